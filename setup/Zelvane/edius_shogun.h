@@ -1,0 +1,106 @@
+#pragma once
+// The transfer object: one multicam transfer from the recorder's FCPXML file into EDIUS.
+// Its stages are defined across several files, one per concern:
+//   transfer_object.cpp  construction, message_box_error, on_press, get_source_folder
+//   timecode.cpp         the time values
+//   fcpxml_reader.cpp    parse_fcpxml, _xml_getDict_by_xpath (libxml2)
+//   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
+//   editor_connection.cpp EDIUS_get_app, EDIUS_set_focus
+//   cut_keying.cpp       keydict, EDIUS_jump_to_tc, EDIUS_send_tc_list
+//   transfer_log.cpp     the transfer log and the finish dialog
+//   run.cpp              run
+// Everything but fcpxml_reader.cpp and run.cpp is free of wxWidgets and libxml2.
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "desktop/desktop.h"
+
+namespace zelvane {
+
+/// The program version shown in the welcome title.
+inline constexpr const char* PROGRAM_VERSION = "0.61";
+
+/// One XML element's attributes, in the element's attribute order.
+struct AttributeRecord {
+    std::vector<std::pair<std::string, std::string>> attributes;
+
+    /// The value of the attribute `name`, or nullptr when the element has none.
+    const std::string* find(std::string_view name) const;
+    /// The value of the attribute `name`; throws std::out_of_range naming it when missing.
+    const std::string& at(std::string_view name) const;
+};
+
+/// Ends the run with an exit status after any message has been shown. Not an error: it
+/// derives from nothing, so catch-alls for failures let it pass.
+struct QuietStop {
+    int status = 0;
+};
+
+/// Angle name → camera number (1 for the first angle).
+using AngleNumbers = std::map<std::string, int>;
+
+class EDIUS_SHOGUN {
+public:
+    explicit EDIUS_SHOGUN(desktop::Desktop desktop, double delay_tc = 0.02, double delay_mc = 0.1);
+
+    std::optional<std::filesystem::path> source_folder;  ///< folder that holds the FCPXML file
+    double delay_tc;                                      ///< pause after a timecode digit or half a V, s
+    double delay_mc;                                      ///< pause after F5, F8, Enter, camera key, s
+    std::atomic<bool> stopp{false};                       ///< the user pressed Esc
+    std::optional<long long> num;                         ///< frame duration numerator
+    std::optional<long long> den;                         ///< frame duration denominator
+    std::optional<std::vector<AttributeRecord>> mc_clip_list;  ///< the cuts, in file order
+    std::optional<AngleNumbers> mc_angle_dict;                 ///< camera number of every angle
+    std::optional<desktop::WindowHandle> canopusedius;         ///< the editor's main window
+
+    // Stages, called by run() once each, in this order.
+    void get_source_folder();
+    void parse_fcpxml(const std::optional<std::filesystem::path>& folder);
+    void EDIUS_get_app();
+    void EDIUS_send_tc_list();
+
+    /// Prints `text`, then shows it in an OK box titled _("Error") with the error icon.
+    void message_box_error(const std::string& text);
+    /// Gives the editor window the focus and confirms that it has it; throws FocusLost if not.
+    void EDIUS_set_focus();
+    /// Types the timecode text on the keypad: F5, each digit, Enter.
+    void EDIUS_jump_to_tc(const std::string& tc);
+
+    // Time values.
+    /// Seconds of a rational time value ("7205/25s" gives 288.2).
+    static double _get_float(std::string_view text);
+    /// Stores the numerator and denominator of a rational time value in num and den.
+    void _num_denum_pars(std::string_view text);
+    /// Timecode text HH:MM:SS:FF of `seconds` (≥ 0) at `framerate`, frames carried into seconds.
+    static std::string _timecode(double seconds, double framerate);
+    /// _timecode(frames ÷ framerate, framerate).
+    static std::string frames_to_timecode(std::optional<double> frames, double framerate);
+    /// value ÷ framerate, or 0 for an absent value.
+    static double _seconds(std::optional<double> value, double framerate);
+
+    /// The format hint ('1080p 25') of the first format record's name; "" when it has none.
+    static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
+
+    desktop::Desktop& platform() { return desktop_; }
+
+private:
+    desktop::Desktop desktop_;
+};
+
+/// The process-wide slot through which the key listener reaches the running transfer.
+extern std::atomic<EDIUS_SHOGUN*> _edius_tc;
+
+/// The key listener's callback: Esc sets stopp on the object in _edius_tc.
+void on_press(desktop::PressedKey key);
+
+/// The run: debug notice, the transfer object, the Esc listener and the four stages.
+/// Throws QuietStop with the exit status; every other failure ends it silently.
+void run(desktop::Desktop desktop);
+
+}  // namespace zelvane

@@ -1,0 +1,205 @@
+#pragma once
+// Fakes of every seam, for tests of the run sequence. Keys, pauses and focus calls go into one
+// shared protocol, so that a test asserts their exact interleaving without waiting.
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
+
+namespace fakes {
+
+/// The ordered record of what reached the editor side: "focus", "key {F5}", "pause 0.1", "click Button2".
+struct Protocol {
+    std::vector<std::string> entries;
+    void add(std::string entry) { entries.push_back(std::move(entry)); }
+};
+
+/// Answers dialogs from a script and records every dialog shown.
+class ScriptedDialogs : public desktop::Dialogs {
+public:
+    struct Shown {
+        std::string kind;  ///< "message", "folder" or "yes_no"
+        desktop::MessageBox box;  ///< text and title (for yes_no too); buttons/icon for message boxes
+        std::string yes_label, no_label;
+    };
+    std::vector<Shown> shown;
+    std::deque<desktop::Answer> message_answers;  ///< answers for OK/Cancel boxes; OK when empty
+    std::deque<std::string> folder_answers;       ///< paths for the folder chooser; "" when empty
+    std::deque<bool> yes_no_answers;              ///< answers for Yes/No; false (Exit) when empty
+
+    desktop::Answer message_box(const desktop::MessageBox& box) override {
+        shown.push_back({"message", box, "", ""});
+        if (box.buttons == desktop::Buttons::ok) return desktop::Answer::ok;
+        if (message_answers.empty()) return desktop::Answer::ok;
+        auto answer = message_answers.front();
+        message_answers.pop_front();
+        return answer;
+    }
+    std::string choose_folder(const std::string& message) override {
+        shown.push_back({"folder", {message, "", desktop::Buttons::ok, desktop::Icon::none, false}, "", ""});
+        if (folder_answers.empty()) return "";
+        auto path = folder_answers.front();
+        folder_answers.pop_front();
+        return path;
+    }
+    bool yes_no(const std::string& text, const std::string& title, const std::string& yes_label,
+                const std::string& no_label) override {
+        shown.push_back({"yes_no", {text, title, desktop::Buttons::ok, desktop::Icon::none, false}, yes_label, no_label});
+        if (yes_no_answers.empty()) return false;
+        bool answer = yes_no_answers.front();
+        yes_no_answers.pop_front();
+        return answer;
+    }
+};
+
+/// An editor that exists only in memory.
+class FakeEditor : public desktop::EditorAutomation {
+public:
+    explicit FakeEditor(Protocol& protocol) : protocol_(protocol) {}
+
+    enum class Attach { found, not_found, ambiguous };
+    enum class Menu { checked, unchecked, invalid_path, not_found };
+    Attach attach_result = Attach::found;
+    Menu menu_result = Menu::checked;
+    std::vector<std::string> controls{"Button2", "CtsGuiClass.Halview"};
+    /// Answers of has_focus in order; true when the script is used up.
+    std::deque<bool> focus_answers;
+    desktop::IntegrityLevels levels{};
+    std::vector<std::pair<std::string, std::string>> attach_calls;  ///< (title, class)
+    std::vector<std::string> menu_paths;
+
+    desktop::WindowHandle attach(const std::string& title, const std::string& window_class) override {
+        attach_calls.emplace_back(title, window_class);
+        if (attach_result == Attach::not_found) throw desktop::ElementNotFound("no window \"" + title + "\"");
+        if (attach_result == Attach::ambiguous) throw desktop::ElementAmbiguous("two windows \"" + title + "\"");
+        if (title != "EDIUS" || window_class != "Canopus.Edius.1")
+            throw desktop::ElementNotFound("no window \"" + title + "\" of class " + window_class);
+        return window;
+    }
+    bool is_menu_item_checked(desktop::WindowHandle, const std::string& menu_path) override {
+        menu_paths.push_back(menu_path);
+        switch (menu_result) {
+            case Menu::invalid_path: throw desktop::InvalidMenuPath("bad path " + menu_path);
+            case Menu::not_found: throw desktop::ElementNotFound("no item " + menu_path);
+            case Menu::checked: return true;
+            case Menu::unchecked: return false;
+        }
+        return false;
+    }
+    void click_control(desktop::WindowHandle, const std::string& control) override {
+        for (const auto& name : controls)
+            if (name == control) {
+                protocol_.add("click " + control);
+                return;
+            }
+        throw desktop::ElementNotFound("no control " + control);
+    }
+    void set_focus(desktop::WindowHandle) override { protocol_.add("focus"); }
+    bool has_focus(desktop::WindowHandle) override {
+        if (focus_answers.empty()) return true;
+        bool answer = focus_answers.front();
+        focus_answers.pop_front();
+        return answer;
+    }
+    desktop::IntegrityLevels integrity_levels(desktop::WindowHandle) override { return levels; }
+
+    desktop::WindowHandle window{0x4711};
+
+private:
+    Protocol& protocol_;
+};
+
+/// Records each key specification as "key <spec>"; still parses it, so a bad one fails as for real.
+class RecordingKeyboard : public desktop::Keyboard {
+public:
+    explicit RecordingKeyboard(Protocol& protocol) : protocol_(protocol) {}
+    void send(std::string_view spec) override {
+        desktop::parse_key_spec(spec);
+        protocol_.add("key " + std::string(spec));
+    }
+    void send_events(const std::vector<desktop::KeyEvent>&) override {}
+
+private:
+    Protocol& protocol_;
+};
+
+/// Records each pause as "pause <seconds>" without sleeping.
+class RecordingPause : public desktop::Pause {
+public:
+    explicit RecordingPause(Protocol& protocol) : protocol_(protocol) {}
+    void sleep(double seconds) override {
+        std::string text = std::to_string(seconds);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        protocol_.add("pause " + text);
+    }
+
+private:
+    Protocol& protocol_;
+};
+
+/// A listener that never hears anything by itself; tests call press() to simulate a key.
+class FakeListener : public desktop::KeyListener {
+public:
+    bool running = false;
+    int starts = 0, stops = 0;
+    void start(std::function<void(desktop::PressedKey)> on_press) override {
+        callback_ = std::move(on_press);
+        running = true;
+        ++starts;
+    }
+    void stop() override {
+        if (running) ++stops;
+        running = false;
+    }
+    void press(desktop::PressedKey key) {
+        if (callback_) callback_(key);
+    }
+
+private:
+    std::function<void(desktop::PressedKey)> callback_;
+};
+
+class FakeShell : public desktop::Shell {
+public:
+    std::vector<std::filesystem::path> opened;
+    void open(const std::filesystem::path& file) override { opened.push_back(file); }
+};
+
+class FakeSystemInfo : public desktop::SystemInfo {
+public:
+    std::optional<std::uint16_t> langid;
+    std::optional<std::string> locale;
+    bool admin = false;
+    std::optional<std::uint16_t> ui_language_id() const override { return langid; }
+    std::optional<std::string> process_locale() const override { return locale; }
+    bool is_admin() const override { return admin; }
+};
+
+class FixedClock : public desktop::Clock {
+public:
+    std::chrono::system_clock::time_point time{std::chrono::seconds(1'700'000'000)};
+    std::chrono::system_clock::time_point now() const override { return time; }
+};
+
+/// Every fake, wired together.
+struct FakeDesktop {
+    Protocol protocol;
+    ScriptedDialogs dialogs;
+    FakeEditor editor{protocol};
+    RecordingKeyboard keyboard{protocol};
+    RecordingPause pause{protocol};
+    FakeListener listener;
+    FakeShell shell;
+    FakeSystemInfo system;
+    FixedClock clock;
+
+    desktop::Desktop view() { return {dialogs, editor, keyboard, pause, listener, shell, system, clock}; }
+};
+
+}  // namespace fakes
