@@ -1,0 +1,19 @@
+#include "desktop/text_file.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "desktop/utf8_path.h"
+
+namespace desktop {
+
+// Linux desktops use UTF-8 and "\n", so the text goes out unchanged.
+void write_system_text_file(const std::filesystem::path& file, std::string_view text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out) out.close();
+    if (!out) throw std::system_error(errno, std::generic_category(), "cannot write " + path_utf8(file));
+}
+
+}  // namespace desktop
