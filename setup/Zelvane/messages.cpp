@@ -1,7 +1,5 @@
 #include "messages.h"
 
-#include <mutex>
-
 namespace zelvane {
 namespace {
 
