@@ -1,0 +1,320 @@
+// The catalogue files that ship in _translations: default.xml defines every key the program looks
+// up, with the placeholders the program fills in; every language answers every key with the same
+// placeholders; and each file is already in the form the catalogue's writer produces, so the first
+// rewrite (version stamp, cleanup) changes nothing but what it means to change.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "translator/text_format.h"
+
+namespace {
+
+/// One child of `meta` or `text`: its `value` attribute and its element text.
+struct Tag {
+    std::string value;
+    std::string text;
+};
+
+/// A shipped catalogue file, raw and parsed.
+struct CatalogueFile {
+    std::string bytes;
+    std::string root_name;
+    std::vector<Tag> meta;
+    std::vector<Tag> entries;
+    std::optional<std::string> version;
+    std::string last_child;
+    std::string writer_form;
+};
+
+using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+std::string name_of(const xmlNode* node) {
+    return reinterpret_cast<const char*>(node->name);
+}
+
+std::string content_of(const xmlNode* node) {
+    xmlChar* text = xmlNodeGetContent(node);
+    std::string result = text ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return result;
+}
+
+std::vector<const xmlNode*> element_children(const xmlNode* parent) {
+    std::vector<const xmlNode*> children;
+    for (const xmlNode* child = parent->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE) children.push_back(child);
+    return children;
+}
+
+const xmlNode* first_child_named(const xmlNode* parent, const std::string& name) {
+    for (const xmlNode* child : element_children(parent))
+        if (name_of(child) == name) return child;
+    return nullptr;
+}
+
+std::vector<Tag> tags_of(const xmlNode* list, const std::string& file) {
+    std::vector<Tag> tags;
+    if (!list) return tags;
+    for (const xmlNode* child : element_children(list)) {
+        xmlChar* value = xmlGetProp(child, reinterpret_cast<const xmlChar*>("value"));
+        if (!value) throw std::runtime_error(file + ": a <" + name_of(child) + "> without value");
+        tags.push_back({reinterpret_cast<const char*>(value), content_of(child)});
+        xmlFree(value);
+    }
+    return tags;
+}
+
+// Non-ASCII as decimal character references, the rest escaped as the writer does.
+std::string escaped(const std::string& utf8, bool attribute) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) {
+            int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            unsigned code = byte & (0x7F >> length);
+            for (int k = 1; k < length; ++k)
+                code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+            out += "&#" + std::to_string(code) + ";";
+            i += length;
+            continue;
+        }
+        char c = utf8[i++];
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (attribute && c == '"')
+            out += "&quot;";
+        else if (attribute && c == '\n')
+            out += "&#10;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The bytes the catalogue writes for this tree after `indent`: an element's first child 2 blanks
+// deeper than its later children, and each element's tail back at 2 x (level - 1).
+void write_indented(const xmlNode* element, int level, std::string& out) {
+    out += "<" + name_of(element);
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+        xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
+        out += " " + name_of(reinterpret_cast<const xmlNode*>(attribute)) + "=\"" +
+               escaped(value ? reinterpret_cast<const char*>(value) : "", true) + "\"";
+        xmlFree(value);
+    }
+    auto children = element_children(element);
+    if (!children.empty()) {
+        out += ">\n" + std::string(2 * level + 2, ' ');
+        for (const xmlNode* child : children) write_indented(child, level + 1, out);
+        out += "</" + name_of(element) + ">";
+    } else if (std::string text = content_of(element); text.empty()) {
+        out += " />";
+    } else {
+        out += ">" + escaped(text, false) + "</" + name_of(element) + ">";
+    }
+    out += "\n" + std::string(level > 0 ? 2 * (level - 1) : 0, ' ');
+}
+
+CatalogueFile load(const std::string& file) {
+    const std::string path = std::string(ZV_TRANSLATIONS) + "/" + file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    CatalogueFile result;
+    result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Doc doc(xmlReadMemory(result.bytes.data(), static_cast<int>(result.bytes.size()), path.c_str(), nullptr,
+                          XML_PARSE_NONET),
+            &xmlFreeDoc);
+    if (!doc) throw std::runtime_error(path + " is not well-formed XML");
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    result.root_name = name_of(root);
+    result.meta = tags_of(first_child_named(root, "meta"), file);
+    result.entries = tags_of(first_child_named(root, "text"), file);
+    if (const xmlNode* version = first_child_named(root, "version")) result.version = content_of(version);
+    auto children = element_children(root);
+    if (!children.empty()) result.last_child = name_of(children.back());
+    write_indented(root, 0, result.writer_form);
+    return result;
+}
+
+const Tag* find(const std::vector<Tag>& tags, const std::string& value) {
+    auto found = std::find_if(tags.begin(), tags.end(), [&](const Tag& tag) { return tag.value == value; });
+    return found == tags.end() ? nullptr : &*found;
+}
+
+// Named placeholders may move within a translation; only which ones and how many count.
+std::vector<std::string> sorted_placeholders(const std::string& text) {
+    auto found = translator::placeholders(text);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::set<std::string> duplicates(const std::vector<Tag>& tags) {
+    std::set<std::string> seen, twice;
+    for (const Tag& tag : tags)
+        if (!seen.insert(tag.value).second) twice.insert(tag.value);
+    return twice;
+}
+
+/// A key the program looks up, with the placeholders it fills into the text.
+struct ProgramKey {
+    std::string key;
+    std::vector<std::string> placeholders;
+};
+
+const std::vector<ProgramKey>& program_keys() {
+    static const std::vector<ProgramKey> keys = {
+        {"Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain "
+         "FCPXML file.",
+         {}},
+        {"Welcome", {}},
+        {"Choose folder contain FCPXML", {}},
+        {"Error", {}},
+        {"No FCPXML file found in %s", {"%s"}},
+        {".", {}},
+        {"Track Cam %s: please put clip %s", {"%s", "%s"}},
+        {"Please open EDIUS. Create project",
+         {"%(project_settings)s", "%(timecode_start)s", "%(track_assign)s"}},
+        {"Please read carefully", {}},
+        {"please open EDIUS and prepare the project", {}},
+        {"You click ESC, exit now.", {}},
+        {"Finished", {}},
+        {"App did send the following list of timecodes (count: %s) to EDIUS:", {"%s"}},
+        {"FINISHED_MSG", {"%(count)s", "%(path)s"}},
+        {"Open Log", {}},
+        {"Exit", {}},
+        {"EDIUS runs as administrator, so Windows drops the keys this tool sends. Please close this tool and "
+         "start it as administrator.",
+         {}},
+    };
+    return keys;
+}
+
+TEST(DefaultCatalogue, DefinesExactlyTheProgramKeysWithTheirPlaceholders) {
+    const CatalogueFile defaults = load("default.xml");
+    for (const ProgramKey& expected : program_keys()) {
+        SCOPED_TRACE(expected.key);
+        const Tag* entry = find(defaults.entries, expected.key);
+        ASSERT_NE(entry, nullptr) << "default.xml lacks the key";
+        EXPECT_FALSE(entry->text.empty());
+        EXPECT_EQ(sorted_placeholders(entry->text), expected.placeholders);
+    }
+    for (const Tag& entry : defaults.entries) {
+        auto used = std::find_if(program_keys().begin(), program_keys().end(),
+                                 [&](const ProgramKey& key) { return key.key == entry.value; });
+        EXPECT_NE(used, program_keys().end())
+            << "default.xml defines a key no code looks up: " << entry.value;
+    }
+    EXPECT_TRUE(duplicates(defaults.entries).empty());
+}
+
+TEST(DefaultCatalogue, IsStampedAndDefinesEveryMetaTag) {
+    const CatalogueFile defaults = load("default.xml");
+    EXPECT_EQ(defaults.root_name, "translations");
+    ASSERT_TRUE(defaults.version.has_value());
+    EXPECT_EQ(*defaults.version, "0.2.7");
+    EXPECT_EQ(defaults.last_child, "version");
+    const Tag* name = find(defaults.meta, "name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, "Default");
+    const Tag* linked = find(defaults.meta, "linked");
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->text, "");
+    EXPECT_EQ(find(defaults.entries, ".")->text, ".");
+}
+
+/// A shipped language file and what it must say about itself.
+struct Language {
+    std::string locale;
+    std::string name;
+    std::string decimal_mark;
+};
+
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.locale;
+}
+
+class LanguageCatalogue : public testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        defaults_ = load("default.xml");
+        language_ = load(GetParam().locale + ".xml");
+    }
+    CatalogueFile defaults_;
+    CatalogueFile language_;
+};
+
+TEST_P(LanguageCatalogue, NamesItselfAndAnswersForItself) {
+    EXPECT_EQ(language_.root_name, "translations");
+    const Tag* name = find(language_.meta, "name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, GetParam().name);
+    // A linked tag with text would hand every lookup to another language.
+    if (const Tag* linked = find(language_.meta, "linked")) {
+        EXPECT_EQ(linked->text, "");
+    }
+    // Cleanup drops every meta tag that default.xml does not define.
+    for (const Tag& tag : language_.meta)
+        EXPECT_NE(find(defaults_.meta, tag.value), nullptr) << "meta tag not in default.xml: " << tag.value;
+    EXPECT_FALSE(language_.version.has_value()) << "only default.xml carries the version";
+}
+
+TEST_P(LanguageCatalogue, TranslatesEveryKeyWithTheSamePlaceholders) {
+    for (const Tag& expected : defaults_.entries) {
+        SCOPED_TRACE(expected.value);
+        const Tag* entry = find(language_.entries, expected.value);
+        ASSERT_NE(entry, nullptr) << GetParam().locale << ".xml lacks the key";
+        EXPECT_FALSE(entry->text.empty());
+        EXPECT_EQ(sorted_placeholders(entry->text), sorted_placeholders(expected.text));
+    }
+    for (const Tag& entry : language_.entries)
+        EXPECT_NE(find(defaults_.entries, entry.value), nullptr) << "key not in default.xml: " << entry.value;
+    EXPECT_TRUE(duplicates(language_.entries).empty());
+}
+
+TEST_P(LanguageCatalogue, WritesNumbersWithItsOwnDecimalMark) {
+    const Tag* mark = find(language_.entries, ".");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->text, GetParam().decimal_mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LanguageCatalogue,
+                         testing::Values(Language{"de", "Deutsch", ","}, Language{"en", "English", "."},
+                                         Language{"es", "Español", ","}, Language{"fr", "Français", ","},
+                                         Language{"it", "Italiano", ","}, Language{"nl", "Nederlands", ","}),
+                         [](const testing::TestParamInfo<Language>& param_info) {
+                             return param_info.param.locale;
+                         });
+
+class ShippedFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedFile, IsAsciiInTheWritersOwnLayout) {
+    const CatalogueFile file = load(GetParam());
+    auto non_ascii = std::find_if(file.bytes.begin(), file.bytes.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    EXPECT_EQ(non_ascii, file.bytes.end()) << "non-ASCII byte at offset " << (non_ascii - file.bytes.begin());
+    EXPECT_EQ(file.bytes, file.writer_form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedFile,
+                         testing::Values("default.xml", "de.xml", "en.xml", "es.xml", "fr.xml", "it.xml",
+                                         "nl.xml"),
+                         [](const testing::TestParamInfo<std::string>& param_info) {
+                             return param_info.param.substr(0, param_info.param.find('.'));
+                         });
+
+}  // namespace
