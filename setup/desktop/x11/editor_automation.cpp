@@ -1,0 +1,261 @@
+#include "editor_automation.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "control_names.h"
+#include "menu_bar.h"
+
+namespace desktop::x11 {
+namespace {
+
+std::string hex(Window window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", window);
+    return text;
+}
+
+// A failed call on the editor's own window: gone means not found, anything else is a failure.
+[[noreturn]] void fail(Display* display, const char* who, const char* call, const XErrorRecord& error) {
+    if (error.error_code == BadWindow) throw ElementNotFound(failure(display, who, call, error));
+    throw AutomationError(failure(display, who, call, error));
+}
+
+void collect_descendants(Display* display, Window window, std::vector<Window>& out) {
+    for (Window child : children_of(display, window)) {
+        out.push_back(child);
+        collect_descendants(display, child, out);
+    }
+}
+
+bool is_within(Display* display, Window window, Window ancestor, Window root) {
+    while (window != None && window != root) {
+        if (window == ancestor) return true;
+        window = parent_of(display, window);
+    }
+    return window == ancestor;
+}
+
+// The deepest mapped window that contains the root point (x, y).
+Window window_at(Display* display, Window root, int x, int y) {
+    Window current = root;
+    for (int depth = 0; depth < 64; ++depth) {
+        int local_x = 0, local_y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display, root, current, x, y, &local_x, &local_y, &child) || child == None)
+            break;
+        current = child;
+    }
+    return current;
+}
+
+bool window_manager_runs(const Connection& connection) {
+    Display* display = connection.get();
+    Atom check = connection.atom("_NET_SUPPORTING_WM_CHECK");
+    auto child = read_window_property(display, connection.root(), check);
+    if (!child) return false;
+    // A stale property from a window manager that has gone points at nothing, or not back at itself.
+    auto self = read_window_property(display, *child, check);
+    return self && *self == *child;
+}
+
+// Asks the window manager (when one runs) to activate the window, raises it and, when it is
+// viewable, gives it the input focus directly.
+void activate(const Connection& connection, Window window, const char* who) {
+    Display* display = connection.get();
+    ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        if (auto error = trap.take()) fail(display, who, "XGetWindowAttributes", *error);
+        throw ElementNotFound(std::string(who) + ": window " + hex(window) + " has gone");
+    }
+    if (window_manager_runs(connection)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = connection.atom("_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // source: a pager, which window managers obey without a user time
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, connection.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        if (auto error = trap.take()) fail(display, who, "XSendEvent(_NET_ACTIVE_WINDOW)", *error);
+    }
+    XRaiseWindow(display, window);
+    if (auto error = trap.take()) fail(display, who, "XRaiseWindow", *error);
+    if (attributes.map_state == IsViewable) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        // BadMatch: the window was unmapped in between; has_focus will tell.
+        if (auto error = trap.take(); error && error->error_code != BadMatch)
+            fail(display, who, "XSetInputFocus", *error);
+    }
+}
+
+}  // namespace
+
+Connection& X11EditorAutomation::connection(const char* who) {
+    if (!connection_) connection_ = std::make_unique<Connection>(who);
+    return *connection_;
+}
+
+WindowHandle X11EditorAutomation::attach(const std::string& title, const std::string& window_class) {
+    const char* who = "EditorAutomation::attach";
+    Connection& x = connection(who);
+    Display* display = x.get();
+    Atom wm_state = x.atom("WM_STATE");
+    Window root = x.root();
+
+    std::vector<Window> matches;
+    {
+        // Windows may vanish while the tree is walked; their errors are not failures.
+        ErrorTrap trap(display);
+        std::vector<std::pair<Window, bool>> pending;  // window, is a child of the root
+        for (Window child : children_of(display, root)) pending.emplace_back(child, true);
+        while (!pending.empty()) {
+            auto [window, root_child] = pending.back();
+            pending.pop_back();
+            if (root_child || has_property(display, window, wm_state)) {
+                auto name = window_title(display, window);
+                if (name && *name == title) {
+                    auto found_class = x11::window_class(display, window);
+                    if (found_class && *found_class == window_class) matches.push_back(window);
+                }
+            }
+            for (Window child : children_of(display, window)) pending.emplace_back(child, false);
+        }
+        trap.take();
+    }
+
+    std::string what = "top-level window titled \"" + title + "\" of class \"" + window_class + "\"";
+    if (matches.empty()) throw ElementNotFound(std::string(who) + ": no " + what);
+    if (matches.size() > 1) {
+        std::string ids;
+        for (Window window : matches) ids += (ids.empty() ? "" : ", ") + hex(window);
+        throw ElementAmbiguous(std::string(who) + ": " + std::to_string(matches.size()) + " windows match the " +
+                               what + ": " + ids);
+    }
+    return WindowHandle{matches.front()};
+}
+
+bool X11EditorAutomation::is_menu_item_checked(WindowHandle window, const std::string& menu_path) {
+    const char* who = "EditorAutomation::is_menu_item_checked";
+    std::vector<MenuStep> steps = parse_menu_path(menu_path);
+    Connection& x = connection(who);
+    Display* display = x.get();
+    Window target = static_cast<Window>(window.id);
+
+    std::optional<std::string> text;
+    {
+        ErrorTrap trap(display);
+        text = read_text_property(display, target, x.atom("_ZV_MENUBAR"));
+        if (auto error = trap.take()) fail(display, who, "XGetWindowProperty(_ZV_MENUBAR)", *error);
+    }
+    if (!text) throw ElementNotFound(std::string(who) + ": window " + hex(target) + " has no menu bar (_ZV_MENUBAR)");
+    try {
+        return find_menu_item(parse_menu_bar(*text), steps).checked;
+    } catch (const ElementNotFound& e) {
+        throw ElementNotFound(std::string(who) + ": \"" + menu_path + "\": " + e.what());
+    }
+}
+
+void X11EditorAutomation::click_control(WindowHandle window, const std::string& control) {
+    const char* who = "EditorAutomation::click_control";
+    Connection& x = connection(who);
+    Display* display = x.get();
+    Window top = static_cast<Window>(window.id);
+    Window root = x.root();
+
+    Window target = None;
+    {
+        ErrorTrap trap(display);
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, top, &attributes)) {
+            if (auto error = trap.take()) fail(display, who, "XGetWindowAttributes", *error);
+            throw ElementNotFound(std::string(who) + ": window " + hex(top) + " has gone");
+        }
+        std::vector<Window> descendants;
+        collect_descendants(display, top, descendants);
+        std::vector<ControlFacts> facts;
+        facts.reserve(descendants.size());
+        for (Window child : descendants)
+            facts.push_back({wm_name(display, child).value_or(""), x11::window_class(display, child).value_or("")});
+        trap.take();  // controls that vanished meanwhile simply have no name
+        auto index = find_control(facts, control);
+        if (!index) throw ElementNotFound(std::string(who) + ": no control \"" + control + "\" in window " + hex(top));
+        target = descendants[*index];
+    }
+
+    activate(x, top, who);
+
+    ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, target, &attributes)) {
+        if (auto error = trap.take()) fail(display, who, "XGetWindowAttributes", *error);
+        throw ElementNotFound(std::string(who) + ": control \"" + control + "\" has gone");
+    }
+    if (attributes.map_state != IsViewable)
+        throw AutomationError(std::string(who) + ": control \"" + control + "\" (" + hex(target) + ") is not viewable");
+    int x_root = 0, y_root = 0;
+    Window ignored = None;
+    XTranslateCoordinates(display, target, root, attributes.width / 2, attributes.height / 2, &x_root, &y_root,
+                          &ignored);
+    if (auto error = trap.take()) fail(display, who, "XTranslateCoordinates", *error);
+
+    // The window manager raises the editor asynchronously: wait until the control is on top at
+    // that point, so that the click cannot land in another window.
+    Window under = None;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        under = window_at(display, root, x_root, y_root);
+        if (is_within(display, under, target, root)) break;
+        under = None;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    trap.take();
+    if (under == None)
+        throw AutomationError(std::string(who) + ": control \"" + control + "\" is covered by another window at " +
+                              std::to_string(x_root) + "," + std::to_string(y_root));
+
+    if (!XTestFakeMotionEvent(display, -1, x_root, y_root, CurrentTime) ||
+        !XTestFakeButtonEvent(display, Button1, True, CurrentTime) ||
+        !XTestFakeButtonEvent(display, Button1, False, CurrentTime))
+        throw AutomationError(std::string(who) + ": XTestFakeButtonEvent failed (no XTEST extension?)");
+    if (auto error = trap.take()) fail(display, who, "XTestFakeButtonEvent", *error);
+}
+
+void X11EditorAutomation::set_focus(WindowHandle window) {
+    const char* who = "EditorAutomation::set_focus";
+    activate(connection(who), static_cast<Window>(window.id), who);
+}
+
+bool X11EditorAutomation::has_focus(WindowHandle window) {
+    const char* who = "EditorAutomation::has_focus";
+    Connection& x = connection(who);
+    Display* display = x.get();
+    Window root = x.root();
+    ErrorTrap trap(display);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == PointerRoot) {
+        // Focus follows the pointer: keys go to the window under it.
+        Window root_return = None, child = None;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(display, root, &root_return, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+        focus = window_at(display, root, rx, ry);
+    }
+    if (focus == None) return false;
+    bool inside = is_within(display, focus, static_cast<Window>(window.id), root);
+    // A window that vanished during the walk does not hold the focus.
+    if (trap.take()) return false;
+    return inside;
+}
+
+IntegrityLevels X11EditorAutomation::integrity_levels(WindowHandle) { return {0, 0}; }
+
+}  // namespace desktop::x11

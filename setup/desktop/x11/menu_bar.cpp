@@ -1,0 +1,145 @@
+#include "menu_bar.h"
+
+#include <charconv>
+
+#include "desktop/editor_automation.h"
+
+namespace desktop::x11 {
+namespace {
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// A whole decimal number without sign, or nullopt.
+std::optional<long long> whole_number(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+[[noreturn]] void malformed(std::size_t line, const std::string& why) {
+    throw AutomationError("_ZV_MENUBAR line " + std::to_string(line) + ": " + why);
+}
+
+void format_level(const std::vector<MenuItem>& items, const std::string& prefix, std::string& out) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuItem& item = items[i];
+        std::string position = prefix + std::to_string(i);
+        out += position + "\t" + (item.id ? std::to_string(*item.id) : "-") + "\t" +
+               (item.checked ? "checked" : "unchecked") + "\t" + item.label + "\n";
+        format_level(item.submenu, position + ".", out);
+    }
+}
+
+}  // namespace
+
+std::vector<MenuStep> parse_menu_path(std::string_view path) {
+    std::vector<MenuStep> steps;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t arrow = path.find("->", start);
+        std::string_view step = trim_blanks(path.substr(start, arrow == std::string_view::npos ? arrow : arrow - start));
+        if (step.size() < 2 || (step.front() != '#' && step.front() != '$'))
+            throw InvalidMenuPath("menu path \"" + std::string(path) + "\": step \"" + std::string(step) +
+                                  "\" is neither #N nor $ID");
+        auto value = whole_number(step.substr(1));
+        if (!value)
+            throw InvalidMenuPath("menu path \"" + std::string(path) + "\": step \"" + std::string(step) +
+                                  "\" has no whole number");
+        steps.push_back({step.front() == '#' ? MenuStep::Kind::position : MenuStep::Kind::command, *value});
+        if (arrow == std::string_view::npos) break;
+        start = arrow + 2;
+    }
+    return steps;
+}
+
+std::vector<MenuItem> parse_menu_bar(std::string_view text) {
+    std::vector<MenuItem> bar;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty()) continue;
+
+        std::string_view fields[4];
+        for (int i = 0; i < 3; ++i) {
+            std::size_t tab = line.find('\t');
+            if (tab == std::string_view::npos) malformed(number, "fewer than four tab-separated fields");
+            fields[i] = line.substr(0, tab);
+            line.remove_prefix(tab + 1);
+        }
+        fields[3] = line;
+
+        MenuItem item;
+        if (fields[1] != "-") {
+            auto id = whole_number(fields[1]);
+            if (!id) malformed(number, "command id \"" + std::string(fields[1]) + "\" is not a number");
+            item.id = *id;
+        }
+        if (fields[2] == "checked") item.checked = true;
+        else if (fields[2] != "unchecked") malformed(number, "state \"" + std::string(fields[2]) + "\"");
+        item.label = std::string(fields[3]);
+
+        // Walk the position down to the menu that receives the item.
+        std::vector<MenuItem>* level = &bar;
+        std::string_view position = fields[0];
+        while (true) {
+            std::size_t dot = position.find('.');
+            auto index = whole_number(position.substr(0, dot));
+            if (!index) malformed(number, "position \"" + std::string(fields[0]) + "\"");
+            if (dot == std::string_view::npos) {
+                if (static_cast<std::size_t>(*index) != level->size())
+                    malformed(number, "position \"" + std::string(fields[0]) + "\" is out of order");
+                level->push_back(std::move(item));
+                break;
+            }
+            if (static_cast<std::size_t>(*index) >= level->size())
+                malformed(number, "position \"" + std::string(fields[0]) + "\" comes before its menu");
+            level = &(*level)[static_cast<std::size_t>(*index)].submenu;
+            position.remove_prefix(dot + 1);
+        }
+    }
+    return bar;
+}
+
+const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vector<MenuStep>& path) {
+    const std::vector<MenuItem>* level = &bar;
+    const MenuItem* item = nullptr;
+    std::string where = "the menu bar";
+    for (const MenuStep& step : path) {
+        if (item) {
+            if (item->submenu.empty()) throw ElementNotFound("menu item " + where + " opens no submenu");
+            level = &item->submenu;
+        }
+        item = nullptr;
+        std::string name = (step.kind == MenuStep::Kind::position ? "#" : "$") + std::to_string(step.value);
+        if (step.kind == MenuStep::Kind::position) {
+            if (step.value < static_cast<long long>(level->size())) item = &(*level)[static_cast<std::size_t>(step.value)];
+        } else {
+            for (const MenuItem& candidate : *level)
+                if (candidate.id == step.value) {
+                    item = &candidate;
+                    break;
+                }
+        }
+        if (!item) throw ElementNotFound("no menu item " + name + " in " + where);
+        where = (where == "the menu bar" ? "" : where + " -> ") + name;
+    }
+    if (!item) throw ElementNotFound("empty menu path");
+    return *item;
+}
+
+std::string format_menu_bar(const std::vector<MenuItem>& bar) {
+    std::string out;
+    format_level(bar, "", out);
+    return out;
+}
+
+}  // namespace desktop::x11

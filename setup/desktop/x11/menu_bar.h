@@ -1,0 +1,39 @@
+#pragma once
+// The menu bar text of the X11 convention (see editor_automation.h), menu paths and the lookup
+// of an item by path; free of Xlib so that it is tested on its own.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace desktop::x11 {
+
+/// One item of a menu, with its submenu (empty when it opens none).
+struct MenuItem {
+    std::optional<long long> id;  ///< command identifier; absent for submenus and separators
+    bool checked = false;
+    std::string label;
+    std::vector<MenuItem> submenu;
+};
+
+/// One step of a menu path.
+struct MenuStep {
+    enum class Kind { position, command } kind;  ///< "#N" or "$ID"
+    long long value;
+    friend bool operator==(const MenuStep&, const MenuStep&) = default;
+};
+
+/// The steps of "#2 -> $55302"; throws InvalidMenuPath when the text does not parse.
+std::vector<MenuStep> parse_menu_path(std::string_view path);
+
+/// The items of the menu bar described by a _ZV_MENUBAR text; throws AutomationError naming the
+/// line when the text is malformed.
+std::vector<MenuItem> parse_menu_bar(std::string_view text);
+
+/// The item at `path` in `bar`; throws ElementNotFound for a missing item or submenu.
+const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vector<MenuStep>& path);
+
+/// The _ZV_MENUBAR text of `bar`, for editors that publish their menus.
+std::string format_menu_bar(const std::vector<MenuItem>& bar);
+
+}  // namespace desktop::x11
