@@ -170,7 +170,7 @@ std::set<std::string> duplicates(const std::vector<Tag>& tags) {
     return twice;
 }
 
-/// A key the program looks up, with the placeholders it fills into the text.
+/// A key the program looks up, with the placeholders it fills into the text (sorted).
 struct ProgramKey {
     std::string key;
     std::vector<std::string> placeholders;
@@ -209,7 +209,10 @@ TEST(DefaultCatalogue, DefinesExactlyTheProgramKeysWithTheirPlaceholders) {
     for (const ProgramKey& expected : program_keys()) {
         SCOPED_TRACE(expected.key);
         const Tag* entry = find(defaults.entries, expected.key);
-        ASSERT_NE(entry, nullptr) << "default.xml lacks the key";
+        if (!entry) {
+            ADD_FAILURE() << "default.xml lacks the key";
+            continue;
+        }
         EXPECT_FALSE(entry->text.empty());
         EXPECT_EQ(sorted_placeholders(entry->text), expected.placeholders);
     }
@@ -277,7 +280,10 @@ TEST_P(LanguageCatalogue, TranslatesEveryKeyWithTheSamePlaceholders) {
     for (const Tag& expected : defaults_.entries) {
         SCOPED_TRACE(expected.value);
         const Tag* entry = find(language_.entries, expected.value);
-        ASSERT_NE(entry, nullptr) << GetParam().locale << ".xml lacks the key";
+        if (!entry) {
+            ADD_FAILURE() << GetParam().locale << ".xml lacks the key";
+            continue;
+        }
         EXPECT_FALSE(entry->text.empty());
         EXPECT_EQ(sorted_placeholders(entry->text), sorted_placeholders(expected.text));
     }
