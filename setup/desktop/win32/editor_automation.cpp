@@ -1,0 +1,279 @@
+// The editor's windows, menus and controls through Win32.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control_lookup.h"
+#include "last_error.h"
+#include "menu_path.h"
+#include "wide_text.h"
+#include "win32_backends.h"
+
+namespace desktop::win32 {
+namespace {
+
+// Long enough for a busy application to answer, short enough not to hang on a hung one.
+constexpr UINT kMessageTimeoutMs = 2000;
+// How long a click waits for the window to come to the front over its control.
+constexpr auto kClickWait = std::chrono::seconds(2);
+
+HWND to_hwnd(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.id)); }
+WindowHandle to_handle(HWND window) {
+    return {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window))};
+}
+
+std::string hex(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string class_name(HWND window) {
+    wchar_t name[257];
+    const int length = GetClassNameW(window, name, 257);
+    return length > 0 ? narrow({name, static_cast<std::size_t>(length)}) : std::string();
+}
+
+// A top-level window's caption; GetWindowTextW reads it without sending a message.
+std::string caption(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return narrow(text);
+}
+
+// A control's text, also from another process (GetWindowTextW would give "" there).
+std::string control_text(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &length) ||
+        length == 0)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                             reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+        return {};
+    text.resize(static_cast<std::size_t>(copied));
+    return narrow(text);
+}
+
+HWND existing_window(WindowHandle window, const char* where) {
+    HWND hwnd = to_hwnd(window);
+    if (!hwnd || !IsWindow(hwnd))
+        throw ElementNotFound(std::string(where) + ": window " + hex(window.id) + " does not exist");
+    return hwnd;
+}
+
+// Sends a menu init message and waits for the window to handle it.
+void send_menu_init(HWND window, UINT message, WPARAM wparam, LPARAM lparam, const char* name) {
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored))
+        throw AutomationError(last_call_failure("is_menu_item_checked", std::string("SendMessageTimeoutW(") + name + ")"));
+}
+
+std::string describe(const MenuStep& step) {
+    return (step.by == MenuStep::By::position ? "#" : "$") + std::to_string(step.value);
+}
+
+// The position of the item that `step` names in `menu`, or -1.
+int resolve_step(HMENU menu, const MenuStep& step) {
+    const int count = GetMenuItemCount(menu);
+    if (count < 0) throw AutomationError(last_call_failure("is_menu_item_checked", "GetMenuItemCount"));
+    if (step.by == MenuStep::By::position) return step.value < static_cast<std::uint32_t>(count) ? static_cast<int>(step.value) : -1;
+    for (int position = 0; position < count; ++position) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_ID;
+        if (GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &item) && item.wID == step.value)
+            return position;
+    }
+    return -1;
+}
+
+struct TopLevelSearch {
+    std::wstring title;
+    std::wstring window_class;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect_top_level(HWND window, LPARAM search_address) {
+    auto& search = *reinterpret_cast<TopLevelSearch*>(search_address);
+    if (!IsWindowVisible(window)) return TRUE;
+    if (widen(class_name(window)) == search.window_class && widen(caption(window)) == search.title)
+        search.found.push_back(window);
+    return TRUE;
+}
+
+struct ChildSearch {
+    std::vector<HWND> handles;
+    std::vector<ChildWindow> children;
+};
+
+BOOL CALLBACK collect_child(HWND window, LPARAM search_address) {
+    auto& search = *reinterpret_cast<ChildSearch*>(search_address);
+    if (!IsWindowVisible(window)) return TRUE;
+    search.handles.push_back(window);
+    search.children.push_back({class_name(window), control_text(window)});
+    return TRUE;
+}
+
+bool shows(HWND control, POINT point) {
+    HWND hit = WindowFromPoint(point);
+    return hit == control || (hit && IsChild(control, hit));
+}
+
+// Presses and releases the primary button at `point` (screen coordinates).
+void click_at(POINT point) {
+    if (!SetCursorPos(point.x, point.y)) throw AutomationError(last_call_failure("click_control", "SetCursorPos"));
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;  // the primary button is the right one
+    INPUT inputs[2]{};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    if (SendInput(2, inputs, sizeof(INPUT)) != 2)
+        throw AutomationError(last_call_failure("click_control", "SendInput"));
+}
+
+bool focused(HWND window) {
+    HWND foreground = GetForegroundWindow();
+    return foreground && (foreground == window || GetAncestor(foreground, GA_ROOTOWNER) == window);
+}
+
+// The mandatory integrity level (a SECURITY_MANDATORY_*_RID) of a process.
+std::uint32_t process_integrity(HANDLE process, const std::string& whose) {
+    const std::string where = "integrity_levels (" + whose + ")";
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        throw AutomationError(last_call_failure(where, "OpenProcessToken"));
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size ? size : sizeof(TOKEN_MANDATORY_LABEL));
+    const BOOL read = GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), static_cast<DWORD>(buffer.size()), &size);
+    const DWORD error = GetLastError();
+    CloseHandle(token);
+    if (!read) throw AutomationError(call_failure(where, "GetTokenInformation(TokenIntegrityLevel)", error));
+    PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (count == 0) return 0;
+    return static_cast<std::uint32_t>(*GetSidSubAuthority(sid, count - 1u));
+}
+
+}  // namespace
+
+WindowHandle Win32EditorAutomation::attach(const std::string& title, const std::string& window_class) {
+    TopLevelSearch search{widen(title), widen(window_class), {}};
+    SetLastError(0);
+    if (!EnumWindows(collect_top_level, reinterpret_cast<LPARAM>(&search)) && GetLastError() != 0)
+        throw AutomationError(last_call_failure("attach", "EnumWindows"));
+    const std::string wanted = "window \"" + title + "\" of class \"" + window_class + "\"";
+    if (search.found.empty()) throw ElementNotFound("attach: no " + wanted);
+    if (search.found.size() > 1)
+        throw ElementAmbiguous("attach: " + std::to_string(search.found.size()) + " windows match the " + wanted);
+    return to_handle(search.found.front());
+}
+
+bool Win32EditorAutomation::is_menu_item_checked(WindowHandle window, const std::string& menu_path) {
+    const std::vector<MenuStep> steps = parse_menu_path(menu_path);
+    HWND hwnd = existing_window(window, "is_menu_item_checked");
+    HMENU menu = GetMenu(hwnd);
+    if (!menu) throw ElementNotFound("is_menu_item_checked: window " + hex(window.id) + " has no menu bar");
+    send_menu_init(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0, "WM_INITMENU");
+
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string so_far = "step " + describe(steps[i]) + " of \"" + menu_path + "\"";
+        const int position = resolve_step(menu, steps[i]);
+        if (position < 0) throw ElementNotFound("is_menu_item_checked: no menu item for " + so_far);
+        if (i + 1 == steps.size()) {
+            const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
+            if (state == static_cast<UINT>(-1))
+                throw ElementNotFound(last_call_failure("is_menu_item_checked", "GetMenuState for " + so_far));
+            return (state & MF_CHECKED) != 0;
+        }
+        HMENU submenu = GetSubMenu(menu, position);
+        if (!submenu) throw ElementNotFound("is_menu_item_checked: " + so_far + " opens no submenu");
+        send_menu_init(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
+                       MAKELPARAM(static_cast<WORD>(position), FALSE), "WM_INITMENUPOPUP");
+        menu = submenu;
+    }
+    return false;  // not reached: parse_menu_path gives at least one step
+}
+
+void Win32EditorAutomation::click_control(WindowHandle window, const std::string& control) {
+    HWND hwnd = existing_window(window, "click_control");
+    ChildSearch search;
+    EnumChildWindows(hwnd, collect_child, reinterpret_cast<LPARAM>(&search));
+    const auto index = find_control(search.children, control);
+    if (!index)
+        throw ElementNotFound("click_control: window " + hex(window.id) + " has no control \"" + control + "\"");
+    HWND child = search.handles[*index];
+
+    RECT area{};
+    if (!GetWindowRect(child, &area)) throw AutomationError(last_call_failure("click_control", "GetWindowRect"));
+    const POINT centre{area.left + (area.right - area.left) / 2, area.top + (area.bottom - area.top) / 2};
+
+    // A click on a covered control would land in whatever covers it.
+    const auto deadline = std::chrono::steady_clock::now() + kClickWait;
+    if (!shows(child, centre)) set_focus(window);
+    while (!shows(child, centre)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw AutomationError("click_control: control \"" + control + "\" is covered by another window");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    click_at(centre);
+}
+
+void Win32EditorAutomation::set_focus(WindowHandle window) {
+    HWND hwnd = existing_window(window, "set_focus");
+    if (focused(hwnd)) {
+        focus_given_ = window.id;
+        return;
+    }
+    HWND foreground = GetForegroundWindow();
+    DWORD foreground_process = 0;
+    const DWORD foreground_thread = foreground ? GetWindowThreadProcessId(foreground, &foreground_process) : 0;
+    if (focus_given_ == window.id && foreground && foreground_process != GetCurrentProcessId())
+        return;  // another program took the focus from the editor: leave it there
+
+    if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    // Windows lets a thread that shares the foreground thread's input state move the foreground.
+    const DWORD own_thread = GetCurrentThreadId();
+    const bool attached = foreground_thread && foreground_thread != own_thread &&
+                          AttachThreadInput(own_thread, foreground_thread, TRUE);
+    BringWindowToTop(hwnd);
+    SetForegroundWindow(hwnd);
+    if (attached) AttachThreadInput(own_thread, foreground_thread, FALSE);
+    if (focused(hwnd)) focus_given_ = window.id;
+}
+
+bool Win32EditorAutomation::has_focus(WindowHandle window) {
+    HWND hwnd = to_hwnd(window);
+    return hwnd && IsWindow(hwnd) && focused(hwnd);
+}
+
+IntegrityLevels Win32EditorAutomation::integrity_levels(WindowHandle window) {
+    HWND hwnd = existing_window(window, "integrity_levels");
+    DWORD editor_pid = 0;
+    if (!GetWindowThreadProcessId(hwnd, &editor_pid) || editor_pid == 0)
+        throw AutomationError(last_call_failure("integrity_levels", "GetWindowThreadProcessId"));
+    HANDLE editor = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, editor_pid);
+    if (!editor)
+        throw AutomationError(last_call_failure("integrity_levels", "OpenProcess(" + std::to_string(editor_pid) + ")"));
+    IntegrityLevels levels;
+    try {
+        levels.editor = process_integrity(editor, "editor");
+    } catch (...) {
+        CloseHandle(editor);
+        throw;
+    }
+    CloseHandle(editor);
+    levels.own = process_integrity(GetCurrentProcess(), "own process");
+    return levels;
+}
+
+}  // namespace desktop::win32

@@ -1,0 +1,51 @@
+// Synthesised keystrokes with SendInput.
+#include <windows.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "last_error.h"
+#include "win32_backends.h"
+
+namespace desktop::win32 {
+
+std::uint16_t virtual_key(Key key) {
+    const int k = static_cast<int>(key);
+    if (key >= Key::a && key <= Key::z) return static_cast<std::uint16_t>('A' + k - static_cast<int>(Key::a));
+    if (key >= Key::digit0 && key <= Key::digit9)
+        return static_cast<std::uint16_t>('0' + k - static_cast<int>(Key::digit0));
+    if (key >= Key::numpad0 && key <= Key::numpad9)
+        return static_cast<std::uint16_t>(VK_NUMPAD0 + k - static_cast<int>(Key::numpad0));
+    if (key >= Key::f1 && key <= Key::f12) return static_cast<std::uint16_t>(VK_F1 + k - static_cast<int>(Key::f1));
+    switch (key) {
+        case Key::enter: return VK_RETURN;
+        case Key::escape: return VK_ESCAPE;
+        case Key::tab: return VK_TAB;
+        case Key::space: return VK_SPACE;
+        case Key::control: return VK_CONTROL;
+        case Key::shift: return VK_SHIFT;
+        case Key::alt: return VK_MENU;
+        default: throw std::invalid_argument("virtual_key: no virtual-key code for " + key_name(key));
+    }
+}
+
+void Win32Keyboard::send_events(const std::vector<KeyEvent>& events) {
+    if (events.empty()) return;
+    std::vector<INPUT> inputs(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const WORD vk = virtual_key(events[i].key);
+        INPUT& input = inputs[i];
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        // The scan code too: some programs read it instead of the virtual key.
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = events[i].down ? 0 : KEYEVENTF_KEYUP;
+    }
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent != inputs.size())
+        throw std::runtime_error(last_call_failure("Keyboard::send_events",
+                                                   "SendInput (" + std::to_string(sent) + " of " +
+                                                       std::to_string(inputs.size()) + " events)"));
+}
+
+}  // namespace desktop::win32

@@ -1,0 +1,14 @@
+#pragma once
+// UTF-8 inside the program, UTF-16 at the Win32 boundary.
+#include <string>
+#include <string_view>
+
+namespace desktop::win32 {
+
+/// The UTF-16 text of UTF-8 `text`; invalid sequences become U+FFFD.
+std::wstring widen(std::string_view text);
+
+/// The UTF-8 text of UTF-16 `text`; unpaired surrogates become U+FFFD.
+std::string narrow(std::wstring_view text);
+
+}  // namespace desktop::win32
