@@ -1,0 +1,75 @@
+// Attaching to the running EDIUS, reading its viewer mode, and moving the keyboard focus to it.
+#include <stdexcept>
+
+#include "console.h"
+#include "edius_shogun.h"
+#include "messages.h"
+
+namespace zelvane {
+namespace {
+
+constexpr const char* editor_title = "EDIUS";
+constexpr const char* editor_class = "Canopus.Edius.1";
+// Third menu of the menu bar, then the item with command 55302: checked in single viewer mode.
+constexpr const char* mode_menu_item = "#2 -> $55302";
+constexpr const char* single_mode_control = "Button2";
+constexpr const char* dual_mode_control = "CtsGuiClass.Halview";
+
+// Long enough for a window manager to act on a focus request, short against a cut's 0.7 s.
+constexpr double focus_retry_pause = 0.05;
+
+}  // namespace
+
+void EDIUS_SHOGUN::EDIUS_get_app() {
+    desktop::EditorAutomation& editor = desktop_.editor;
+    desktop::WindowHandle window;
+    try {
+        window = editor.attach(editor_title, editor_class);
+    } catch (const desktop::ElementNotFound&) {
+        message_box_error(_("please open EDIUS and prepare the project"));
+        throw QuietStop{1};
+    }
+    canopusedius = window;
+
+    // Windows silently drops synthesised keys aimed at a process of higher integrity, so an
+    // elevated EDIUS would receive nothing while the transfer looked successful.
+    const desktop::IntegrityLevels levels = editor.integrity_levels(window);
+    if (levels.editor > levels.own) {
+        message_box_error(
+            _("EDIUS runs as administrator, so Windows drops the keys this tool sends. Please close this "
+              "tool and start it as administrator."));
+        throw QuietStop{1};
+    }
+
+    bool single_mode = false;
+    try {
+        single_mode = editor.is_menu_item_checked(window, mode_menu_item);
+    } catch (const desktop::InvalidMenuPath&) {
+        message_box_error(_("please open EDIUS and prepare the project"));
+        throw QuietStop{2};
+    } catch (const desktop::ElementNotFound&) {
+        message_box_error(_("please open EDIUS and prepare the project"));
+        throw QuietStop{3};
+    }
+
+    if (single_mode) {
+        console_line("single mode, 6");
+        editor.click_control(window, single_mode_control);
+    } else {
+        console_line("dual mode, 11");
+        editor.click_control(window, dual_mode_control);
+    }
+}
+
+void EDIUS_SHOGUN::EDIUS_set_focus() {
+    if (!canopusedius) throw std::logic_error("no editor window attached");
+    desktop::EditorAutomation& editor = desktop_.editor;
+    editor.set_focus(*canopusedius);
+    if (editor.has_focus(*canopusedius)) return;
+    desktop_.pause.sleep(focus_retry_pause);
+    editor.set_focus(*canopusedius);
+    if (editor.has_focus(*canopusedius)) return;
+    throw FocusLost("the editor window did not take the keyboard focus");
+}
+
+}  // namespace zelvane

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,11 @@ struct AttributeRecord {
 /// derives from nothing, so catch-alls for failures let it pass.
 struct QuietStop {
     int status = 0;
+};
+
+/// The editor window did not take the keyboard focus, so no further key may be sent.
+struct FocusLost : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 /// Angle name → camera number (1 for the first angle).
@@ -71,6 +77,10 @@ public:
     void EDIUS_set_focus();
     /// Types the timecode text on the keypad: F5, each digit, Enter.
     void EDIUS_jump_to_tc(const std::string& tc);
+
+    /// Keypad key specification of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
+    /// digits and camera numbers alike; other numbers have no entry.
+    static const std::map<int, std::string> keydict;
 
     // Time values.
     /// Seconds of a rational time value ("7205/25s" gives 288.2).

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +18,12 @@ namespace fakes {
 /// The ordered record of what reached the editor side: "focus", "key {F5}", "pause 0.1", "click Button2".
 struct Protocol {
     std::vector<std::string> entries;
-    void add(std::string entry) { entries.push_back(std::move(entry)); }
+    /// Called after each entry is recorded; lets a test act mid-sequence (press Esc, say).
+    std::function<void(const std::string& entry)> observer;
+    void add(std::string entry) {
+        entries.push_back(std::move(entry));
+        if (observer) observer(entries.back());
+    }
 };
 
 /// Answers dialogs from a script and records every dialog shown.
@@ -72,12 +79,15 @@ public:
     desktop::IntegrityLevels levels{};
     std::vector<std::pair<std::string, std::string>> attach_calls;  ///< (title, class)
     std::vector<std::string> menu_paths;
+    /// Title and class of the one editor window that is open; attach matches them exactly.
+    std::string window_title = "EDIUS";
+    std::string window_class_name = "Canopus.Edius.1";
 
     desktop::WindowHandle attach(const std::string& title, const std::string& window_class) override {
         attach_calls.emplace_back(title, window_class);
         if (attach_result == Attach::not_found) throw desktop::ElementNotFound("no window \"" + title + "\"");
         if (attach_result == Attach::ambiguous) throw desktop::ElementAmbiguous("two windows \"" + title + "\"");
-        if (title != "EDIUS" || window_class != "Canopus.Edius.1")
+        if (title != window_title || window_class != window_class_name)
             throw desktop::ElementNotFound("no window \"" + title + "\" of class " + window_class);
         return window;
     }
@@ -185,6 +195,30 @@ class FixedClock : public desktop::Clock {
 public:
     std::chrono::system_clock::time_point time{std::chrono::seconds(1'700'000'000)};
     std::chrono::system_clock::time_point now() const override { return time; }
+};
+
+/// A fresh empty folder that is the current working directory for the object's lifetime.
+class TempWorkingDir {
+public:
+    TempWorkingDir() : previous_(std::filesystem::current_path()) {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() / ("zv_test_" + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+        path_ = std::filesystem::canonical(path_);
+        std::filesystem::current_path(path_);
+    }
+    ~TempWorkingDir() {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempWorkingDir(const TempWorkingDir&) = delete;
+    TempWorkingDir& operator=(const TempWorkingDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
 };
 
 /// Every fake, wired together.

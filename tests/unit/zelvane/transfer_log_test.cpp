@@ -1,0 +1,115 @@
+// The transfer log file and the finish dialog.
+#include "Zelvane/transfer_log.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Zelvane/messages.h"
+#include "desktop/utf8_path.h"
+#include "support/fake_desktop.h"
+
+namespace zelvane {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Texts = std::map<std::string, std::string, std::less<>>;
+
+// Binds `_` to a small catalogue for the test's lifetime; other keys come back as themselves.
+struct Catalogue {
+    explicit Catalogue(Texts texts) {
+        bind_message_lookup([texts = std::move(texts)](std::string_view key, const std::source_location&) {
+            auto found = texts.find(key);
+            return found == texts.end() ? std::string(key) : found->second;
+        });
+    }
+    ~Catalogue() { bind_message_lookup({}); }
+};
+
+class TransferLog : public testing::Test {
+protected:
+    fakes::TempWorkingDir cwd;
+    fakes::FakeDesktop fake;
+    desktop::Desktop seams = fake.view();
+};
+
+TEST_F(TransferLog, NameCarriesTheWholeSecondsInTheWorkingDirectory) {
+    using namespace std::chrono;
+    const std::pair<system_clock::time_point, const char*> cases[] = {
+        {system_clock::time_point(seconds(1'700'000'000)), "fcpxml_mc_cut_transfer_log_1700000000.txt"},
+        {system_clock::time_point(seconds(1'700'000'000) + milliseconds(999)),
+         "fcpxml_mc_cut_transfer_log_1700000000.txt"},
+        {system_clock::time_point(seconds(0)), "fcpxml_mc_cut_transfer_log_0.txt"},
+    };
+    for (const auto& [time, name] : cases) EXPECT_EQ(transfer_log_path(time), cwd.path() / name);
+}
+
+struct LogCase {
+    Strings timecodes;
+    std::string bytes;
+};
+
+TEST_F(TransferLog, HeaderTwoLineBreaksThenTheTimecodesWithoutATrailingBreak) {
+    const std::string header = "App did send the following list of timecodes (count: ";
+    const LogCase cases[] = {
+        {{}, header + "0) to EDIUS:\n\n"},
+        {{"00:04:48:05"}, header + "1) to EDIUS:\n\n00:04:48:05"},
+        {{"01:00:00:00", "00:04:48:05", "100:00:00:00"},
+         header + "3) to EDIUS:\n\n01:00:00:00\n00:04:48:05\n100:00:00:00"},
+    };
+    for (const LogCase& c : cases) {
+        const std::filesystem::path log = write_transfer_log(fake.clock, c.timecodes);
+        EXPECT_EQ(log, cwd.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt");
+        // Each write replaces the file of the same second, so only this case's text is there.
+        EXPECT_EQ(read_file(log), c.bytes);
+    }
+}
+
+TEST_F(TransferLog, TheHeaderComesFromTheCatalogue) {
+    Catalogue catalogue(Texts{{"App did send the following list of timecodes (count: %s) to EDIUS:",
+                               "An EDIUS gesendete Timecodes (Anzahl: %s):"}});
+    EXPECT_EQ(transfer_log_text({"00:00:01:00", "00:00:02:00"}),
+              "An EDIUS gesendete Timecodes (Anzahl: 2):\n\n00:00:01:00\n00:00:02:00");
+}
+
+TEST_F(TransferLog, FinishDialogNamesCountAndPath) {
+    Catalogue catalogue(Texts{{"FINISHED_MSG", "Sent %(count)s timecodes.\nLog: %(path)s"},
+                              {"Finished", "Fertig"},
+                              {"Open Log", "Log öffnen"},
+                              {"Exit", "Beenden"}});
+    const std::filesystem::path log = cwd.path() / desktop::utf8_path("Köln") / "log.txt";
+    show_finish_dialog(seams, 40, log);
+
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    const auto& shown = fake.dialogs.shown[0];
+    EXPECT_EQ(shown.kind, "yes_no");
+    EXPECT_EQ(shown.box.text, "Sent 40 timecodes.\nLog: " + desktop::path_utf8(log));
+    EXPECT_EQ(shown.box.title, "Fertig");
+    EXPECT_EQ(shown.yes_label, "Log öffnen");
+    EXPECT_EQ(shown.no_label, "Beenden");
+}
+
+TEST_F(TransferLog, OnlyOpenLogOpensTheFile) {
+    const std::filesystem::path log = cwd.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt";
+    for (bool open : {true, false}) {
+        fake.shell.opened.clear();
+        fake.dialogs.yes_no_answers = {open};
+        show_finish_dialog(seams, 0, log);
+        EXPECT_EQ(fake.shell.opened, open ? std::vector{log} : std::vector<std::filesystem::path>{})
+            << (open ? "Open Log" : "Exit");
+    }
+}
+
+}  // namespace
+}  // namespace zelvane
