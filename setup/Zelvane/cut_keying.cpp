@@ -27,7 +27,7 @@ struct PlannedCut {
     std::string camera;  // keydict entry of the camera number
 };
 
-// Shortest text that reads back as the same double ("288.2", "29.97002997002997").
+// Shortest text that reads back as the same double ("288.2", "25").
 std::string decimal(double value) {
     char text[64];
     auto [end, error] = std::to_chars(text, text + sizeof text, value);
