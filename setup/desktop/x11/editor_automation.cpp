@@ -229,7 +229,10 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
 
 void X11EditorAutomation::set_focus(WindowHandle window) {
     const char* who = "EditorAutomation::set_focus";
-    activate(connection(who), static_cast<Window>(window.id), who);
+    Connection& x = connection(who);
+    // The run asks before every keystroke; a window that has the focus already needs nothing.
+    if (has_focus(window)) return;
+    activate(x, static_cast<Window>(window.id), who);
 }
 
 bool X11EditorAutomation::has_focus(WindowHandle window) {

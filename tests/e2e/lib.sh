@@ -1,0 +1,175 @@
+# The desktop harness shared by the end-to-end tests and scripts/run. Source it from bash.
+#
+# zv_session_start DIR      starts Xvfb on a free display, openbox and a GTK settings keyfile
+#                           under DIR, and exports DISPLAY and the session's environment
+# zv_session_stop           ends every process the harness started, newest first
+# zv_wait_window TITLE [S]  waits up to S seconds (default 20) for a visible window titled exactly
+#                           TITLE and prints its id
+# zv_wait_gone ID [S]       waits until window ID is no longer visible
+# zv_answer TITLE KEY...    waits for the window, gives it the focus and presses the keys, as a
+#                           person would; presses them again if the window stays up
+# zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
+# zv_start_editor MODE RECORD [TITLE]   starts the rehearsal editor and waits for its window
+# zv_start_program WORKDIR  starts start_setup in WORKDIR (a copy of _translations beside it),
+#                           its console in WORKDIR/console.txt; sets ZV_PROGRAM_PID
+# zv_wait_exit PID [S]      waits for the process (a child of this shell) and sets ZV_EXIT_STATUS
+#                           to its exit status (124 when it is still running after S seconds)
+#
+# Needs ZV_PROGRAM (start_setup), ZV_EDITOR (rehearsal_editor) and ZV_TRANSLATIONS (the
+# _translations folder) for the last three.
+
+ZV_PIDS=()
+
+zv_log() { printf '[harness] %s\n' "$*" >&2; }
+
+zv_session_start() {
+    local dir=$1
+    mkdir -p "$dir/config/glib-2.0/settings" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    # The folder chooser opens in the working directory, where a typed location navigates.
+    printf '[org/gtk/settings/file-chooser]\nstartup-mode=%s\n' "'cwd'" >"$dir/config/glib-2.0/settings/keyfile"
+    export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime"
+    export NO_AT_BRIDGE=1 GTK_A11Y=none LC_ALL=C.UTF-8
+    unset WAYLAND_DISPLAY
+
+    : >"$dir/display.txt"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display.txt" >"$dir/xvfb.log" 2>&1 &
+    ZV_PIDS+=($!)
+    local waited=0
+    until [ -s "$dir/display.txt" ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+        if [ $waited -gt 100 ] || ! kill -0 "${ZV_PIDS[-1]}" 2>/dev/null; then
+            zv_log "Xvfb did not start: $(cat "$dir/xvfb.log")"
+            return 1
+        fi
+    done
+    export DISPLAY=":$(head -n1 "$dir/display.txt")"
+    zv_log "Xvfb on $DISPLAY"
+
+    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    ZV_PIDS+=($!)
+    waited=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        sleep 0.1
+        waited=$((waited + 1))
+        if [ $waited -gt 100 ]; then
+            zv_log "openbox did not start: $(cat "$dir/openbox.log")"
+            return 1
+        fi
+    done
+}
+
+zv_session_stop() {
+    local i pid
+    for ((i = ${#ZV_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${ZV_PIDS[i]}
+        kill "$pid" 2>/dev/null || continue
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    ZV_PIDS=()
+}
+
+# The title as a POSIX extended regular expression that matches only itself.
+zv_title_pattern() {
+    printf '^%s$' "$(printf '%s' "$1" | sed -e 's/[][\.*^$+?(){}|/]/\\&/g')"
+}
+
+zv_wait_window() {
+    local title=$1 limit=${2:-20} pattern id start
+    pattern=$(zv_title_pattern "$title")
+    start=$SECONDS
+    while :; do
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            printf '%s\n' "$id"
+            return 0
+        fi
+        if [ $((SECONDS - start)) -ge "$limit" ]; then
+            zv_log "no window titled \"$title\" within ${limit}s"
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+zv_visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+zv_wait_gone() {
+    local id=$1 limit=${2:-10} start=$SECONDS
+    while zv_visible "$id"; do
+        [ $((SECONDS - start)) -ge "$limit" ] && return 1
+        sleep 0.1
+    done
+}
+
+zv_focus() {
+    local id=$1
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
+    # GTK needs a moment after mapping before its focus widget takes keys.
+    sleep 0.3
+}
+
+zv_answer() {
+    local title=$1 id attempt
+    shift
+    id=$(zv_wait_window "$title") || return 1
+    for attempt in 1 2 3; do
+        zv_focus "$id"
+        xdotool key --delay 80 "$@"
+        zv_wait_gone "$id" 4 && return 0
+        zv_log "\"$title\" still open after $*, attempt $attempt"
+    done
+    return 1
+}
+
+zv_choose_folder() {
+    local title=$1 folder=$2 id attempt
+    id=$(zv_wait_window "$title") || return 1
+    for attempt in 1 2 3; do
+        zv_focus "$id"
+        xdotool key ctrl+l
+        sleep 0.3
+        xdotool key ctrl+a
+        xdotool type --delay 15 "${folder%/}/"
+        sleep 0.3
+        xdotool key Return
+        zv_wait_gone "$id" 4 && return 0
+        zv_log "the folder chooser is still open, attempt $attempt"
+    done
+    return 1
+}
+
+zv_start_editor() {
+    local mode=$1 record=$2 title=${3:-EDIUS}
+    "$ZV_EDITOR" --mode "$mode" --record "$record" --title "$title" &
+    ZV_PIDS+=($!)
+    ZV_EDITOR_PID=$!
+    ZV_EDITOR_WINDOW=$(zv_wait_window "$title" 10) || return 1
+}
+
+zv_start_program() {
+    local workdir=$1
+    rm -rf "$workdir/_translations"
+    cp -r "$ZV_TRANSLATIONS" "$workdir/_translations"
+    (cd "$workdir" && exec "$ZV_PROGRAM") >"$workdir/console.txt" 2>"$workdir/stderr.txt" </dev/null &
+    ZV_PROGRAM_PID=$!
+    ZV_PIDS+=($ZV_PROGRAM_PID)
+}
+
+zv_wait_exit() {
+    local pid=$1 limit=${2:-60} start=$SECONDS
+    while kill -0 "$pid" 2>/dev/null; do
+        # An exited child that is not reaped yet still answers kill -0: ask ps.
+        [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
+        if [ $((SECONDS - start)) -ge "$limit" ]; then
+            ZV_EXIT_STATUS=124
+            return 0
+        fi
+        sleep 0.1
+    done
+    ZV_EXIT_STATUS=0
+    wait "$pid" || ZV_EXIT_STATUS=$?
+}

@@ -1,0 +1,249 @@
+// The X11 backends against real windows: rehearsal editors started by the tests on the display
+// that run_with_display.sh provides (Xvfb and openbox).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/desktop.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+fs::path scratch_dir() {
+    fs::path dir = fs::temp_directory_path() / ("zv_x11_backend_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::string> read_lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The record lines without their timestamps.
+std::vector<std::string> record_events(const fs::path& file) {
+    std::vector<std::string> events;
+    for (const std::string& line : read_lines(file)) {
+        auto blank = line.find(' ');
+        if (blank != std::string::npos) events.push_back(line.substr(blank + 1));
+    }
+    return events;
+}
+
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = 5000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+// One rehearsal editor process, ended when the object goes.
+class Editor {
+public:
+    Editor(const std::string& mode, const std::string& title, const std::string& tag) {
+        record_ = scratch_dir() / ("record_" + tag + ".txt");
+        fs::remove(record_);
+        std::vector<std::string> args = {ZV_REHEARSAL_EDITOR, "--mode", mode, "--record", record_.string(),
+                                         "--title", title};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        EXPECT_NE(pid_, 0) << "cannot start " << ZV_REHEARSAL_EDITOR;
+        // The editor writes its start line once its window is mapped; give the window manager a
+        // moment to manage it.
+        EXPECT_TRUE(eventually([&] { return !read_lines(record_).empty(); })) << "the editor did not start";
+        std::this_thread::sleep_for(300ms);
+    }
+    ~Editor() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    std::vector<std::string> events() const { return record_events(record_); }
+    /// The key and click lines only.
+    std::vector<std::string> input() const {
+        std::vector<std::string> out;
+        for (const std::string& e : events())
+            if (e.rfind("key ", 0) == 0 || e.rfind("click ", 0) == 0) out.push_back(e);
+        return out;
+    }
+
+private:
+    pid_t pid_ = 0;
+    fs::path record_;
+};
+
+class X11Backend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through run_with_display.sh, which starts Xvfb";
+        automation = desktop::make_editor_automation();
+        keyboard = desktop::make_keyboard();
+    }
+    std::unique_ptr<desktop::EditorAutomation> automation;
+    std::unique_ptr<desktop::Keyboard> keyboard;
+};
+
+TEST_F(X11Backend, AttachWantsTheExactTitleAndClass) {
+    Editor project("single", "EDIUS - project", "project");
+    EXPECT_THROW(automation->attach("EDIUS", "Canopus.Edius.1"), desktop::ElementNotFound);
+    {
+        Editor editor("single", "EDIUS", "exact");
+        desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
+        EXPECT_NE(window.id, 0u);
+        EXPECT_THROW(automation->attach("EDIUS", "Canopus.Edius"), desktop::ElementNotFound);
+        EXPECT_THROW(automation->attach("EDIU", "Canopus.Edius.1"), desktop::ElementNotFound);
+        EXPECT_THROW(automation->attach("edius", "Canopus.Edius.1"), desktop::ElementNotFound);
+        EXPECT_NE(automation->attach("EDIUS - project", "Canopus.Edius.1").id, window.id);
+
+        Editor second("dual", "EDIUS", "second");
+        EXPECT_THROW(automation->attach("EDIUS", "Canopus.Edius.1"), desktop::ElementAmbiguous);
+    }
+}
+
+TEST_F(X11Backend, MenuCheckMarkFollowsTheViewerMode) {
+    for (const char* mode : {"single", "dual"}) {
+        Editor editor(mode, "EDIUS", std::string("menu_") + mode);
+        desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
+        EXPECT_EQ(automation->is_menu_item_checked(window, "#2 -> $55302"), std::string(mode) == "single") << mode;
+        EXPECT_EQ(automation->is_menu_item_checked(window, "#2 -> $55303"), std::string(mode) == "dual") << mode;
+        EXPECT_THROW(automation->is_menu_item_checked(window, "#2 -> $99999"), desktop::ElementNotFound);
+        EXPECT_THROW(automation->is_menu_item_checked(window, "#2 -> $55302 -> #0"), desktop::ElementNotFound);
+        EXPECT_THROW(automation->is_menu_item_checked(window, "#2 $55302"), desktop::InvalidMenuPath);
+    }
+}
+
+TEST_F(X11Backend, MenuOfAWindowWithoutMenuBarOrGoneIsNotFound) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window plain = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+    XSync(display, False);
+    EXPECT_THROW(automation->is_menu_item_checked({plain}, "#2 -> $55302"), desktop::ElementNotFound);
+    XDestroyWindow(display, plain);
+    XSync(display, False);
+    EXPECT_THROW(automation->is_menu_item_checked({plain}, "#2 -> $55302"), desktop::ElementNotFound);
+    // A path that does not parse is reported as such before the window is looked at.
+    EXPECT_THROW(automation->is_menu_item_checked({plain}, "View"), desktop::InvalidMenuPath);
+    XCloseDisplay(display);
+}
+
+TEST_F(X11Backend, ClickLandsOnTheNamedControl) {
+    Editor editor("single", "EDIUS", "click");
+    desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
+    automation->click_control(window, "Button2");
+    automation->click_control(window, "CtsGuiClass.Halview");
+    automation->click_control(window, "Button1");
+    EXPECT_THROW(automation->click_control(window, "Button9"), desktop::ElementNotFound);
+    EXPECT_THROW(automation->click_control(window, "CtsGuiClass"), desktop::ElementNotFound);
+    std::vector<std::string> expected = {"click Button2", "click CtsGuiClass.Halview", "click Button1"};
+    EXPECT_TRUE(eventually([&] { return editor.input().size() >= expected.size(); }));
+    EXPECT_EQ(editor.input(), expected);
+}
+
+TEST_F(X11Backend, FocusMovesToTheEditorAndIsReportedOnlyThere) {
+    Editor first("single", "EDIUS", "focus_a");
+    desktop::WindowHandle a = automation->attach("EDIUS", "Canopus.Edius.1");
+    Editor second("single", "EDIUS 2", "focus_b");
+    desktop::WindowHandle b = automation->attach("EDIUS 2", "Canopus.Edius.1");
+
+    automation->set_focus(a);
+    EXPECT_TRUE(eventually([&] { return automation->has_focus(a); }));
+    EXPECT_FALSE(automation->has_focus(b));
+    automation->set_focus(b);
+    EXPECT_TRUE(eventually([&] { return automation->has_focus(b); }));
+    EXPECT_FALSE(automation->has_focus(a));
+    EXPECT_THROW(automation->set_focus({0x7ffffff0}), desktop::AutomationError);
+}
+
+TEST_F(X11Backend, KeysArriveAsSentWithCtrlOnlyOnTheChord) {
+    Editor editor("single", "EDIUS", "keys");
+    desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
+    automation->set_focus(window);
+    ASSERT_TRUE(eventually([&] { return automation->has_focus(window); }));
+    for (const char* spec : {"{F5}", "{VK_NUMPAD0}", "{VK_NUMPAD9}", "{VK_RETURN}", "{v down}", "{v up}", "{F8}",
+                             "^{VK_NUMPAD3}"})
+        keyboard->send(spec);
+    std::vector<std::string> expected = {
+        "key F5 down ctrl=0",        "key F5 up ctrl=0",       "key KP_0 down ctrl=0",     "key KP_0 up ctrl=0",
+        "key KP_9 down ctrl=0",      "key KP_9 up ctrl=0",     "key Return down ctrl=0",   "key Return up ctrl=0",
+        "key v down ctrl=0",         "key v up ctrl=0",        "key F8 down ctrl=0",       "key F8 up ctrl=0",
+        "key Control_L down ctrl=0", "key KP_3 down ctrl=1",   "key KP_3 up ctrl=1",       "key Control_L up ctrl=1",
+    };
+    EXPECT_TRUE(eventually([&] { return editor.input().size() >= expected.size(); }));
+    EXPECT_EQ(editor.input(), expected);
+}
+
+TEST_F(X11Backend, ListenerHearsEscapeWhateverHasTheFocusAndStopsCleanly) {
+    Editor editor("single", "EDIUS", "listener");
+    auto listener = desktop::make_key_listener();
+    std::atomic<int> escapes{0}, others{0};
+    listener->start([&](desktop::PressedKey key) { ++(key == desktop::PressedKey::escape ? escapes : others); });
+    EXPECT_THROW(listener->start([](desktop::PressedKey) {}), std::logic_error);
+    keyboard->send("{ESC}");
+    keyboard->send("{F5}");
+    keyboard->send("^{VK_NUMPAD1}");
+    EXPECT_TRUE(eventually([&] { return escapes == 1 && others == 3; }))
+        << "escapes " << escapes << ", others " << others;
+    listener->stop();
+    listener->stop();
+    keyboard->send("{ESC}");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(escapes, 1);
+    // It starts again after a stop.
+    listener->start([&](desktop::PressedKey key) { escapes += key == desktop::PressedKey::escape; });
+    keyboard->send("{ESC}");
+    EXPECT_TRUE(eventually([&] { return escapes == 2; }));
+    listener->stop();
+}
+
+TEST(X11Shell, OpensTheFileWithXdgOpenAsOneArgument) {
+    fs::path dir = scratch_dir() / "shell";
+    fs::create_directories(dir / "bin");
+    fs::path calls = dir / "calls.txt";
+    fs::path fake = dir / "bin" / "xdg-open";
+    {
+        std::ofstream script(fake);
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << calls.string() << "'\n";
+    }
+    fs::permissions(fake, fs::perms::owner_all);
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+
+    fs::path log = dir / "log with 'quotes' & $HOME; rm -rf x.txt";
+    std::ofstream(log) << "x";
+    auto shell = desktop::make_shell();
+    shell->open(log);
+    EXPECT_TRUE(eventually([&] { return !read_lines(calls).empty(); }));
+    EXPECT_EQ(read_lines(calls), std::vector<std::string>{"1|" + log.string()});
+    EXPECT_THROW(shell->open(dir / "missing.txt"), std::system_error);
+    setenv("PATH", old_path.c_str(), 1);
+}
+
+}  // namespace

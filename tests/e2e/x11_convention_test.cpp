@@ -1,0 +1,172 @@
+// The X11 convention (menu paths, the menu bar text, control names), the process locale and the
+// rehearsal editor's key interpretation: everything of the X11 side that needs no display.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop/editor_automation.h"
+#include "desktop/x11/control_names.h"
+#include "desktop/x11/menu_bar.h"
+#include "desktop/x11/system_info.h"
+#include "key_interpreter.h"
+
+namespace {
+
+using desktop::x11::MenuItem;
+using desktop::x11::MenuStep;
+using Kind = MenuStep::Kind;
+
+TEST(MenuPath, ParsesStepsJoinedByArrows) {
+    struct Case {
+        const char* path;
+        std::vector<MenuStep> steps;
+    } cases[] = {
+        {"#2 -> $55302", {{Kind::position, 2}, {Kind::command, 55302}}},
+        {"#2->$55302", {{Kind::position, 2}, {Kind::command, 55302}}},
+        {"  #0  ->  #10 -> $7 ", {{Kind::position, 0}, {Kind::position, 10}, {Kind::command, 7}}},
+        {"$55302", {{Kind::command, 55302}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktop::x11::parse_menu_path(c.path), c.steps) << c.path;
+}
+
+TEST(MenuPath, RejectsWhatDoesNotParse) {
+    for (const char* path : {"", "#", "$", "2", "#x", "#2 -> ", "#2 -> -> $1", "$-1", "#+1", "#2 $55302",
+                             "View -> Single", "#2 > $55302", "#99999999999999999999999"})
+        EXPECT_THROW(desktop::x11::parse_menu_path(path), desktop::InvalidMenuPath) << '"' << path << '"';
+}
+
+std::vector<MenuItem> editor_menus(bool single) {
+    return {
+        {std::nullopt, false, "File", {{57601, false, "Open", {}}}},
+        {std::nullopt, false, "Edit", {}},
+        {std::nullopt, false, "View", {{55301, true, "Other", {}}, {55302, single, "Single Mode", {}},
+                                       {std::nullopt, false, "Layout", {{700, true, "Wide", {}}}}}},
+    };
+}
+
+TEST(MenuBar, TextRoundTripsAndFindsItemsByPositionAndCommand) {
+    for (bool single : {true, false}) {
+        auto bar = desktop::x11::parse_menu_bar(desktop::x11::format_menu_bar(editor_menus(single)));
+        auto find = [&](const char* path) -> const MenuItem& {
+            return desktop::x11::find_menu_item(bar, desktop::x11::parse_menu_path(path));
+        };
+        EXPECT_EQ(find("#2 -> $55302").checked, single);
+        EXPECT_EQ(find("#2 -> #1").label, "Single Mode");
+        EXPECT_TRUE(find("#2 -> $55301").checked);
+        EXPECT_EQ(find("#2 -> #2 -> $700").label, "Wide");
+        EXPECT_EQ(find("#0").label, "File");
+    }
+}
+
+TEST(MenuBar, MissingItemsAndSubmenusAreNotFound) {
+    auto bar = desktop::x11::parse_menu_bar(desktop::x11::format_menu_bar(editor_menus(true)));
+    // "#1" has no items, "$55302" opens no submenu, "$57601" is not in the third menu.
+    for (const char* path : {"#3", "#2 -> $57601", "#1 -> #0", "#2 -> $55302 -> #0", "$55302", "#2 -> #3"})
+        EXPECT_THROW(desktop::x11::find_menu_item(bar, desktop::x11::parse_menu_path(path)),
+                     desktop::ElementNotFound)
+            << path;
+}
+
+TEST(MenuBar, MalformedTextIsAnAutomationErrorNotNotFound) {
+    for (const char* text : {"0\t-\tunchecked",                              // three fields
+                             "0\tx\tunchecked\tFile\n",                       // id not a number
+                             "0\t-\tmaybe\tFile\n",                           // unknown state
+                             "1\t-\tunchecked\tEdit\n",                       // position out of order
+                             "0.0\t5\tunchecked\tOpen\n",                     // item before its menu
+                             "0\t-\tunchecked\tFile\n0.1\t5\tchecked\tX\n",  // gap in the menu
+                             "a\t-\tunchecked\tFile\n"}) {
+        try {
+            desktop::x11::parse_menu_bar(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const desktop::ElementNotFound&) {
+            ADD_FAILURE() << "reported as not found: " << text;
+        } catch (const desktop::AutomationError&) {
+        }
+    }
+}
+
+TEST(MenuBar, LabelsKeepTabsAndBlanks) {
+    auto bar = desktop::x11::parse_menu_bar("0\t12\tchecked\t A\tB \n");
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(bar[0].label, " A\tB ");
+    EXPECT_EQ(bar[0].id, 12);
+}
+
+TEST(ControlNames, ResolveByTextClassAndClassNumber) {
+    std::vector<desktop::x11::ControlFacts> controls = {
+        {"Stop", "Button"},  {"Timeline", "CtsGuiClass.Timeline"}, {"Player", "Button"},
+        {"Recorder", "CtsGuiClass.Halview"}, {"", "Button"}, {"Edius1", "Canopus.Edius.1"},
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> index;
+    } cases[] = {
+        {"Button0", 0}, {"Button1", 0}, {"Button2", 2}, {"Button3", 4}, {"Button4", std::nullopt},
+        {"Button", 0}, {"CtsGuiClass.Halview", 3}, {"CtsGuiClass.Halview1", 3}, {"CtsGuiClass.Halview2", std::nullopt},
+        {"Player", 2}, {"Canopus.Edius.1", 5},  // a class that ends in a digit matches as it stands
+        {"button2", std::nullopt}, {"Butto", std::nullopt}, {"Play", std::nullopt}, {"", std::nullopt},
+        {"2", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktop::x11::find_control(controls, c.name), c.index) << c.name;
+}
+
+TEST(ControlNames, TextComesBeforeTheClassNumberRule) {
+    std::vector<desktop::x11::ControlFacts> controls = {{"A", "Button"}, {"B", "Button"}, {"Button2", "Static"}};
+    EXPECT_EQ(desktop::x11::find_control(controls, "Button2"), 2u);
+}
+
+TEST(ProcessLocale, TakesTheFirstVariableSetAndRefusesTheCLocale) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::optional<std::string> locale;
+    } cases[] = {
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "fr_FR.UTF-8"}}, "de_DE.UTF-8"},
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", "it_IT"}, {"LANG", "fr_FR"}}, "it_IT"},
+        {{{"LANG", "nl_NL.UTF-8"}}, "nl_NL.UTF-8"},
+        {{{"LC_ALL", "C"}, {"LANG", "de_DE"}}, std::nullopt},
+        {{{"LANG", "POSIX"}}, std::nullopt},
+        {{{"LC_ALL", "C.UTF-8"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto lookup = [&](const char* name) -> const char* {
+            auto found = c.env.find(name);
+            return found == c.env.end() ? nullptr : found->second.c_str();
+        };
+        EXPECT_EQ(desktop::x11::locale_from_environment(lookup), c.locale);
+    }
+}
+
+// The rehearsal editor reads the keys the way the transfer sends them.
+void press_all(rehearsal::KeyInterpreter& keys, const std::vector<std::pair<std::string, bool>>& presses) {
+    for (const auto& [keysym, ctrl] : presses) keys.press(keysym, ctrl);
+}
+
+TEST(RehearsalKeys, OneCutProtocolGoesToTheTimecodeAndSwitchesTheCamera) {
+    rehearsal::KeyInterpreter keys;
+    press_all(keys, {{"F5", false}, {"KP_0", false}, {"KP_0", false}, {"KP_0", false}, {"KP_4", false},
+                     {"KP_4", false}, {"KP_8", false}, {"KP_0", false}, {"KP_5", false}, {"Return", false},
+                     {"F5", false}, {"v", false}, {"F8", false}, {"Control_L", false}, {"KP_2", true}});
+    EXPECT_EQ(keys.position(), "00:04:48:05");
+    ASSERT_EQ(keys.cuts().size(), 1u);
+    EXPECT_EQ(keys.cuts()[0].timecode, "00:04:48:05");
+    EXPECT_EQ(keys.cuts()[0].camera, 2);
+}
+
+TEST(RehearsalKeys, EntryClosesOnOtherKeysAndModifiersDoNotCount) {
+    rehearsal::KeyInterpreter keys;
+    press_all(keys, {{"F5", false}, {"KP_1", false}, {"Num_Lock", false}, {"KP_2", false}, {"Return", false}});
+    EXPECT_EQ(keys.position(), "00:00:00:12");
+    press_all(keys, {{"F5", false}, {"KP_9", false}, {"v", false}, {"Return", false}});
+    EXPECT_EQ(keys.position(), "00:00:00:12");  // v closed the entry: Enter alone does not move
+    press_all(keys, {{"KP_3", true}, {"F5", false}, {"KP_5", false}, {"Return", false}, {"KP_1", true},
+                     {"KP_2", true}});
+    ASSERT_EQ(keys.cuts().size(), 2u);  // the later switch at 00:00:00:05 replaced the earlier one
+    EXPECT_EQ(keys.cuts()[0].timecode, "00:00:00:05");
+    EXPECT_EQ(keys.cuts()[0].camera, 2);
+    EXPECT_EQ(keys.cuts()[1].timecode, "00:00:00:12");
+    EXPECT_EQ(keys.cuts()[1].camera, 3);
+}
+
+}  // namespace
