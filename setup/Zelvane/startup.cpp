@@ -1,0 +1,37 @@
+// Start-up of the main module.
+#include "startup.h"
+
+#include <filesystem>
+
+#include "console.h"
+#include "desktop/wx/gui_application.h"
+#include "globals.h"
+#include "messages.h"
+#include "program_layout.h"
+#include "translator/translator.h"
+
+namespace zelvane {
+
+void startup(std::shared_ptr<const translator::LocaleProbe> locale_probe) {
+    DEBUG = debug_switch_in(std::filesystem::current_path());
+    console_line("Debug:", flag_text(DEBUG));
+
+    desktop::ensure_gui_application();
+
+    const std::filesystem::path folder = program_folder();
+    FROZEN = is_packaged(folder);
+    LOCALE_FOLDER = locale_folder(FROZEN, folder);
+
+    // The one catalogue of the program; it lives until the program ends, as `_` may be asked late.
+    static std::unique_ptr<translator::Translator> catalogue;
+    translator::Translator::Options options;
+    options.folder = LOCALE_FOLDER;
+    options.locale_probe = std::move(locale_probe);
+    catalogue = std::make_unique<translator::Translator>(std::move(options));
+    translator::Translator* lookup = catalogue.get();
+    bind_message_lookup([lookup](std::string_view key, const std::source_location& where) {
+        return lookup->gettext(key, nullptr, where);
+    });
+}
+
+}  // namespace zelvane

@@ -1,0 +1,228 @@
+// The run with every seam faked: which dialogs appear, in which order, and how the run ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Zelvane/edius_shogun.h"
+#include "Zelvane/globals.h"
+#include "Zelvane/messages.h"
+#include "Zelvane/program_layout.h"
+#include "support/fake_desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvane::QuietStop;
+
+const fs::path fixtures = fs::path(ZV_FIXTURES) / "fcpxml";
+const std::string welcome_title = "Welcome - v0.61";
+const std::string welcome_text =
+    "Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain FCPXML file.";
+
+// Scripted dialogs that can act while a dialog is open, as a user might.
+class ActingDialogs : public fakes::ScriptedDialogs {
+public:
+    std::function<void(const std::string& title)> on_message;
+    std::function<void()> on_folder;
+    desktop::Answer message_box(const desktop::MessageBox& box) override {
+        if (on_message) on_message(box.title);
+        return ScriptedDialogs::message_box(box);
+    }
+    std::string choose_folder(const std::string& message) override {
+        if (on_folder) on_folder();
+        return ScriptedDialogs::choose_folder(message);
+    }
+};
+
+class RunSequence : public testing::Test {
+protected:
+    void SetUp() override {
+        zelvane::DEBUG = false;
+        fs::create_directory(shoot);
+    }
+    void TearDown() override { zelvane::DEBUG = false; }
+
+    desktop::Desktop view() {
+        return {dialogs,     fake.editor, fake.keyboard, fake.pause, fake.listener,
+                fake.shell, fake.system, fake.clock};
+    }
+    // Runs and returns the QuietStop status, or nullopt when the run ended without one.
+    std::optional<int> run() {
+        testing::internal::CaptureStdout();
+        std::optional<int> status;
+        try {
+            zelvane::run(view());
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
+        console = testing::internal::GetCapturedStdout();
+        return status;
+    }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> out;
+        for (const auto& shown : dialogs.shown) out.push_back(shown.kind + ":" + shown.box.title);
+        return out;
+    }
+    void expect_listener_started_and_stopped() const {
+        EXPECT_EQ(fake.listener.starts, 1);
+        EXPECT_EQ(fake.listener.stops, 1);
+        EXPECT_FALSE(fake.listener.running);
+        EXPECT_EQ(zelvane::_edius_tc.load(), nullptr);
+    }
+    void choose_shoot(const std::string& fixture) {
+        fs::copy_file(fixtures / fixture, shoot / "Shoot.fcpxml");
+        dialogs.folder_answers.push_back(shoot.string());
+    }
+    bool sent_keys() const {
+        return std::any_of(fake.protocol.entries.begin(), fake.protocol.entries.end(),
+                           [](const std::string& entry) { return entry.rfind("key ", 0) == 0; });
+    }
+
+    fakes::TempWorkingDir workdir;  // the transfer log goes here
+    fs::path shoot = workdir.path() / "Shoot K\xc3\xb6ln";
+    fakes::FakeDesktop fake;
+    ActingDialogs dialogs;
+    std::string console;
+};
+
+TEST_F(RunSequence, ChooserCancelledEndsWithStatus0AndNothingElse) {
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"message:" + welcome_title, "folder:"}));
+    EXPECT_EQ(dialogs.shown[0].box.text, welcome_text);
+    EXPECT_EQ(dialogs.shown[0].box.buttons, desktop::Buttons::ok);
+    EXPECT_EQ(dialogs.shown[1].box.text, "Choose folder contain FCPXML");
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+    EXPECT_EQ(console, "get source folder\n");
+    expect_listener_started_and_stopped();
+}
+
+TEST_F(RunSequence, ChooserAsksAgainUntilAnExistingFolderOrCancel) {
+    dialogs.folder_answers = {(workdir.path() / "missing").string(), (workdir.path() / "a-file").string()};
+    std::ofstream(workdir.path() / "a-file") << "x";
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"message:" + welcome_title, "folder:", "folder:", "folder:"}));
+}
+
+TEST_F(RunSequence, NoFcpxmlShowsTheErrorAndStopsWithStatus4BeforeTheEditor) {
+    dialogs.folder_answers.push_back(shoot.string());
+    EXPECT_EQ(run(), 4);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"message:" + welcome_title, "folder:", "message:Error"}));
+    EXPECT_EQ(dialogs.shown[2].box.text, "No FCPXML file found in " + shoot.string());
+    EXPECT_EQ(dialogs.shown[2].box.icon, desktop::Icon::error);
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+    EXPECT_EQ(console.find("get _edius_tc"), std::string::npos);
+    expect_listener_started_and_stopped();
+}
+
+TEST_F(RunSequence, PromptCancelledEndsWithStatus0BeforeTheEditor) {
+    choose_shoot("shoot_25p.fcpxml");
+    dialogs.message_answers.push_back(desktop::Answer::cancel);
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(titles(),
+              (std::vector<std::string>{"message:" + welcome_title, "folder:", "message:Please read carefully"}));
+    EXPECT_EQ(dialogs.shown[2].box.buttons, desktop::Buttons::ok_cancel);
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+    EXPECT_NE(console.find("ret Cancel\n"), std::string::npos);
+    expect_listener_started_and_stopped();
+}
+
+TEST_F(RunSequence, FullRunGoesThroughTheFourStagesInOrder) {
+    choose_shoot("shoot_25p.fcpxml");
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_EQ(fake.editor.attach_calls.size(), 1u);
+    EXPECT_TRUE(sent_keys());
+    std::size_t at = 0;
+    for (const std::string& line : std::vector<std::string>{"get source folder\n", shoot.string() + "\n", "parse fcpxml\n",
+                                   "get _edius_tc\n", "send timecode to EDIUS\n"}) {
+        std::size_t found = console.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << console;
+        at = found + line.size();
+    }
+    expect_listener_started_and_stopped();
+}
+
+TEST_F(RunSequence, EditorMissingStopsWithItsStatusAndStillStopsTheListener) {
+    choose_shoot("shoot_25p.fcpxml");
+    fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
+    EXPECT_EQ(run(), 1);
+    EXPECT_FALSE(sent_keys());
+    expect_listener_started_and_stopped();
+}
+
+TEST_F(RunSequence, AFailureNobodyReportsEndsSilentlyAndDebugPrintsItsReport) {
+    struct ThrowingListener : fakes::FakeListener {
+        void start(std::function<void(desktop::PressedKey)> callback) override {
+            FakeListener::start(std::move(callback));
+            throw std::runtime_error("listener refused");
+        }
+    };
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "plain");
+        ThrowingListener listener;
+        zelvane::DEBUG = debug;
+        desktop::Desktop desktop{dialogs,     fake.editor, fake.keyboard, fake.pause, listener,
+                                 fake.shell, fake.system, fake.clock};
+        testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(zelvane::run(desktop));
+        console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(console.find("listener refused") != std::string::npos, debug) << console;
+        EXPECT_EQ(zelvane::_edius_tc.load(), nullptr);
+    }
+}
+
+TEST_F(RunSequence, DebugNoticeComesBeforeTheWelcomeBox) {
+    zelvane::DEBUG = true;
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"message:DEBUG True", "message:" + welcome_title, "folder:"}));
+    EXPECT_EQ(dialogs.shown[0].box.text, "You enabled debug mode.");
+    EXPECT_TRUE(dialogs.shown[0].box.stay_on_top);
+}
+
+TEST_F(RunSequence, EscAtTheWelcomeBoxStopsTheTransferBeforeItsFirstCut) {
+    choose_shoot("shoot_25p.fcpxml");
+    std::optional<bool> stopp_at_folder;
+    dialogs.on_message = [this](const std::string& title) {
+        if (title == welcome_title) fake.listener.press(desktop::PressedKey::escape);
+    };
+    dialogs.on_folder = [&] { stopp_at_folder = zelvane::_edius_tc.load()->stopp.load(); };
+    run();
+    EXPECT_EQ(stopp_at_folder, true);
+    EXPECT_NE(console.find("### USER EXIT\n"), std::string::npos);
+    EXPECT_FALSE(sent_keys());
+    expect_listener_started_and_stopped();
+}
+
+TEST(DebugSwitch, OnlyAPlainFileNamedDebugCounts) {
+    fakes::TempWorkingDir dir;
+    EXPECT_FALSE(zelvane::debug_switch_in(dir.path()));
+    fs::create_directory(dir.path() / "debug");
+    EXPECT_FALSE(zelvane::debug_switch_in(dir.path())) << "a folder named debug";
+    fs::remove(dir.path() / "debug");
+    std::ofstream(dir.path() / "debug.txt") << "";
+    EXPECT_FALSE(zelvane::debug_switch_in(dir.path()));
+    std::ofstream(dir.path() / "debug") << "";
+    EXPECT_TRUE(zelvane::debug_switch_in(dir.path()));
+}
+
+TEST(PackagedLayout, DefaultXmlBesideTheExecutableMakesAPackage) {
+    fakes::TempWorkingDir dir;
+    EXPECT_FALSE(zelvane::is_packaged(dir.path()));
+    fs::create_directory(dir.path() / "_translations");
+    EXPECT_FALSE(zelvane::is_packaged(dir.path())) << "an empty catalogue folder";
+    fs::create_directory(dir.path() / "_translations" / "default.xml");
+    EXPECT_FALSE(zelvane::is_packaged(dir.path())) << "default.xml as a folder";
+    fs::remove(dir.path() / "_translations" / "default.xml");
+    std::ofstream(dir.path() / "_translations" / "default.xml") << "<translations/>";
+    EXPECT_TRUE(zelvane::is_packaged(dir.path()));
+
+    EXPECT_EQ(zelvane::locale_folder(true, dir.path()), dir.path() / "_translations");
+    EXPECT_EQ(zelvane::locale_folder(false, dir.path()), fs::path("_translations"));
+}
+
+}  // namespace
