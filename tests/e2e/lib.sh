@@ -9,6 +9,7 @@
 # zv_answer TITLE KEY...    waits for the window, gives it the focus and presses the keys, as a
 #                           person would; presses them again if the window stays up
 # zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
+# zv_answer_exit [S]        leaves the finish dialog "Finished" by its "Exit" button
 # zv_start_editor MODE RECORD [TITLE]   starts the rehearsal editor and waits for its window
 # zv_start_program WORKDIR  starts start_setup in WORKDIR (a copy of _translations beside it),
 #                           its console in WORKDIR/console.txt; sets ZV_PROGRAM_PID
@@ -140,6 +141,17 @@ zv_choose_folder() {
         zv_log "the folder chooser is still open, attempt $attempt"
     done
     return 1
+}
+
+zv_answer_exit() {
+    local id
+    id=$(zv_wait_window Finished "${1:-60}") || return 1
+    zv_focus "$id"
+    # The buttons read "Exit", "Open Log", with "Open Log" focused: Tab moves to the next one.
+    xdotool key Tab
+    sleep 0.2
+    xdotool key Return
+    zv_wait_gone "$id" 5
 }
 
 zv_start_editor() {

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Checks what an end-to-end run left behind against what the fixture shoot implies.
+
+The expected keys are worked out here from the FCPXML file itself, independently of the program:
+the frame rate from the first format's frameDuration, each cut's start as a timecode at that
+rate (frames rounded half to even, a frames field that reaches the rate carried into the
+seconds), the camera as the angle's position among the mc-angles, and the editor's key protocol
+for each cut.
+
+    checker.py text CATALOGUE_DIR KEY            prints the catalogue text of KEY
+    checker.py summary RECORD                    prints what the rehearsal editor received
+    checker.py transfer --fixture DIR --record FILE --workdir DIR --mode single|dual
+                        --status N --windows FILE [--escape]
+    checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
+    checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
+"""
+
+import argparse
+import glob
+import math
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+    return condition
+
+
+def finish():
+    if FAILURES:
+        for failure in FAILURES:
+            print("FAIL: " + failure)
+        sys.exit(1)
+    print("OK")
+
+
+# --- the fixture -------------------------------------------------------------------------------
+
+def rational(text):
+    if text.endswith("s"):
+        text = text[:-1]
+    numerator, denominator = text.split("/")[:2]
+    return int(numerator), int(denominator)
+
+
+def timecode(seconds, fps):
+    hours = int(seconds / 3600)
+    minutes = int(math.fmod(seconds / 60, 60))
+    whole = int(math.fmod(seconds, 60))
+    frames = round((seconds - int(seconds)) * fps)  # Python rounds half to even
+    if frames >= math.ceil(fps):
+        frames = 0
+        total = hours * 3600 + minutes * 60 + whole + 1
+        hours, minutes, whole = total // 3600, (total // 60) % 60, total % 60
+    return "%02d:%02d:%02d:%02d" % (hours, minutes, whole, frames)
+
+
+def fixture_cuts(folder):
+    files = [name for name in os.listdir(folder) if name.upper().endswith(".FCPXML")]
+    if len(files) != 1:
+        raise SystemExit("the fixture folder must hold exactly one FCPXML file: %r" % files)
+    root = ET.parse(os.path.join(folder, files[0])).getroot()
+    num, den = rational(root.find("resources/format").get("frameDuration"))
+    fps = den / num
+    cameras = {}
+    for position, angle in enumerate(root.iter("mc-angle"), start=1):
+        cameras[angle.get("name")] = position
+    cuts = []
+    for clip in root.findall("library/event/project/sequence/spine/mc-clip"):
+        n, d = rational(clip.get("start"))
+        cuts.append((timecode(n / d, fps), cameras[clip.get("name")]))
+    return cuts
+
+
+def expected_keys(cuts):
+    """The key lines of the record for these cuts, in order."""
+    lines = []
+
+    def tap(keysym, ctrl=0):
+        lines.append("key %s down ctrl=%d" % (keysym, ctrl))
+        lines.append("key %s up ctrl=%d" % (keysym, ctrl))
+
+    for tc, camera in cuts:
+        tap("F5")
+        for digit in tc.replace(":", ""):
+            tap("KP_" + digit)
+        tap("Return")
+        tap("F5")
+        tap("v")
+        tap("F8")
+        lines.append("key Control_L down ctrl=0")
+        tap("KP_%d" % camera, 1)
+        lines.append("key Control_L up ctrl=1")
+    return lines
+
+
+# --- what the run left -------------------------------------------------------------------------
+
+def record_events(path):
+    """(kind, rest) for every line of the rehearsal editor's record file."""
+    events = []
+    if not os.path.exists(path):
+        return events
+    with open(path, encoding="utf-8") as record:
+        for line in record:
+            parts = line.rstrip("\n").split(" ", 2)
+            if len(parts) >= 2:
+                events.append((parts[1], parts[2] if len(parts) > 2 else ""))
+    return events
+
+
+def received_input(events, drop_escape):
+    lines = []
+    for kind, rest in events:
+        if kind not in ("key", "click"):
+            continue
+        if drop_escape and rest.startswith("Escape "):
+            continue
+        lines.append(kind + " " + rest)
+    return lines
+
+
+def windows_seen(path):
+    """Titles of the program's windows in the order they appeared, one per window."""
+    titles = []
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as seen:
+            for line in seen:
+                window, _, title = line.rstrip("\n").partition(" ")
+                titles.append(title)
+    return titles
+
+
+def catalogue_texts(directory, key):
+    texts = []
+    for name in ("default.xml", "en.xml"):
+        path = os.path.join(directory, name)
+        if not os.path.exists(path):
+            continue
+        for entry in ET.parse(path).getroot().iter("entry"):
+            if entry.get("value") == key and entry.text is not None:
+                texts.append(entry.text)
+    return texts or [key]
+
+
+def catalogue_text(directory, key):
+    return catalogue_texts(directory, key)[0]
+
+
+def transfer_logs(workdir):
+    return sorted(glob.glob(os.path.join(workdir, "fcpxml_mc_cut_transfer_log_*.txt")))
+
+
+def console(workdir):
+    path = os.path.join(workdir, "console.txt")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8", errors="replace") as text:
+        return text.read().splitlines()
+
+
+def check_log(workdir, timecodes):
+    logs = transfer_logs(workdir)
+    if not check(len(logs) == 1, "one transfer log in the working directory, found %r" % logs):
+        return
+    with open(logs[0], "rb") as log:
+        content = log.read().decode("utf-8")
+    headers = [h.replace("%s", str(len(timecodes)), 1)
+               for h in catalogue_texts(os.path.join(workdir, "_translations"),
+                                        "App did send the following list of timecodes (count: %s) to EDIUS:")]
+    bodies = [header + "\n\n" + "\n".join(timecodes) for header in headers]
+    check(content in bodies, "log content %r, expected one of %r" % (content, bodies))
+    check(re.fullmatch(r"fcpxml_mc_cut_transfer_log_\d+\.txt", os.path.basename(logs[0])) is not None,
+          "log name " + os.path.basename(logs[0]))
+
+
+def chooser_title(workdir):
+    return catalogue_text(os.path.join(workdir, "_translations"), "Choose folder contain FCPXML")
+
+
+# --- scenarios ---------------------------------------------------------------------------------
+
+def check_transfer(args):
+    cuts = fixture_cuts(args.fixture)
+    events = record_events(args.record)
+    received = received_input(events, drop_escape=args.escape)
+    control = "Button2" if args.mode == "single" else "CtsGuiClass.Halview"
+    check(args.status == 0, "exit status %d, expected 0" % args.status)
+    check(received[:1] == ["click " + control], "first input %r, expected a click on %s" % (received[:1], control))
+    keys = received[1:]
+
+    sent = cuts
+    if args.escape:
+        logs = transfer_logs(args.workdir)
+        count = 0
+        if logs:
+            with open(logs[0], encoding="utf-8") as log:
+                _, _, body = log.read().partition("\n\n")
+            count = len(body.split("\n")) if body else 0
+        check(1 <= count < len(cuts), "an Esc stop between cuts leaves 1..%d cuts sent, the log lists %d"
+              % (len(cuts) - 1, count))
+        sent = cuts[:count]
+        check(any(kind == "key" and rest == "Escape down ctrl=0" for kind, rest in events),
+              "the Escape press reached the editor")
+    expected = expected_keys(sent)
+    if not check(keys == expected, "key record differs from the fixture's protocol"):
+        for index, (got, want) in enumerate(zip(keys + [""] * len(expected), expected + [""] * len(keys))):
+            if got != want:
+                print("  first difference at key line %d: got %r, expected %r" % (index, got, want))
+                break
+        print("  got %d key lines, expected %d" % (len(keys), len(expected)))
+    if not args.escape:
+        made = [tuple(rest.split(" ")) for kind, rest in events if kind == "cut"]
+        check(made == [(tc, str(camera)) for tc, camera in cuts],
+              "the editor's cuts %r, expected %r" % (made, cuts))
+    check_log(args.workdir, [tc for tc, _ in sent])
+
+    lines = console(args.workdir)
+    check(("single mode, 6" if args.mode == "single" else "dual mode, 11") in lines,
+          "console names the viewer mode")
+    titles = windows_seen(args.windows)
+    expected_titles = ["Welcome - v0.61", chooser_title(args.workdir), "Please read carefully", "Finished"]
+    if args.escape:
+        expected_titles.append("Finished")  # "You click ESC, exit now." and then the finish dialog
+        check("### USER EXIT" in lines, "console shows ### USER EXIT")
+        check("self.stopp True" in lines, "the loop saw the stop flag")
+    check(titles == expected_titles, "windows shown %r, expected %r" % (titles, expected_titles))
+    check(not os.path.exists(args.opened), "nothing opened, but xdg-open got: %r"
+          % (open(args.opened).read() if os.path.exists(args.opened) else ""))
+
+
+def check_refused(args):
+    events = record_events(args.record)
+    check(args.status == args.expect_status, "exit status %d, expected %d" % (args.status, args.expect_status))
+    check(received_input(events, drop_escape=False) == [], "the editor received nothing: %r"
+          % received_input(events, drop_escape=False))
+    check(transfer_logs(args.workdir) == [], "no transfer log")
+    message = catalogue_texts(os.path.join(args.workdir, "_translations"),
+                              "please open EDIUS and prepare the project")
+    check(any(m in console(args.workdir) for m in message), "console shows the error text %r" % message)
+    titles = windows_seen(args.windows)
+    expected = ["Welcome - v0.61", chooser_title(args.workdir), "Please read carefully", "Error"]
+    check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
+
+
+def check_cancelled(args):
+    check(args.status == 0, "exit status %d, expected 0" % args.status)
+    lines = console(args.workdir)
+    check("get source folder" in lines, "the run reached the folder prompt")
+    check("parse fcpxml" not in lines, "the run stopped at the folder prompt")
+    check(transfer_logs(args.workdir) == [], "no transfer log")
+    check(received_input(record_events(args.record), drop_escape=False) == [], "the editor received nothing")
+    titles = windows_seen(args.windows)
+    expected = ["Welcome - v0.61", chooser_title(args.workdir)]
+    check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
+
+
+def summary(args):
+    events = record_events(args.record)
+    cuts = [rest.split(" ") for kind, rest in events if kind == "cut"]
+    clicks = [rest for kind, rest in events if kind == "click"]
+    keys = [rest for kind, rest in events if kind == "key" and " down " in rest]
+    print("The rehearsal editor received %d key presses, clicks on %s, and made %d cuts:"
+          % (len(keys), ", ".join(clicks) or "nothing", len(cuts)))
+    for number, (tc, camera) in enumerate(cuts, start=1):
+        print("  %3d  %s  camera %s" % (number, tc, camera))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="command", required=True)
+    text = sub.add_parser("text")
+    text.add_argument("catalogue")
+    text.add_argument("key")
+    report = sub.add_parser("summary")
+    report.add_argument("record")
+    for name in ("transfer", "refused", "cancelled"):
+        scenario = sub.add_parser(name)
+        scenario.add_argument("--record", required=True)
+        scenario.add_argument("--workdir", required=True)
+        scenario.add_argument("--status", type=int, required=True)
+        scenario.add_argument("--windows", required=True)
+        if name == "transfer":
+            scenario.add_argument("--fixture", required=True)
+            scenario.add_argument("--mode", choices=("single", "dual"), required=True)
+            scenario.add_argument("--opened", required=True)
+            scenario.add_argument("--escape", action="store_true")
+        if name == "refused":
+            scenario.add_argument("--expect-status", type=int, required=True)
+    args = parser.parse_args()
+    if args.command == "text":
+        print(catalogue_text(args.catalogue, args.key))
+        return
+    if args.command == "summary":
+        summary(args)
+        return
+    {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled}[args.command](args)
+    finish()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# One end-to-end scenario of the real program against the rehearsal editor, on a desktop of its
+# own, with every dialog answered from the keyboard as a person would:
+#
+#   program_test.sh cancelled       welcome box, Return, folder chooser, Escape: status 0
+#   program_test.sh single|dual     a full transfer of the 25p (single) or 29.97p (dual) fixture
+#   program_test.sh escape          Esc in the middle of the transfer stops before the next cut
+#   program_test.sh wrong-title     the editor titled "EDIUS - project" is not EDIUS: status 1
+#
+# Needs ZV_PROGRAM, ZV_EDITOR and ZV_TRANSLATIONS; exits 77 (skipped) when a binary is missing.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+scenario=${1:?scenario}
+source "$here/lib.sh"
+
+for binary in "${ZV_PROGRAM:-}" "${ZV_EDITOR:-}"; do
+    if [ -z "$binary" ] || [ ! -x "$binary" ]; then
+        echo "SKIPPED: a needed binary is missing (ZV_PROGRAM=${ZV_PROGRAM:-unset}, ZV_EDITOR=${ZV_EDITOR:-unset})"
+        exit 77
+    fi
+done
+for tool in Xvfb openbox xdotool xprop xwininfo python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is not installed (scripts/install-deps installs it)"
+        exit 1
+    fi
+done
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/zv_e2e_${scenario}.XXXXXX")
+watcher=
+cleanup() {
+    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+    zv_session_stop
+    if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
+}
+trap cleanup EXIT
+zv_session_start "$tmp/session" || exit 1
+
+workdir="$tmp/work"
+record="$tmp/record.txt"
+windows="$tmp/windows.txt"
+opened="$tmp/opened.txt"
+mkdir -p "$workdir" "$tmp/bin"
+: >"$record"
+# xdg-open stand-in: what the program asks to open is written down, nothing is started.
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' "$opened" >"$tmp/bin/xdg-open"
+chmod +x "$tmp/bin/xdg-open"
+export PATH="$tmp/bin:$PATH"
+
+case $scenario in
+    single | escape | wrong-title) fixture="$here/fixtures/shoot_25p" mode=single ;;
+    dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
+    cancelled) fixture="" mode=single ;;
+    *) echo "unknown scenario $scenario"; exit 2 ;;
+esac
+# A folder name with a blank and a non-ASCII letter, as users have them.
+shoot="$tmp/Shoot Köln"
+[ -n "$fixture" ] && cp -r "$fixture" "$shoot"
+
+title=EDIUS
+[ "$scenario" = wrong-title ] && title="EDIUS - project"
+zv_start_editor "$mode" "$record" "$title" || exit 1
+
+zv_start_program "$workdir"
+# Every window the program shows, once each, in order of appearance.
+(
+    declare -A seen
+    while kill -0 "$ZV_PROGRAM_PID" 2>/dev/null; do
+        for id in $(xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null); do
+            if [ -z "${seen[$id]:-}" ]; then
+                name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+                seen[$id]=1
+                printf '%s %s\n' "$id" "$name" >>"$windows"
+            fi
+        done
+        sleep 0.1
+    done
+) &
+watcher=$!
+
+chooser=$(python3 "$here/checker.py" text "$workdir/_translations" "Choose folder contain FCPXML")
+failed=0
+step() { "$@" || { zv_log "step failed: $*"; failed=1; }; }
+
+step zv_answer "Welcome - v0.61" Return
+case $scenario in
+    cancelled)
+        step zv_answer "$chooser" Escape
+        ;;
+    single | dual)
+        step zv_choose_folder "$chooser" "$shoot"
+        step zv_answer "Please read carefully" Return
+        step zv_answer_exit 60
+        ;;
+    escape)
+        step zv_choose_folder "$chooser" "$shoot"
+        step zv_answer "Please read carefully" Return
+        # Esc once the editor has taken two cuts: the transfer stops before a later one.
+        start=$SECONDS
+        until [ "$(grep -c ' cut ' "$record")" -ge 2 ] || [ $((SECONDS - start)) -gt 30 ]; do sleep 0.05; done
+        xdotool key Escape
+        first=$(zv_wait_window Finished 30) && {
+            zv_focus "$first"
+            xdotool key Return
+            zv_wait_gone "$first" 5
+        } || failed=1
+        step zv_answer_exit 30
+        ;;
+    wrong-title)
+        step zv_choose_folder "$chooser" "$shoot"
+        step zv_answer "Please read carefully" Return
+        step zv_answer Error Return
+        ;;
+esac
+
+zv_wait_exit "$ZV_PROGRAM_PID" 30
+status=$ZV_EXIT_STATUS
+sleep 0.3
+kill "$watcher" 2>/dev/null
+wait "$watcher" 2>/dev/null
+watcher=
+
+echo "--- console"
+cat "$workdir/console.txt"
+echo "--- record"
+grep -v ' key ' "$record" | head -n 40
+echo "--- windows"
+cat "$windows" 2>/dev/null
+echo "--- exit status $status"
+[ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
+
+case $scenario in
+    cancelled)
+        python3 "$here/checker.py" cancelled --workdir "$workdir" --status "$status" --windows "$windows" \
+            --record "$record" || failed=1 ;;
+    single | dual | escape)
+        extra=()
+        [ "$scenario" = escape ] && extra=(--escape)
+        python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
+            --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" "${extra[@]}" || failed=1 ;;
+    wrong-title)
+        python3 "$here/checker.py" refused --record "$record" --workdir "$workdir" --status "$status" \
+            --windows "$windows" --expect-status 1 || failed=1 ;;
+esac
+exit $failed
