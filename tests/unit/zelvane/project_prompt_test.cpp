@@ -1,0 +1,187 @@
+// The format hint, the track assignment and the preparation prompt, through a real catalogue.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Zelvane/edius_shogun.h"
+#include "Zelvane/messages.h"
+#include "Zelvane/project_prompt.h"
+#include "support/fake_desktop.h"
+#include "translator/translator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvane::AngleNumbers;
+using zelvane::AssetSources;
+using zelvane::AttributeRecord;
+using zelvane::EDIUS_SHOGUN;
+
+AttributeRecord format_named(const std::string& name) { return {{{"id", "r1"}, {"name", name}}}; }
+
+struct HintCase {
+    const char* name;
+    const char* hint;
+};
+
+class TimelineHint : public testing::TestWithParam<HintCase> {};
+
+TEST_P(TimelineHint, FromTheFirstFormatName) {
+    EXPECT_EQ(EDIUS_SHOGUN::EDIUS_get_timeline_hints({format_named(GetParam().name), format_named("x")}),
+              GetParam().hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TimelineHint,
+                         testing::Values(HintCase{"FFVideoFormat1080p25", "'1080p 25'"},
+                                         HintCase{"FFVideoFormat1080p2997", "'1080p 29.97'"},
+                                         HintCase{"FFVideoFormat1080i50", "'1080i 50'"},
+                                         HintCase{"ffvideoformat720p5994", "'720p 59.94'"},
+                                         HintCase{"FFVIDEOFORMAT2160p50", "'2160p 50'"},
+                                         HintCase{"1080p25", "'1080p 25'"},
+                                         // The leftmost place where the pattern fits.
+                                         HintCase{"FFVideoFormatDV720x480i5994", "'480i 59.94'"},
+                                         HintCase{"FFVideoFormat1080,25", "'1080, 25'"},
+                                         // Five digits are no rate with two decimals.
+                                         HintCase{"FFVideoFormat1080p23976", "'1080p 23976'"},
+                                         HintCase{"FFVideoFormat1080P25", ""},
+                                         HintCase{"NoMatch", ""},
+                                         HintCase{"", ""}));
+
+TEST(TimelineHintFailures, NeedsAFirstFormatWithAName) {
+    EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({}), std::out_of_range);
+    EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"id", "r1"}}}}), std::out_of_range);
+}
+
+TEST(TrackAssignment, LinesGoByAngleNameInCharacterOrder) {
+    const struct {
+        AngleNumbers angles;
+        std::string lines;
+    } cases[] = {
+        // Angles in file order B, A: A (camera 2) comes first.
+        {{{"B", 1}, {"A", 2}},
+         "Track Cam 2: please put clip a.mov\nTrack Cam 1: please put clip b.mov"},
+        // Upper case before lower case, and UTF-8 letters after ASCII ones.
+        {{{"cam", 1}, {"Cam", 2}, {"\xc3\x84", 3}},
+         "Track Cam 2: please put clip C.mov\nTrack Cam 1: please put clip c.mov\n"
+         "Track Cam 3: please put clip \xc3\xa4.mov"},
+        {{}, ""},
+    };
+    const AssetSources assets{{"A", "a.mov"}, {"B", "b.mov"},  {"cam", "c.mov"},
+                              {"Cam", "C.mov"}, {"\xc3\x84", "\xc3\xa4.mov"}, {"unused", "u.mov"}};
+    for (const auto& c : cases) EXPECT_EQ(zelvane::track_assignment(c.angles, assets), c.lines);
+    EXPECT_THROW(zelvane::track_assignment({{"Z", 1}}, assets), std::out_of_range);
+}
+
+// A catalogue in a temporary folder: default.xml with the prompt's keys and a German file with
+// its own decimal mark.
+class PromptThroughCatalogue : public testing::Test {
+protected:
+    void SetUp() override {
+        write(dir.path() / "cat" / "default.xml",
+              "<translations><meta><metatag value=\"name\">Default</metatag></meta><text>\n"
+              "<entry value=\"Please open EDIUS. Create project\">Format %(project_settings)s\n"
+              "%(track_assign)s\nStart %(timecode_start)s</entry>\n"
+              "<entry value=\"Track Cam %s: please put clip %s\">Track Cam %s: clip %s</entry>\n"
+              "<entry value=\".\">.</entry>\n"
+              "<entry value=\"Please read carefully\">Read this</entry>\n"
+              "</text></translations>\n");
+        write(dir.path() / "cat" / "de.xml",
+              "<translations><meta><metatag value=\"name\">Deutsch</metatag></meta><text>\n"
+              "<entry value=\"Please open EDIUS. Create project\">Start %(timecode_start)s, Format "
+              "%(project_settings)s\n%(track_assign)s</entry>\n"
+              "<entry value=\"Track Cam %s: please put clip %s\">Spur %s: %s</entry>\n"
+              "<entry value=\".\">,</entry>\n"
+              "</text></translations>\n");
+    }
+    void TearDown() override { zelvane::bind_message_lookup({}); }
+
+    static void write(const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    void use_catalogue(const fs::path& folder, const std::string& locale) {
+        translator::Translator::Options options;
+        options.folder = folder;
+        options.locale = locale;
+        catalogue = std::make_unique<translator::Translator>(std::move(options));
+        bind_catalogue();
+    }
+    void bind_catalogue() {
+        translator::Translator* lookup = catalogue.get();
+        zelvane::bind_message_lookup([lookup](std::string_view key, const std::source_location& where) {
+            return lookup->gettext(key, nullptr, where);
+        });
+    }
+
+    fakes::TempWorkingDir dir;
+    std::unique_ptr<translator::Translator> catalogue;
+    const AngleNumbers angles{{"Cam2", 1}, {"Cam1", 2}};
+    const AssetSources assets{{"Cam1", "one.mov"}, {"Cam2", "two.mov"}};
+};
+
+TEST_F(PromptThroughCatalogue, FillsTheNamedValuesOfEachLanguage) {
+    use_catalogue(dir.path() / "cat", "en");
+    EXPECT_EQ(zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
+              "Format '1080p 29.97'\nTrack Cam 2: clip one.mov\nTrack Cam 1: clip two.mov\nStart 10:00:00:00");
+    use_catalogue(dir.path() / "cat", "de");
+    EXPECT_EQ(zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
+              "Start 10:00:00:00, Format '1080p 29,97'\nSpur 2: one.mov\nSpur 1: two.mov");
+}
+
+TEST_F(PromptThroughCatalogue, ACatalogueWithoutTheKeyShowsTheKey) {
+    write(dir.path() / "bare" / "default.xml", "<translations><text/></translations>");
+    use_catalogue(dir.path() / "bare", "en");
+    EXPECT_EQ(zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets, "00:00:00:00"),
+              "Please open EDIUS. Create project");
+}
+
+TEST_F(PromptThroughCatalogue, PlaceholdersThatDoNotFitFail) {
+    write(dir.path() / "bad" / "default.xml",
+          "<translations><text><entry value=\"Please open EDIUS. Create project\">%s and %(other)s</entry>"
+          "</text></translations>");
+    use_catalogue(dir.path() / "bad", "en");
+    EXPECT_THROW(zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets, "x"),
+                 translator::FormatError);
+}
+
+TEST_F(PromptThroughCatalogue, EveryShippedLanguageFitsThePromptValues) {
+    fs::copy(ZV_TRANSLATIONS, dir.path() / "shipped", fs::copy_options::recursive);
+    for (const char* locale : {"en", "de", "es", "fr", "it", "nl"}) {
+        SCOPED_TRACE(locale);
+        use_catalogue(dir.path() / "shipped", locale);
+        std::string text;
+        ASSERT_NO_THROW(text = zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets,
+                                                            "10:00:00:00"));
+        for (const char* value : {"'1080p 25'", "one.mov", "two.mov", "10:00:00:00"})
+            EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    }
+}
+
+TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
+    use_catalogue(dir.path() / "cat", "en");
+    fakes::ScriptedDialogs dialogs;
+    dialogs.message_answers = {desktop::Answer::ok, desktop::Answer::cancel};
+
+    testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(zelvane::project_prompt(dialogs, format_named("FFVideoFormat1080p25"), angles, assets, "tc"));
+    int status = -1;
+    try {
+        zelvane::project_prompt(dialogs, format_named("FFVideoFormat1080p25"), angles, assets, "tc");
+    } catch (const zelvane::QuietStop& stop) {
+        status = stop.status;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ret OK\nret Cancel\n");
+    EXPECT_EQ(status, 0);
+
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].box.title, "Read this");
+    EXPECT_EQ(dialogs.shown[0].box.buttons, desktop::Buttons::ok_cancel);
+    EXPECT_EQ(dialogs.shown[0].box.text,
+              "Format '1080p 25'\nTrack Cam 2: clip one.mov\nTrack Cam 1: clip two.mov\nStart tc");
+}
+
+}  // namespace

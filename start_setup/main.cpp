@@ -1,0 +1,71 @@
+// The entry shell: the environment probe, start-up, the run, and the "Error" box for anything
+// that escapes them.
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Zelvane/console.h"
+#include "Zelvane/edius_shogun.h"
+#include "Zelvane/globals.h"
+#include "Zelvane/program_layout.h"
+#include "Zelvane/startup.h"
+#include "desktop/desktop.h"
+#include "desktop/utf8_path.h"
+#include "desktop/wx/gui_application.h"
+
+namespace {
+
+// "de_DE" of "de_DE.UTF-8" or "de_DE@euro": the locale name without codeset or modifier.
+std::optional<std::string> language_country(std::optional<std::string> locale) {
+    if (!locale) return std::nullopt;
+    locale->erase(std::min(locale->find('.'), locale->find('@')));
+    if (locale->empty()) return std::nullopt;
+    return locale;
+}
+
+// The last resort: the failure's full report in a box, the GUI created first if need be.
+void show_failure(const std::string& report) {
+    try {
+        desktop::ensure_gui_application();
+        desktop::make_dialogs()->message_box({report, "Error", desktop::Buttons::ok, desktop::Icon::error, false});
+    } catch (...) {
+        // No box can be shown (no display, say): the console is all that is left.
+        std::cerr << report << '\n' << zelvane::full_report(std::current_exception()) << std::endl;
+    }
+}
+
+}  // namespace
+
+int main() {
+    using namespace zelvane;
+    try {
+        std::shared_ptr<desktop::SystemInfo> system = desktop::make_system_info();
+        LANGUAGE = language_country(system->process_locale());
+        WORKINGDIR = program_folder();
+        FROZEN = is_packaged(WORKINGDIR);
+        ROOT = system->is_admin();
+        console_line("FROZEN", flag_text(FROZEN));
+        console_line("WORKINGDIR", desktop::path_utf8(WORKINGDIR));
+        console_line("ROOT", flag_text(ROOT));
+        console_line("LOCALE", LANGUAGE.value_or("None"));
+
+        startup(system);
+
+        std::unique_ptr<desktop::Dialogs> dialogs = desktop::make_dialogs();
+        std::unique_ptr<desktop::EditorAutomation> editor = desktop::make_editor_automation();
+        std::unique_ptr<desktop::Keyboard> keyboard = desktop::make_keyboard();
+        std::unique_ptr<desktop::KeyListener> listener = desktop::make_key_listener();
+        std::unique_ptr<desktop::Shell> shell = desktop::make_shell();
+        desktop::ThreadPause pause;
+        desktop::SystemClock clock;
+        run({*dialogs, *editor, *keyboard, pause, *listener, *shell, *system, clock});
+        return 0;
+    } catch (const QuietStop& stop) {
+        return stop.status;
+    } catch (...) {
+        show_failure(full_report(std::current_exception()));
+        return 0;
+    }
+}
