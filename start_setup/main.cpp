@@ -29,7 +29,8 @@ std::optional<std::string> language_country(std::optional<std::string> locale) {
 void show_failure(const std::string& report) {
     try {
         desktop::ensure_gui_application();
-        desktop::make_dialogs()->message_box({report, "Error", desktop::Buttons::ok, desktop::Icon::error, false});
+        desktop::make_dialogs()->message_box(
+            {report, "Error", desktop::Buttons::ok, desktop::Icon::error, false});
     } catch (...) {
         // No box can be shown (no display, say): the console is all that is left.
         std::cerr << report << '\n' << zelvane::full_report(std::current_exception()) << std::endl;

@@ -26,7 +26,9 @@ namespace zelvane {
 namespace {
 
 // The file comes from outside: nothing it names is ever loaded.
-xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
 
 // Puts the refusing loader in place for one parse and restores the previous one afterwards.
 class RefuseExternalEntities {
@@ -56,7 +58,9 @@ std::string last_xml_error() {
     return text + " (line " + std::to_string(error->line) + ")";
 }
 
-std::string xml_text(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+std::string xml_text(const xmlChar* text) {
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
 
 std::string attribute_name(const xmlAttr* attribute) {
     std::string name = xml_text(attribute->name);
@@ -120,7 +124,9 @@ std::string start_timecode(const std::vector<AttributeRecord>& assets, std::opti
 
 }  // namespace
 
-void XmlDocument::Free::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
+void XmlDocument::Free::operator()(_xmlDoc* doc) const {
+    xmlFreeDoc(doc);
+}
 
 XmlDocument XmlDocument::parse(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("XML document too large");
@@ -129,7 +135,8 @@ XmlDocument XmlDocument::parse(std::string_view bytes) {
     // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD: entities stay unexpanded and no DTD is fetched.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     XmlDocument document;
-    document.doc_.reset(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    document.doc_.reset(
+        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
     if (!document.doc_) throw std::runtime_error("not a well-formed XML document: " + last_xml_error());
     if (declares_entities(document.doc_->intSubset) || declares_entities(document.doc_->extSubset))
         throw std::runtime_error("refused: the XML document declares entities");
@@ -138,7 +145,7 @@ XmlDocument XmlDocument::parse(std::string_view bytes) {
 
 std::vector<AttributeRecord> _xml_getDict_by_xpath(const XmlDocument& tree, std::string_view path) {
     std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(tree.tree()),
-                                                                            xmlXPathFreeContext);
+                                                                             xmlXPathFreeContext);
     if (!context) throw std::runtime_error("cannot create an XPath context");
     const std::string query(path);
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
@@ -154,7 +161,8 @@ std::vector<AttributeRecord> _xml_getDict_by_xpath(const XmlDocument& tree, std:
             if (node->type != XML_ELEMENT_NODE) continue;
             AttributeRecord record;
             for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
-                record.attributes.emplace_back(attribute_name(attribute), attribute_value(tree.tree(), attribute));
+                record.attributes.emplace_back(attribute_name(attribute),
+                                               attribute_value(tree.tree(), attribute));
             records.push_back(std::move(record));
         }
     }
@@ -186,11 +194,12 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         for (const auto& name : names) listing += (listing.empty() ? "" : " ") + name;
         console_line(listing);
 
-        auto chosen = std::find_if(names.rbegin(), names.rend(),
-                                   [](const std::string& name) { return ends_with(upper_case(name), ".FCPXML"); });
+        auto chosen = std::find_if(names.rbegin(), names.rend(), [](const std::string& name) {
+            return ends_with(upper_case(name), ".FCPXML");
+        });
         if (chosen == names.rend()) {
-            message_box_error(
-                translator::format_positional(_("No FCPXML file found in %s"), {desktop::path_utf8(*folder)}));
+            message_box_error(translator::format_positional(_("No FCPXML file found in %s"),
+                                                            {desktop::path_utf8(*folder)}));
             throw QuietStop{4};
         }
 
@@ -211,7 +220,8 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
             _xml_getDict_by_xpath(tree, "//fcpxml/resources/media/multicam/mc-angle");
         console_line("mc_angle_list", records_text(angles));
         AngleNumbers numbers;
-        for (std::size_t i = 0; i < angles.size(); ++i) numbers[angles[i].at("name")] = static_cast<int>(i + 1);
+        for (std::size_t i = 0; i < angles.size(); ++i)
+            numbers[angles[i].at("name")] = static_cast<int>(i + 1);
 
         project_prompt(desktop_.dialogs, formats.at(0), numbers, sources, timecode_start);
 

@@ -12,7 +12,9 @@ bool debug_switch_in(const std::filesystem::path& folder) {
     return std::filesystem::is_regular_file(folder / "debug", error);
 }
 
-std::filesystem::path program_folder() { return desktop::executable_path().parent_path(); }
+std::filesystem::path program_folder() {
+    return desktop::executable_path().parent_path();
+}
 
 bool is_packaged(const std::filesystem::path& folder) {
     std::error_code error;

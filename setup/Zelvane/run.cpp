@@ -18,7 +18,9 @@ public:
 // Listens for Esc from construction until the run ends, however it ends.
 class ListeningForEsc {
 public:
-    explicit ListeningForEsc(desktop::KeyListener& listener) : listener_(listener) { listener_.start(on_press); }
+    explicit ListeningForEsc(desktop::KeyListener& listener) : listener_(listener) {
+        listener_.start(on_press);
+    }
     ~ListeningForEsc() { listener_.stop(); }
     ListeningForEsc(const ListeningForEsc&) = delete;
     ListeningForEsc& operator=(const ListeningForEsc&) = delete;

@@ -44,10 +44,11 @@ void on_press(desktop::PressedKey key) {
 }
 
 void EDIUS_SHOGUN::get_source_folder() {
+    const std::string welcome =
+        _("Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain "
+          "FCPXML file.");
     desktop_.dialogs.message_box(
-        {_("Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain "
-           "FCPXML file."),
-         _("Welcome") + " - v" + PROGRAM_VERSION, desktop::Buttons::ok, desktop::Icon::none, false});
+        {welcome, _("Welcome") + " - v" + PROGRAM_VERSION, desktop::Buttons::ok, desktop::Icon::none, false});
     const std::string message = _("Choose folder contain FCPXML");
     for (;;) {
         std::string chosen = desktop_.dialogs.choose_folder(message);

@@ -8,7 +8,9 @@
 namespace desktop {
 namespace {
 
-wxString wx_text(const std::string& utf8) { return wxString::FromUTF8(utf8.data(), utf8.size()); }
+wxString wx_text(const std::string& utf8) {
+    return wxString::FromUTF8(utf8.data(), utf8.size());
+}
 
 class WxDialogs final : public Dialogs {
 public:
@@ -24,7 +26,8 @@ public:
 
     std::string choose_folder(const std::string& message) override {
         // The message is the chooser's title; an empty start path leaves the start to the platform.
-        wxDirDialog dialog(nullptr, wx_text(message), wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+        wxDirDialog dialog(nullptr, wx_text(message), wxEmptyString,
+                           wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK) return "";
         return dialog.GetPath().utf8_string();
     }
@@ -41,6 +44,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Dialogs> make_dialogs() { return std::make_unique<WxDialogs>(); }
+std::unique_ptr<Dialogs> make_dialogs() {
+    return std::make_unique<WxDialogs>();
+}
 
 }  // namespace desktop

@@ -3,6 +3,8 @@
 
 namespace desktop {
 
-std::filesystem::path executable_path() { return std::filesystem::canonical("/proc/self/exe"); }
+std::filesystem::path executable_path() {
+    return std::filesystem::canonical("/proc/self/exe");
+}
 
 }  // namespace desktop

@@ -96,10 +96,11 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
               "Track Cam 3: please put clip file:///media/SHOGUN/Cam3_0001.mov\n"
               "start=10:00:00:00");
     EXPECT_NE(console.find("found in XML count: 3 //fcpxml/resources/asset\n"), std::string::npos) << console;
-    EXPECT_NE(console.find("found in XML count: 3 ary/event/project/sequence/spine/mc-clip\n"), std::string::npos)
+    EXPECT_NE(console.find("found in XML count: 3 ary/event/project/sequence/spine/mc-clip\n"),
+              std::string::npos)
         << console;
-    for (const char* label : {"->project_settings [{'id': 'r1', 'name': 'FFVideoFormat1080p25'", "assets_list [",
-                              "mc_angle_list [{'name': 'Cam1', 'angleID': 'a1'}", "ret OK"})
+    for (const char* label : {"->project_settings [{'id': 'r1', 'name': 'FFVideoFormat1080p25'",
+                              "assets_list [", "mc_angle_list [{'name': 'Cam1', 'angleID': 'a1'}", "ret OK"})
         EXPECT_NE(console.find(label), std::string::npos) << label << "\n" << console;
 }
 
@@ -243,8 +244,8 @@ protected:
     void SetUp() override {
         secret = workdir.path() / "secret.txt";
         write_text(secret, "TOP-SECRET-CONTENT");
-        write_text(workdir.path() / "evil.dtd",
-                   "<!ENTITY leak SYSTEM \"file://" + secret.string() + "\">\n<!ENTITY inner \"TOP-SECRET\">\n");
+        write_text(workdir.path() / "evil.dtd", "<!ENTITY leak SYSTEM \"file://" + secret.string() +
+                                                    "\">\n<!ENTITY inner \"TOP-SECRET\">\n");
     }
     fakes::TempWorkingDir workdir;
     fs::path secret;
@@ -255,12 +256,14 @@ TEST_F(HostileXml, DocumentsThatDeclareEntitiesAreRefused) {
     const std::string dtd = "file://" + (workdir.path() / "evil.dtd").string();
     const std::string documents[] = {
         // External entity in an attribute and in content.
-        "<!DOCTYPE fcpxml [<!ENTITY x SYSTEM \"" + url + "\">]><fcpxml><resources><format name=\"&x;\"/>"
-        "</resources></fcpxml>",
+        "<!DOCTYPE fcpxml [<!ENTITY x SYSTEM \"" + url +
+            "\">]><fcpxml><resources><format name=\"&x;\"/>"
+            "</resources></fcpxml>",
         "<!DOCTYPE fcpxml [<!ENTITY x SYSTEM \"" + url + "\">]><fcpxml>&x;</fcpxml>",
         // A parameter entity that pulls in an outside DTD.
-        "<!DOCTYPE fcpxml [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]><fcpxml><resources>"
-        "<format name=\"&inner;\"/></resources></fcpxml>",
+        "<!DOCTYPE fcpxml [<!ENTITY % p SYSTEM \"" + dtd +
+            "\"> %p;]><fcpxml><resources>"
+            "<format name=\"&inner;\"/></resources></fcpxml>",
         // A network entity.
         "<!DOCTYPE fcpxml [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]><fcpxml>&x;</fcpxml>",
         read_text(fixtures / "billion_laughs.fcpxml"),
@@ -270,8 +273,9 @@ TEST_F(HostileXml, DocumentsThatDeclareEntitiesAreRefused) {
 }
 
 TEST_F(HostileXml, AnOutsideDtdIsNeverLoaded) {
-    const std::string document = "<!DOCTYPE fcpxml SYSTEM \"file://" + (workdir.path() / "evil.dtd").string() +
-                                 "\"><fcpxml><resources><format name=\"x&leak;&inner;y\"/></resources></fcpxml>";
+    const std::string document =
+        "<!DOCTYPE fcpxml SYSTEM \"file://" + (workdir.path() / "evil.dtd").string() +
+        "\"><fcpxml><resources><format name=\"x&leak;&inner;y\"/></resources></fcpxml>";
     testing::internal::CaptureStdout();
     try {
         zelvane::XmlDocument tree = zelvane::XmlDocument::parse(document);

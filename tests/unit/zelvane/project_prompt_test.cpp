@@ -20,7 +20,9 @@ using zelvane::AssetSources;
 using zelvane::AttributeRecord;
 using zelvane::EDIUS_SHOGUN;
 
-AttributeRecord format_named(const std::string& name) { return {{{"id", "r1"}, {"name", name}}}; }
+AttributeRecord format_named(const std::string& name) {
+    return {{{"id", "r1"}, {"name", name}}};
+}
 
 struct HintCase {
     const char* name;
@@ -46,13 +48,13 @@ INSTANTIATE_TEST_SUITE_P(Names, TimelineHint,
                                          HintCase{"FFVideoFormat1080,25", "'1080, 25'"},
                                          // Five digits are no rate with two decimals.
                                          HintCase{"FFVideoFormat1080p23976", "'1080p 23976'"},
-                                         HintCase{"FFVideoFormat1080P25", ""},
-                                         HintCase{"NoMatch", ""},
+                                         HintCase{"FFVideoFormat1080P25", ""}, HintCase{"NoMatch", ""},
                                          HintCase{"", ""}));
 
 TEST(TimelineHintFailures, NeedsAFirstFormatWithAName) {
     EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({}), std::out_of_range);
-    EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"id", "r1"}}}}), std::out_of_range);
+    EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"id", "r1"}}}}),
+                 std::out_of_range);
 }
 
 TEST(TrackAssignment, LinesGoByAngleNameInCharacterOrder) {
@@ -61,16 +63,16 @@ TEST(TrackAssignment, LinesGoByAngleNameInCharacterOrder) {
         std::string lines;
     } cases[] = {
         // Angles in file order B, A: A (camera 2) comes first.
-        {{{"B", 1}, {"A", 2}},
-         "Track Cam 2: please put clip a.mov\nTrack Cam 1: please put clip b.mov"},
+        {{{"B", 1}, {"A", 2}}, "Track Cam 2: please put clip a.mov\nTrack Cam 1: please put clip b.mov"},
         // Upper case before lower case, and UTF-8 letters after ASCII ones.
         {{{"cam", 1}, {"Cam", 2}, {"\xc3\x84", 3}},
          "Track Cam 2: please put clip C.mov\nTrack Cam 1: please put clip c.mov\n"
          "Track Cam 3: please put clip \xc3\xa4.mov"},
         {{}, ""},
     };
-    const AssetSources assets{{"A", "a.mov"}, {"B", "b.mov"},  {"cam", "c.mov"},
-                              {"Cam", "C.mov"}, {"\xc3\x84", "\xc3\xa4.mov"}, {"unused", "u.mov"}};
+    const AssetSources assets{
+        {"A", "a.mov"},     {"B", "b.mov"}, {"cam", "c.mov"}, {"Cam", "C.mov"}, {"\xc3\x84", "\xc3\xa4.mov"},
+        {"unused", "u.mov"}};
     for (const auto& c : cases) EXPECT_EQ(zelvane::track_assignment(c.angles, assets), c.lines);
     EXPECT_THROW(zelvane::track_assignment({{"Z", 1}}, assets), std::out_of_range);
 }
@@ -124,18 +126,21 @@ protected:
 
 TEST_F(PromptThroughCatalogue, FillsTheNamedValuesOfEachLanguage) {
     use_catalogue(dir.path() / "cat", "en");
-    EXPECT_EQ(zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
-              "Format '1080p 29.97'\nTrack Cam 2: clip one.mov\nTrack Cam 1: clip two.mov\nStart 10:00:00:00");
+    EXPECT_EQ(
+        zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
+        "Format '1080p 29.97'\nTrack Cam 2: clip one.mov\nTrack Cam 1: clip two.mov\nStart 10:00:00:00");
     use_catalogue(dir.path() / "cat", "de");
-    EXPECT_EQ(zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
-              "Start 10:00:00:00, Format '1080p 29,97'\nSpur 2: one.mov\nSpur 1: two.mov");
+    EXPECT_EQ(
+        zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
+        "Start 10:00:00:00, Format '1080p 29,97'\nSpur 2: one.mov\nSpur 1: two.mov");
 }
 
 TEST_F(PromptThroughCatalogue, ACatalogueWithoutTheKeyShowsTheKey) {
     write(dir.path() / "bare" / "default.xml", "<translations><text/></translations>");
     use_catalogue(dir.path() / "bare", "en");
-    EXPECT_EQ(zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets, "00:00:00:00"),
-              "Please open EDIUS. Create project");
+    EXPECT_EQ(
+        zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets, "00:00:00:00"),
+        "Please open EDIUS. Create project");
 }
 
 TEST_F(PromptThroughCatalogue, PlaceholdersThatDoNotFitFail) {
@@ -153,8 +158,8 @@ TEST_F(PromptThroughCatalogue, EveryShippedLanguageFitsThePromptValues) {
         SCOPED_TRACE(locale);
         use_catalogue(dir.path() / "shipped", locale);
         std::string text;
-        ASSERT_NO_THROW(text = zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets,
-                                                            "10:00:00:00"));
+        ASSERT_NO_THROW(text = zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles,
+                                                            assets, "10:00:00:00"));
         for (const char* value : {"'1080p 25'", "one.mov", "two.mov", "10:00:00:00"})
             EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
         EXPECT_EQ(text.find('%'), std::string::npos) << text;
@@ -167,7 +172,8 @@ TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
     dialogs.message_answers = {desktop::Answer::ok, desktop::Answer::cancel};
 
     testing::internal::CaptureStdout();
-    EXPECT_NO_THROW(zelvane::project_prompt(dialogs, format_named("FFVideoFormat1080p25"), angles, assets, "tc"));
+    EXPECT_NO_THROW(
+        zelvane::project_prompt(dialogs, format_named("FFVideoFormat1080p25"), angles, assets, "tc"));
     int status = -1;
     try {
         zelvane::project_prompt(dialogs, format_named("FFVideoFormat1080p25"), angles, assets, "tc");

@@ -23,7 +23,8 @@ using zelvane::QuietStop;
 const fs::path fixtures = fs::path(ZV_FIXTURES) / "fcpxml";
 const std::string welcome_title = "Welcome - v0.61";
 const std::string welcome_text =
-    "Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain FCPXML file.";
+    "Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain "
+    "FCPXML file.";
 
 // Scripted dialogs that can act while a dialog is open, as a user might.
 class ActingDialogs : public fakes::ScriptedDialogs {
@@ -49,8 +50,8 @@ protected:
     void TearDown() override { zelvane::DEBUG = false; }
 
     desktop::Desktop view() {
-        return {dialogs,     fake.editor, fake.keyboard, fake.pause, fake.listener,
-                fake.shell, fake.system, fake.clock};
+        return {dialogs,       fake.editor, fake.keyboard, fake.pause,
+                fake.listener, fake.shell,  fake.system,   fake.clock};
     }
     // Runs and returns the QuietStop status, or nullopt when the run ended without one.
     std::optional<int> run() {
@@ -106,7 +107,8 @@ TEST_F(RunSequence, ChooserAsksAgainUntilAnExistingFolderOrCancel) {
     dialogs.folder_answers = {(workdir.path() / "missing").string(), (workdir.path() / "a-file").string()};
     std::ofstream(workdir.path() / "a-file") << "x";
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"message:" + welcome_title, "folder:", "folder:", "folder:"}));
+    EXPECT_EQ(titles(),
+              (std::vector<std::string>{"message:" + welcome_title, "folder:", "folder:", "folder:"}));
 }
 
 TEST_F(RunSequence, NoFcpxmlShowsTheErrorAndStopsWithStatus4BeforeTheEditor) {
@@ -124,8 +126,8 @@ TEST_F(RunSequence, PromptCancelledEndsWithStatus0BeforeTheEditor) {
     choose_shoot("shoot_25p.fcpxml");
     dialogs.message_answers.push_back(desktop::Answer::cancel);
     EXPECT_EQ(run(), 0);
-    ASSERT_EQ(titles(),
-              (std::vector<std::string>{"message:" + welcome_title, "folder:", "message:Please read carefully"}));
+    ASSERT_EQ(titles(), (std::vector<std::string>{"message:" + welcome_title,
+                                                  "folder:", "message:Please read carefully"}));
     EXPECT_EQ(dialogs.shown[2].box.buttons, desktop::Buttons::ok_cancel);
     EXPECT_TRUE(fake.editor.attach_calls.empty());
     EXPECT_NE(console.find("ret Cancel\n"), std::string::npos);
@@ -138,8 +140,9 @@ TEST_F(RunSequence, FullRunGoesThroughTheFourStagesInOrder) {
     EXPECT_EQ(fake.editor.attach_calls.size(), 1u);
     EXPECT_TRUE(sent_keys());
     std::size_t at = 0;
-    for (const std::string& line : std::vector<std::string>{"get source folder\n", shoot.string() + "\n", "parse fcpxml\n",
-                                   "get _edius_tc\n", "send timecode to EDIUS\n"}) {
+    for (const std::string& line :
+         std::vector<std::string>{"get source folder\n", shoot.string() + "\n", "parse fcpxml\n",
+                                  "get _edius_tc\n", "send timecode to EDIUS\n"}) {
         std::size_t found = console.find(line, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << console;
         at = found + line.size();
@@ -166,8 +169,8 @@ TEST_F(RunSequence, AFailureNobodyReportsEndsSilentlyAndDebugPrintsItsReport) {
         SCOPED_TRACE(debug ? "debug" : "plain");
         ThrowingListener listener;
         zelvane::DEBUG = debug;
-        desktop::Desktop desktop{dialogs,     fake.editor, fake.keyboard, fake.pause, listener,
-                                 fake.shell, fake.system, fake.clock};
+        desktop::Desktop desktop{dialogs,  fake.editor, fake.keyboard, fake.pause,
+                                 listener, fake.shell,  fake.system,   fake.clock};
         testing::internal::CaptureStdout();
         EXPECT_NO_THROW(zelvane::run(desktop));
         console = testing::internal::GetCapturedStdout();
@@ -179,7 +182,8 @@ TEST_F(RunSequence, AFailureNobodyReportsEndsSilentlyAndDebugPrintsItsReport) {
 TEST_F(RunSequence, DebugNoticeComesBeforeTheWelcomeBox) {
     zelvane::DEBUG = true;
     EXPECT_EQ(run(), 0);
-    ASSERT_EQ(titles(), (std::vector<std::string>{"message:DEBUG True", "message:" + welcome_title, "folder:"}));
+    ASSERT_EQ(titles(),
+              (std::vector<std::string>{"message:DEBUG True", "message:" + welcome_title, "folder:"}));
     EXPECT_EQ(dialogs.shown[0].box.text, "You enabled debug mode.");
     EXPECT_TRUE(dialogs.shown[0].box.stay_on_top);
 }
