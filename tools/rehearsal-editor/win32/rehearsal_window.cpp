@@ -1,0 +1,280 @@
+#include "rehearsal_window.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "record_file.h"
+
+namespace rehearsal {
+namespace {
+
+constexpr UINT kModeCommand = 55302;
+constexpr UINT kExitCommand = 100;
+constexpr UINT kPlayButton = 1, kViewerButton = 2;
+constexpr const wchar_t* kHalviewClass = L"CtsGuiClass.Halview";
+
+struct Editor {
+    Options options;
+    RecordFile* record = nullptr;
+    HWND main = nullptr;
+    HWND status = nullptr;
+    HWND timeline = nullptr;
+    std::map<HWND, std::string> labels;  // control → its name in the record
+    bool entering = false;               // F5 opened the timecode entry
+    std::string digits;                  // keypad digits typed into the entry
+    std::string cursor = "00:00:00:00";  // the timeline cursor
+};
+
+// Window procedures run on the thread that made the window; each editor thread has its own.
+thread_local Editor* current = nullptr;
+Editor& editor() { return *current; }
+
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+// The same names the program's key_name gives.
+std::string key_label(WPARAM vk) {
+    if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk));
+    if (vk >= '0' && vk <= '9') return std::string(1, static_cast<char>(vk));
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return "NUMPAD" + std::to_string(vk - VK_NUMPAD0);
+    if (vk >= VK_F1 && vk <= VK_F12) return "F" + std::to_string(vk - VK_F1 + 1);
+    switch (vk) {
+        case VK_RETURN: return "RETURN";
+        case VK_ESCAPE: return "ESCAPE";
+        case VK_TAB: return "TAB";
+        case VK_SPACE: return "SPACE";
+        case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return "CONTROL";
+        case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return "SHIFT";
+        case VK_MENU: case VK_LMENU: case VK_RMENU: return "ALT";
+        default: {
+            char text[16];
+            std::snprintf(text, sizeof text, "VK_%02X", static_cast<unsigned>(vk));
+            return text;
+        }
+    }
+}
+
+void show_status() {
+    std::string text = std::string(editor().options.single_mode ? "Single" : "Dual") + " viewer mode   cursor " +
+                       editor().cursor;
+    if (editor().entering) text += "   entering " + editor().digits;
+    SetWindowTextW(editor().status, widen(text).c_str());
+}
+
+void set_mode(bool single) {
+    editor().options.single_mode = single;
+    editor().record->write(single ? "mode single" : "mode dual");
+    show_status();
+}
+
+// What EDIUS would make of the key: F5 opens the timecode entry, keypad digits fill it, Enter
+// jumps there; Ctrl with a keypad digit switches to that camera at the cursor.
+void interpret_key_down(WPARAM vk, bool ctrl) {
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+        const char digit = static_cast<char>('0' + (vk - VK_NUMPAD0));
+        if (ctrl) {
+            const std::string cut = editor().cursor + " cam " + std::string(1, digit);
+            editor().record->write("cut " + cut);
+            SendMessageW(editor().timeline, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(cut).c_str()));
+        } else if (editor().entering) {
+            editor().digits += digit;
+        }
+    } else if (vk == VK_F5) {
+        editor().entering = true;
+        editor().digits.clear();
+    } else if (vk == VK_RETURN && editor().entering) {
+        editor().entering = false;
+        if (editor().digits.size() == 8) {
+            const std::string& d = editor().digits;
+            editor().cursor = d.substr(0, 2) + ":" + d.substr(2, 2) + ":" + d.substr(4, 2) + ":" + d.substr(6, 2);
+            editor().record->write("goto " + editor().cursor);
+        }
+    } else if (vk != VK_CONTROL && vk != VK_SHIFT && vk != VK_MENU) {
+        editor().entering = false;  // any other key closes the entry
+    }
+    show_status();
+}
+
+// Records the input messages of the thread, whichever of its windows they are for.
+void record_input(const MSG& message) {
+    switch (message.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+            const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            char vk[8];
+            std::snprintf(vk, sizeof vk, "%02X", static_cast<unsigned>(message.wParam));
+            editor().record->write(std::string("key ") + (down ? "down " : "up ") + key_label(message.wParam) +
+                                 " vk=0x" + vk + " ctrl=" + (ctrl ? "1" : "0"));
+            if (down) interpret_key_down(message.wParam, ctrl);
+            break;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: {
+            auto label = editor().labels.find(message.hwnd);
+            editor().record->write("click " + (label != editor().labels.end() ? label->second : std::string("main")));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void handle(MSG& message) {
+    record_input(message);
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+// Input still queued is recorded before the sync line, so a test that sends kSyncMessage after
+// its input reads a complete record.
+void drain_input() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+           PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+        handle(message);
+}
+
+HWND add_child(const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y, int w, int h, UINT id,
+               const std::string& label) {
+    HWND child = CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, editor().main,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    editor().labels[child] = label;
+    return child;
+}
+
+void create_children() {
+    editor().status = add_child(L"Static", L"", SS_LEFT, 10, 10, 600, 20, 10, "Static1");
+    add_child(L"Button", L"Play", BS_PUSHBUTTON, 10, 40, 120, 30, kPlayButton, "Button1");
+    add_child(L"Button", L"Single viewer", BS_PUSHBUTTON, 140, 40, 120, 30, kViewerButton, "Button2");
+    add_child(kHalviewClass, L"Dual viewer", WS_BORDER, 270, 40, 200, 100, 11, "CtsGuiClass.Halview");
+    editor().timeline = add_child(L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, 150, 460, 200, 12,
+                                "ListBox1");
+    show_status();
+}
+
+HMENU create_menu_bar() {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, kExitCommand, L"E&xit");
+    HMENU edit = CreatePopupMenu();
+    AppendMenuW(edit, MF_STRING, 200, L"&Undo");
+    HMENU view = CreatePopupMenu();
+    AppendMenuW(view, MF_STRING, 300, L"&Timeline");
+    // Its check mark is set when the menu is about to open, the way MFC applications do it.
+    AppendMenuW(view, MF_STRING, kModeCommand, L"&Single viewer mode");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    return bar;
+}
+
+LRESULT CALLBACK halview_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT area;
+        GetClientRect(window, &area);
+        DrawTextW(dc, L"Dual viewer", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK main_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_INITMENUPOPUP:
+            CheckMenuItem(reinterpret_cast<HMENU>(wparam), kModeCommand,
+                          MF_BYCOMMAND | (editor().options.single_mode ? MF_CHECKED : MF_UNCHECKED));
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == kModeCommand) set_mode(!editor().options.single_mode);
+            if (LOWORD(wparam) == kExitCommand) DestroyWindow(window);
+            if (HIWORD(wparam) == BN_CLICKED) SetFocus(window);  // keys go to the main window again
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) != WA_INACTIVE) SetFocus(window);
+            return 0;
+        case kSyncMessage:
+            drain_input();
+            editor().record->write("sync");
+            return 1;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+
+bool parse_options(int count, wchar_t** args, Options& options) {
+    for (int i = 1; i < count; ++i) {
+        const std::wstring arg = args[i];
+        if (i + 1 >= count) return false;
+        const std::wstring value = args[++i];
+        if (arg == L"--mode" && (value == L"single" || value == L"dual")) options.single_mode = value == L"single";
+        else if (arg == L"--record") options.record = value;
+        else if (arg == L"--title") options.title = value;
+        else if (arg == L"--class") options.window_class = value;
+        else return false;
+    }
+    return true;
+}
+
+int run_editor(const Options& options, const std::function<void(HWND)>& on_ready) {
+    RecordFile record(options.record);
+    if (!record.ok()) return 2;
+    Editor state;
+    state.options = options;
+    state.record = &record;
+    current = &state;
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW main_class{};
+    main_class.cbSize = sizeof main_class;
+    main_class.lpfnWndProc = main_proc;
+    main_class.hInstance = instance;
+    main_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    main_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    main_class.lpszClassName = options.window_class.c_str();
+    WNDCLASSEXW halview_class = main_class;
+    halview_class.lpfnWndProc = halview_proc;
+    halview_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    halview_class.lpszClassName = kHalviewClass;
+    // A second editor in the same process finds the classes registered already.
+    for (const WNDCLASSEXW* window_class : {&main_class, &halview_class})
+        if (!RegisterClassExW(window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 3;
+
+    state.main = CreateWindowExW(0, options.window_class.c_str(), options.title.c_str(), WS_OVERLAPPEDWINDOW,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, 500, 420, nullptr, create_menu_bar(), instance, nullptr);
+    if (!state.main) {
+        current = nullptr;
+        return 3;
+    }
+    create_children();
+    ShowWindow(state.main, SW_SHOWNORMAL);
+    UpdateWindow(state.main);
+    record.write(std::string("ready mode=") + (options.single_mode ? "single" : "dual") +
+                 " pid=" + std::to_string(GetCurrentProcessId()));
+    if (on_ready) on_ready(state.main);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) handle(message);
+    current = nullptr;
+    return 0;
+}
+
+}  // namespace rehearsal
