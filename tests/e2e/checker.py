@@ -116,12 +116,23 @@ def record_events(path):
 
 
 def received_input(events, drop_escape):
+    """The key and click lines. A release of a key that was never pressed in the editor is the end
+    of a keystroke that answered a dialog, which closed on the press: it is no input and dropped."""
     lines = []
+    pressed = set()
     for kind, rest in events:
         if kind not in ("key", "click"):
             continue
         if drop_escape and rest.startswith("Escape "):
             continue
+        if kind == "key":
+            keysym, action = rest.split(" ")[:2]
+            if action == "down":
+                pressed.add(keysym)
+            elif keysym in pressed:
+                pressed.discard(keysym)
+            else:
+                continue
         lines.append(kind + " " + rest)
     return lines
 

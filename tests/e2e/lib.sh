@@ -4,10 +4,9 @@
 #                           under DIR, and exports DISPLAY and the session's environment
 # zv_session_stop           ends every process the harness started, newest first
 # zv_wait_window TITLE [S]  waits up to S seconds (default 20) for a visible window titled exactly
-#                           TITLE and prints its id
-# zv_wait_gone ID [S]       waits until window ID is no longer visible
+#                           TITLE, other than those in ZV_SKIP_WINDOWS, and prints its id
 # zv_answer TITLE KEY...    waits for the window, gives it the focus and presses the keys, as a
-#                           person would; presses them again if the window stays up
+#                           person would; presses them again if the program does not go on
 # zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
 # zv_answer_exit [S]        leaves the finish dialog "Finished" by its "Exit" button
 # zv_start_editor MODE RECORD [TITLE]   starts the rehearsal editor and waits for its window
@@ -83,11 +82,11 @@ zv_wait_window() {
     pattern=$(zv_title_pattern "$title")
     start=$SECONDS
     while :; do
-        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
-        if [ -n "$id" ]; then
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            case " ${ZV_SKIP_WINDOWS:-} " in *" $id "*) continue ;; esac
             printf '%s\n' "$id"
             return 0
-        fi
+        done
         if [ $((SECONDS - start)) -ge "$limit" ]; then
             zv_log "no window titled \"$title\" within ${limit}s"
             return 1
@@ -96,15 +95,27 @@ zv_wait_window() {
     done
 }
 
-zv_visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# What tells that the program went on: its console and its set of visible windows. A wx dialog
+# can stay on the screen after it has been answered while the program runs no event loop, so
+# "the dialog went away" alone does not tell.
+zv_progress() {
+    [ -n "${ZV_PROGRAM_PID:-}" ] || return 0
+    stat -c %s "${ZV_PROGRAM_CONSOLE:-/dev/null}" 2>/dev/null
+    xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null | sort | tr '\n' ' '
+    [ "$(ps -o stat= -p "$ZV_PROGRAM_PID" 2>/dev/null | cut -c1)" = Z ] && echo exited
+    kill -0 "$ZV_PROGRAM_PID" 2>/dev/null || echo gone
+}
 
-zv_wait_gone() {
-    local id=$1 limit=${2:-10} start=$SECONDS
-    while zv_visible "$id"; do
+# Waits up to S seconds until window ID is gone or the program has gone on from MARK.
+zv_wait_answered() {
+    local id=$1 mark=$2 limit=${3:-4} start=$SECONDS
+    while zv_visible "$id" && [ "$(zv_progress)" = "$mark" ]; do
         [ $((SECONDS - start)) -ge "$limit" ] && return 1
         sleep 0.1
     done
 }
+
+zv_visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 zv_focus() {
     local id=$1
@@ -114,44 +125,47 @@ zv_focus() {
 }
 
 zv_answer() {
-    local title=$1 id attempt
+    local title=$1 id attempt mark
     shift
     id=$(zv_wait_window "$title") || return 1
     for attempt in 1 2 3; do
         zv_focus "$id"
+        mark=$(zv_progress)
         xdotool key --delay 80 "$@"
-        zv_wait_gone "$id" 4 && return 0
+        zv_wait_answered "$id" "$mark" && return 0
         zv_log "\"$title\" still open after $*, attempt $attempt"
     done
     return 1
 }
 
 zv_choose_folder() {
-    local title=$1 folder=$2 id attempt
+    local title=$1 folder=$2 id attempt mark
     id=$(zv_wait_window "$title") || return 1
     for attempt in 1 2 3; do
         zv_focus "$id"
+        mark=$(zv_progress)
         xdotool key ctrl+l
         sleep 0.3
         xdotool key ctrl+a
         xdotool type --delay 15 "${folder%/}/"
         sleep 0.3
         xdotool key Return
-        zv_wait_gone "$id" 4 && return 0
+        zv_wait_answered "$id" "$mark" && return 0
         zv_log "the folder chooser is still open, attempt $attempt"
     done
     return 1
 }
 
 zv_answer_exit() {
-    local id
+    local id mark
     id=$(zv_wait_window Finished "${1:-60}") || return 1
     zv_focus "$id"
-    # The buttons read "Exit", "Open Log", with "Open Log" focused: Tab moves to the next one.
-    xdotool key Tab
+    mark=$(zv_progress)
+    # The buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
+    xdotool key shift+Tab
     sleep 0.2
     xdotool key Return
-    zv_wait_gone "$id" 5
+    zv_wait_answered "$id" "$mark" 5
 }
 
 zv_start_editor() {
@@ -168,6 +182,7 @@ zv_start_program() {
     cp -r "$ZV_TRANSLATIONS" "$workdir/_translations"
     (cd "$workdir" && exec "$ZV_PROGRAM") >"$workdir/console.txt" 2>"$workdir/stderr.txt" </dev/null &
     ZV_PROGRAM_PID=$!
+    ZV_PROGRAM_CONSOLE=$workdir/console.txt
     ZV_PIDS+=($ZV_PROGRAM_PID)
 }
 

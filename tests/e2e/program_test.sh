@@ -68,8 +68,10 @@ zv_start_program "$workdir"
     while kill -0 "$ZV_PROGRAM_PID" 2>/dev/null; do
         for id in $(xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null); do
             if [ -z "${seen[$id]:-}" ]; then
-                name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
                 seen[$id]=1
+                # Popups (the location entry's completions) are no dialogs.
+                xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && continue
+                name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
                 printf '%s %s\n' "$id" "$name" >>"$windows"
             fi
         done
@@ -99,11 +101,10 @@ case $scenario in
         start=$SECONDS
         until [ "$(grep -c ' cut ' "$record")" -ge 2 ] || [ $((SECONDS - start)) -gt 30 ]; do sleep 0.05; done
         xdotool key Escape
-        first=$(zv_wait_window Finished 30) && {
-            zv_focus "$first"
-            xdotool key Return
-            zv_wait_gone "$first" 5
-        } || failed=1
+        # "You click ESC, exit now." first, then the finish dialog, both titled "Finished".
+        first=$(zv_wait_window Finished 30) || failed=1
+        step zv_answer Finished Return
+        ZV_SKIP_WINDOWS=$first
         step zv_answer_exit 30
         ;;
     wrong-title)

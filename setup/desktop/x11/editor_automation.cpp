@@ -225,6 +225,19 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
         !XTestFakeButtonEvent(display, Button1, False, CurrentTime))
         throw AutomationError(std::string(who) + ": XTestFakeButtonEvent failed (no XTEST extension?)");
     if (auto error = trap.take()) fail(display, who, "XTestFakeButtonEvent", *error);
+
+    // A window manager that binds clicks on clients holds the press under its own grab and
+    // replays it later; keys sent meanwhile would overtake the click. The pointer can be grabbed
+    // again once the click has gone through.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+            GrabSuccess) {
+            XUngrabPointer(display, CurrentTime);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    trap.take();
 }
 
 void X11EditorAutomation::set_focus(WindowHandle window) {
