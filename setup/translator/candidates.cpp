@@ -1,0 +1,123 @@
+// The candidate log (keys asked for that default.xml lacks, with where and when) and the
+// missing-locale log (languages asked for that have no file). Both are written in place.
+#include "translator/catalogue_log.h"
+#include "translator/catalogue_text.h"
+#include "translator/catalogue_xml.h"
+#include "translator/translator.h"
+
+namespace translator {
+
+void Translator::add_candidate(std::string_view name, const CallerLocation& stack) {
+    const std::string location = stack.text();
+    XmlDocument doc = [&] {
+        try {
+            return read_xml("candidates");
+        } catch (const std::exception&) {
+            return XmlDocument::with_root("candidates");
+        }
+    }();
+
+    auto add_found = [&](xmlNodePtr candidate) {
+        xmlNodePtr found = xml::append(candidate, "found");
+        xml::set_attribute(found, "date", iso_date_utc(current_time()));
+        xml::set_text(found, location);
+    };
+
+    for (xmlNodePtr candidate : xml::children(doc.root())) {
+        if (xml::value_of(candidate) != name) continue;
+        for (xmlNodePtr found : xml::children(candidate))
+            if (xml::text(found) == location) return;
+        add_found(candidate);
+        write_xml("candidates", doc);
+        return;
+    }
+
+    xmlNodePtr candidate = xml::append(doc.root(), "candidate");
+    xml::set_attribute(candidate, "value", name);
+    add_found(candidate);
+    write_xml("candidates", doc);
+
+    // A log that no longer parses would hide every later candidate: drop it.
+    try {
+        read_xml("candidates");
+    } catch (const std::exception&) {
+        log::error("Got no String type (%s): %s", {location, quoted_text(name)});
+        remove_file(fs_ ? "/candidates" : "candidates");
+        _clean_cache();
+    }
+}
+
+bool Translator::del_candidate(std::string_view name) {
+    std::optional<XmlDocument> doc;
+    try {
+        doc.emplace(read_xml("candidates"));
+    } catch (const std::exception& e) {
+        log::warning("Exception %s", {e.what()});
+        return false;
+    }
+    bool removed = false;
+    for (xmlNodePtr candidate : xml::children(doc->root())) {
+        if (xml::value_of(candidate) != name) continue;
+        xml::remove(candidate);
+        removed = true;
+    }
+    write_xml("candidates", *doc);
+    return removed;
+}
+
+std::vector<CandidateRecord> Translator::get_candidates() {
+    log::info("get candidates");
+    std::optional<XmlDocument> doc;
+    try {
+        doc.emplace(read_xml("candidates"));
+    } catch (const std::exception& e) {
+        log::warning("Exception %s", {e.what()});
+        return {};
+    }
+    std::vector<CandidateRecord> records;
+    for (xmlNodePtr candidate : xml::children(doc->root())) {
+        CandidateRecord record{xml::value_of(candidate), {}};
+        for (xmlNodePtr found : xml::children(candidate)) record.found.push_back(xml::text(found));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+void Translator::add_missing_locale(std::string_view locale) {
+    XmlDocument doc = [&] {
+        try {
+            return read_xml("missing_locale");
+        } catch (const std::exception&) {
+            return XmlDocument::with_root("missing");
+        }
+    }();
+    for (xmlNodePtr lang : xml::children(doc.root()))
+        if (xml::text(lang) == locale) return;
+    xml::set_text(xml::append(doc.root(), "lang"), locale);
+    write_xml("missing_locale", doc);
+}
+
+std::vector<std::string> Translator::list_missing_locales() {
+    std::optional<XmlDocument> doc;
+    try {
+        doc.emplace(read_xml("missing_locale"));
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::vector<std::string> locales;
+    for (xmlNodePtr lang : xml::children(doc->root())) {
+        std::string locale = xml::text(lang);
+        if (!has_locale(locale)) locales.push_back(locale);
+    }
+    return locales;
+}
+
+void Translator::record_missing_locale() {
+    try {
+        if (candidates_ && !has_locale(locale_)) add_missing_locale(locale_);
+    } catch (const std::exception& e) {
+        log::info("Exception %s", {e.what()});
+    }
+}
+
+}  // namespace translator

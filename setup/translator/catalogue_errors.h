@@ -1,0 +1,24 @@
+#pragma once
+// The catalogue's failures. Operations that catch "everything" catch std::exception; these name
+// what went wrong for the callers that care.
+#include <stdexcept>
+
+namespace translator {
+
+/// A catalogue operation failed.
+struct CatalogueError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// A file could not be opened, read, written, moved or removed, or an edit was refused.
+struct IoError : CatalogueError {
+    using CatalogueError::CatalogueError;
+};
+
+/// A catalogue file is not well-formed XML, lacks an element or attribute it needs, or holds
+/// text that cannot be written as XML.
+struct XmlError : CatalogueError {
+    using CatalogueError::CatalogueError;
+};
+
+}  // namespace translator

@@ -1,0 +1,191 @@
+#include "translator/catalogue_text.h"
+
+#include <cstdio>
+
+namespace translator {
+namespace {
+
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// The next code point of UTF-8 text at `at`, moving `at` past it; kInvalid (one byte consumed)
+// for a malformed sequence, so that such bytes pass through untouched.
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
+    if (length == 0 || at + length > text.size()) {
+        ++at;
+        return kInvalid;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            ++at;
+            return kInvalid;
+        }
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    at += length;
+    return code;
+}
+
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Simple case pairs of the scripts European language names use. upper == lower: uncased.
+struct CasePair {
+    char32_t upper;
+    char32_t lower;
+};
+
+CasePair case_pair(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return {c, c + 0x20};
+    if (c >= 'a' && c <= 'z') return {c - 0x20, c};
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return {c, c + 0x20};
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return {c - 0x20, c};
+    if (c == 0xDF) return {c, c};  // sharp s: lower case without a single capital
+    if (c == 0xFF) return {0x178, c};
+    if (c == 0x178) return {c, 0xFF};
+    if (c == 0x130) return {c, 'i'};
+    if (c == 0x131) return {'I', c};
+    bool even_upper = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (even_upper) return c % 2 == 0 ? CasePair{c, c + 1} : CasePair{c - 1, c};
+    if (odd_upper) return c % 2 == 1 ? CasePair{c, c + 1} : CasePair{c - 1, c};
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return {c, c + 0x20};
+    if (c >= 0x3B1 && c <= 0x3C9) return {c == 0x3C2 ? 0x3A3 : c - 0x20, c};
+    if (c >= 0x410 && c <= 0x42F) return {c, c + 0x20};
+    if (c >= 0x430 && c <= 0x44F) return {c - 0x20, c};
+    if (c >= 0x400 && c <= 0x40F) return {c, c + 0x50};
+    if (c >= 0x450 && c <= 0x45F) return {c - 0x50, c};
+    return {c, c};
+}
+
+bool is_cased(char32_t c) {
+    CasePair pair = case_pair(c);
+    return pair.upper != pair.lower || c == 0xDF;
+}
+
+}  // namespace
+
+std::filesystem::path utf8_path(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string path_utf8(const std::filesystem::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return result;
+}
+
+std::string title_case(std::string_view text) {
+    std::string result;
+    bool previous_cased = false;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t start = at;
+        char32_t c = next_code_point(text, at);
+        if (c == kInvalid) {
+            result += text.substr(start, at - start);
+            previous_cased = false;
+            continue;
+        }
+        CasePair pair = case_pair(c);
+        char32_t mapped = c == 0xDF ? c : previous_cased ? pair.lower : pair.upper;
+        append_utf8(result, mapped);
+        previous_cased = is_cased(c);
+    }
+    return result;
+}
+
+std::string quoted_text(std::string_view text) {
+    bool has_single = text.find('\'') != std::string_view::npos;
+    bool has_double = text.find('"') != std::string_view::npos;
+    char quote = has_single && !has_double ? '"' : '\'';
+    std::string result(1, quote);
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == quote || c == '\\') {
+            result += '\\';
+            result += c;
+        } else if (c == '\n') {
+            result += "\\n";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (c == '\t') {
+            result += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            result += escaped;
+        } else {
+            result += c;
+        }
+    }
+    result += quote;
+    return result;
+}
+
+std::string quoted_list(const std::vector<std::string>& texts) {
+    std::string result = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) result += ", ";
+        result += quoted_text(texts[i]);
+    }
+    return result + "]";
+}
+
+std::string file_name_of(std::string_view path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string iso_date_utc(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    auto micros = floor<microseconds>(when);
+    auto day = floor<days>(micros);
+    year_month_day date{day};
+    hh_mm_ss time{floor<seconds>(micros - day)};
+    long long fraction = (micros - floor<seconds>(micros)).count();
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    std::string result = text;
+    if (fraction != 0) {
+        std::snprintf(text, sizeof text, ".%06lld", fraction);
+        result += text;
+    }
+    return result + "+00:00";
+}
+
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
+}
+
+}  // namespace translator

@@ -1,0 +1,43 @@
+#pragma once
+// Small text helpers of the catalogue: paths from UTF-8, letter case, quoting for log lines and
+// the dates of the candidate log.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace translator {
+
+/// The path named by UTF-8 text (paths are wide on Windows).
+std::filesystem::path utf8_path(std::string_view text);
+
+/// The UTF-8 text of a path.
+std::string path_utf8(const std::filesystem::path& path);
+
+/// `text` with the ASCII letters A-Z made lower case; language codes are ASCII.
+std::string lower_ascii(std::string_view text);
+
+/// `text` in title case: every run of cased letters starts with a capital, the rest is lower
+/// case ("deutsch" gives "Deutsch", "ESPAÑOL" gives "Español"). Covers Latin, Greek and Cyrillic;
+/// other characters end a run and are left as they are.
+std::string title_case(std::string_view text);
+
+/// `text` quoted for a log line: in single quotes (double quotes when it holds a single quote
+/// and no double quote), with backslashes, line breaks, tabs and control characters escaped.
+std::string quoted_text(std::string_view text);
+
+/// The quoted texts as a list: ['a', 'b'].
+std::string quoted_list(const std::vector<std::string>& texts);
+
+/// The last component of a source path, whichever separator it uses.
+std::string file_name_of(std::string_view path);
+
+/// The time in UTC as ISO 8601 with microseconds and the offset "+00:00"
+/// (2019-04-02T09:15:07.123456+00:00); the fraction is left out when it is exactly 0.
+std::string iso_date_utc(std::chrono::system_clock::time_point when);
+
+/// Whether `text` is empty or white space only.
+bool is_blank(std::string_view text);
+
+}  // namespace translator
