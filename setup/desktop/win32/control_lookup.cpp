@@ -13,9 +13,8 @@ std::optional<std::size_t> first_where(const std::vector<ChildWindow>& children,
 
 std::optional<std::size_t> find_control(const std::vector<ChildWindow>& children, std::string_view name) {
     if (name.empty()) return std::nullopt;
-    if (auto by_text = first_where(children, [&](const ChildWindow& c) { return c.text == name; })) return by_text;
-    if (auto by_class = first_where(children, [&](const ChildWindow& c) { return c.window_class == name; }))
-        return by_class;
+    if (auto exact = first_where(children, [&](const ChildWindow& c) { return c.text == name || c.window_class == name; }))
+        return exact;
 
     // "<class><n>": split off the trailing decimal digits.
     std::size_t digits = name.size();
