@@ -1,0 +1,225 @@
+// The real transfer stages (EDIUS_get_app, EDIUS_send_tc_list) with the Win32 backends against
+// the rehearsal editor; only the dialogs are scripted. Every check is on what the editor recorded.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Zelvane/edius_shogun.h"
+#include "fake_desktop.h"
+#include "rehearsal_process.h"
+#include "win32_backends.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The pauses of one cut: F5, eight digits, Enter, F5, the two halves of V, F8, the camera key.
+constexpr int kPausesPerCut = 15;
+
+/// Sleeps for real, and lets a test act after a given pause.
+class ActingPause : public desktop::Pause {
+public:
+    std::function<void(int count)> after;  ///< called with the number of pauses so far
+    void sleep(double seconds) override {
+        real_.sleep(seconds);
+        ++count_;
+        if (after) after(count_);
+    }
+
+private:
+    desktop::ThreadPause real_;
+    int count_ = 0;
+};
+
+struct Cut {
+    const char* angle;
+    const char* start;
+    const char* timecode;  ///< at 25 frames per second
+    int camera;
+};
+
+// Three cuts at 25 frames per second; 7205/25 s is 288.2 s.
+const std::vector<Cut> kCuts = {
+    {"Cam A", "0/1s", "00:00:00:00", 1},
+    {"Cam B", "7205/25s", "00:04:48:05", 2},
+    {"Cam C", "3601/1s", "01:00:01:00", 3},
+};
+
+std::string vk_hex(int vk) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", vk);
+    return text;
+}
+
+std::vector<std::string> press(const std::string& name, int vk, bool ctrl = false) {
+    const std::string tail = " " + name + " vk=0x" + vk_hex(vk) + " ctrl=" + (ctrl ? "1" : "0");
+    return {"key down" + tail, "key up" + tail};
+}
+
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// What the editor records for the first `keys` keys of a cut, in the protocol's order: F5, the
+// eight digits, Enter, F5, V's press, V's release, F8, Ctrl with the camera's digit.
+std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
+    std::vector<std::vector<std::string>> groups;
+    groups.push_back(press("F5", VK_F5));
+    for (const char* c = cut.timecode; *c; ++c)
+        if (*c >= '0' && *c <= '9') groups.push_back(press("NUMPAD" + std::string(1, *c), VK_NUMPAD0 + (*c - '0')));
+    groups.push_back(press("RETURN", VK_RETURN));
+    groups.push_back(press("F5", VK_F5));
+    groups.push_back({"key down V vk=0x56 ctrl=0"});
+    groups.push_back({"key up V vk=0x56 ctrl=0"});
+    groups.push_back(press("F8", VK_F8));
+    std::vector<std::string> camera = press("NUMPAD" + std::to_string(cut.camera), VK_NUMPAD0 + cut.camera, true);
+    camera.insert(camera.begin(), "key down CONTROL vk=0x11 ctrl=1");
+    camera.push_back("key up CONTROL vk=0x11 ctrl=0");
+    groups.push_back(camera);
+
+    std::vector<std::string> first;
+    for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i) append(first, groups[static_cast<std::size_t>(i)]);
+    return first;
+}
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Transfer : public ::testing::Test {
+protected:
+    Transfer() {
+        transfer_.num = 100;
+        transfer_.den = 2500;
+        transfer_.mc_clip_list.emplace();
+        transfer_.mc_angle_dict.emplace();
+        for (const Cut& cut : kCuts) {
+            transfer_.mc_clip_list->push_back({{{"name", cut.angle}, {"start", cut.start}}});
+            (*transfer_.mc_angle_dict)[cut.angle] = cut.camera;
+        }
+        zelvane::_edius_tc = &transfer_;
+    }
+    ~Transfer() override {
+        listener_.stop();
+        zelvane::_edius_tc = nullptr;
+    }
+
+    // Wine keeps a program's menus to itself, so the editor whose mode menu is read runs here.
+    wine_tests::InProcessEditor& start_editor(const char* mode) {
+        editor_ = std::make_unique<wine_tests::InProcessEditor>(folder_.path(), wine_tests::EditorOptions{mode});
+        return *editor_;
+    }
+
+    std::vector<std::string> shown_texts(const std::string& kind) const {
+        std::vector<std::string> texts;
+        for (const auto& shown : dialogs_.shown)
+            if (shown.kind == kind) texts.push_back(shown.box.text);
+        return texts;
+    }
+
+    // The one log file of the transfer in the working directory.
+    std::string log_text() const {
+        std::vector<std::filesystem::path> logs;
+        for (const auto& entry : std::filesystem::directory_iterator(working_dir_.path()))
+            if (entry.path().filename().string().rfind("fcpxml_mc_cut_transfer_log_", 0) == 0) logs.push_back(entry.path());
+        return logs.size() == 1 ? read_file(logs.front()) : "(" + std::to_string(logs.size()) + " log files)";
+    }
+
+    wine_tests::TempFolder folder_;
+    fakes::TempWorkingDir working_dir_;
+    std::unique_ptr<wine_tests::InProcessEditor> editor_;
+    fakes::ScriptedDialogs dialogs_;
+    desktop::win32::Win32EditorAutomation automation_;
+    desktop::win32::Win32Keyboard keyboard_;
+    ActingPause pause_;
+    desktop::win32::Win32KeyListener listener_;
+    fakes::FakeShell shell_;
+    desktop::win32::Win32SystemInfo system_;
+    desktop::SystemClock clock_;
+    zelvane::EDIUS_SHOGUN transfer_{{dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_}};
+};
+
+class TransferInMode : public Transfer, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TransferInMode, ClicksTheModesControlThenKeysEveryCutInProtocolOrder) {
+    const bool single = std::string(GetParam()) == "single";
+    wine_tests::InProcessEditor& editor = start_editor(GetParam());
+
+    transfer_.EDIUS_get_app();
+    transfer_.EDIUS_send_tc_list();
+
+    std::vector<std::string> expected_keys;
+    for (const Cut& cut : kCuts) append(expected_keys, cut_keys(cut));
+    const auto events = editor.wait_for([&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); });
+    EXPECT_EQ(wine_tests::starting_with(events, "key "), expected_keys);
+
+    // The mode's control is clicked once, before the first key.
+    EXPECT_EQ(wine_tests::starting_with(events, "click "),
+              std::vector<std::string>{single ? "click Button2" : "click CtsGuiClass.Halview"});
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[1].rfind("click ", 0), 0u) << "the click comes right after the editor is ready";
+
+    EXPECT_EQ(wine_tests::starting_with(events, "cut "),
+              (std::vector<std::string>{"cut 00:00:00:00 cam 1", "cut 00:04:48:05 cam 2", "cut 01:00:01:00 cam 3"}));
+    EXPECT_EQ(log_text(), "App did send the following list of timecodes (count: 3) to EDIUS:\r\n\r\n"
+                          "00:00:00:00\r\n00:04:48:05\r\n01:00:01:00");
+    EXPECT_TRUE(shown_texts("message").empty()) << "no error box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TransferInMode, ::testing::Values("single", "dual"));
+
+TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
+    wine_tests::InProcessEditor& editor = start_editor("single");
+    listener_.start(zelvane::on_press);
+    transfer_.EDIUS_get_app();
+    // Esc right after the first cut's last key, the way a user's would come.
+    pause_.after = [&](int count) {
+        if (count != kPausesPerCut) return;
+        keyboard_.send("{ESC}");
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!transfer_.stopp && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    };
+
+    transfer_.EDIUS_send_tc_list();
+
+    EXPECT_TRUE(transfer_.stopp) << "the hook heard the Esc";
+    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
+    append(expected_keys, press("ESCAPE", VK_ESCAPE));
+    const auto events = editor.wait_for(
+        [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); }, 3s);
+    EXPECT_EQ(wine_tests::starting_with(events, "key "), expected_keys) << "the cut in progress is completed, the next one not begun";
+    EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"You click ESC, exit now."});
+    EXPECT_EQ(log_text(), "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00");
+}
+
+TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
+    wine_tests::InProcessEditor& editor = start_editor("single");
+    wine_tests::RehearsalEditor other(folder_.path(), {"single", "Other program"});
+    transfer_.EDIUS_get_app();
+    // The user clicks another program after the second digit of the second cut.
+    constexpr int keys_of_second_cut = 3;  // F5 and two digits
+    pause_.after = [&](int count) {
+        if (count == kPausesPerCut + keys_of_second_cut) other.bring_to_front();
+    };
+
+    transfer_.EDIUS_send_tc_list();
+
+    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
+    append(expected_keys, cut_keys(kCuts[1], keys_of_second_cut));
+    EXPECT_EQ(editor.keys(), expected_keys);
+    EXPECT_TRUE(other.keys().empty()) << "nothing was typed into the other program";
+    EXPECT_EQ(GetForegroundWindow(), other.window()) << "the focus stays where the user put it";
+    EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"Error occured"});
+    EXPECT_EQ(log_text(), "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00")
+        << "only the cut whose keys all went out is logged";
+}
+
+}  // namespace
