@@ -180,6 +180,10 @@ struct QuietFailure {
     bool frame_duration_read;  ///< the failure comes after num and den were stored
 };
 
+void PrintTo(const QuietFailure& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ReaderQuietFailure : public Reader, public testing::WithParamInterface<QuietFailure> {};
 
 TEST_P(ReaderQuietFailure, EndsTheStageWithoutAMessage) {

@@ -29,6 +29,10 @@ struct HintCase {
     const char* hint;
 };
 
+void PrintTo(const HintCase& c, std::ostream* out) {
+    *out << '"' << c.name << '"';
+}
+
 class TimelineHint : public testing::TestWithParam<HintCase> {};
 
 TEST_P(TimelineHint, FromTheFirstFormatName) {

@@ -19,6 +19,10 @@ struct TimecodeCase {
     const char* expected;
 };
 
+void PrintTo(const TimecodeCase& c, std::ostream* out) {
+    *out << c.seconds << " s at " << c.framerate;
+}
+
 class TimecodeTable : public testing::TestWithParam<TimecodeCase> {};
 
 TEST_P(TimecodeTable, FormatsSecondsAtFrameRate) {
