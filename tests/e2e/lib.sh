@@ -173,7 +173,10 @@ zv_start_editor() {
     "$ZV_EDITOR" --mode "$mode" --record "$record" --title "$title" &
     ZV_PIDS+=($!)
     ZV_EDITOR_PID=$!
-    ZV_EDITOR_WINDOW=$(zv_wait_window "$title" 10) || return 1
+    if ! ZV_EDITOR_WINDOW=$(zv_wait_window "$title" 30); then
+        kill -0 "$ZV_EDITOR_PID" 2>/dev/null || zv_log "the rehearsal editor has exited"
+        return 1
+    fi
 }
 
 zv_start_program() {

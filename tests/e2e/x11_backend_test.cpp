@@ -67,8 +67,8 @@ public:
     Editor(const std::string& mode, const std::string& title, const std::string& tag) {
         record_ = scratch_dir() / ("record_" + tag + ".txt");
         fs::remove(record_);
-        std::vector<std::string> args = {ZV_REHEARSAL_EDITOR, "--mode", mode, "--record", record_.string(),
-                                         "--title", title};
+        std::vector<std::string> args = {ZV_REHEARSAL_EDITOR, "--mode",  mode, "--record",
+                                         record_.string(),    "--title", title};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -132,10 +132,13 @@ TEST_F(X11Backend, MenuCheckMarkFollowsTheViewerMode) {
     for (const char* mode : {"single", "dual"}) {
         Editor editor(mode, "EDIUS", std::string("menu_") + mode);
         desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
-        EXPECT_EQ(automation->is_menu_item_checked(window, "#2 -> $55302"), std::string(mode) == "single") << mode;
-        EXPECT_EQ(automation->is_menu_item_checked(window, "#2 -> $55303"), std::string(mode) == "dual") << mode;
+        EXPECT_EQ(automation->is_menu_item_checked(window, "#2 -> $55302"), std::string(mode) == "single")
+            << mode;
+        EXPECT_EQ(automation->is_menu_item_checked(window, "#2 -> $55303"), std::string(mode) == "dual")
+            << mode;
         EXPECT_THROW(automation->is_menu_item_checked(window, "#2 -> $99999"), desktop::ElementNotFound);
-        EXPECT_THROW(automation->is_menu_item_checked(window, "#2 -> $55302 -> #0"), desktop::ElementNotFound);
+        EXPECT_THROW(automation->is_menu_item_checked(window, "#2 -> $55302 -> #0"),
+                     desktop::ElementNotFound);
         EXPECT_THROW(automation->is_menu_item_checked(window, "#2 $55302"), desktop::InvalidMenuPath);
     }
 }
@@ -179,7 +182,15 @@ TEST_F(X11Backend, FocusMovesToTheEditorAndIsReportedOnlyThere) {
     automation->set_focus(b);
     EXPECT_TRUE(eventually([&] { return automation->has_focus(b); }));
     EXPECT_FALSE(automation->has_focus(a));
-    EXPECT_THROW(automation->set_focus({0x7ffffff0}), desktop::AutomationError);
+    // A window that does not exist: the failure names the operation, the call and the X error.
+    try {
+        automation->set_focus({0x7ffffff0});
+        ADD_FAILURE() << "set_focus on a window that does not exist";
+    } catch (const desktop::AutomationError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("set_focus"), std::string::npos) << what;
+        EXPECT_NE(what.find("BadWindow"), std::string::npos) << what;
+    }
 }
 
 TEST_F(X11Backend, KeysArriveAsSentWithCtrlOnlyOnTheChord) {
@@ -187,14 +198,16 @@ TEST_F(X11Backend, KeysArriveAsSentWithCtrlOnlyOnTheChord) {
     desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
     automation->set_focus(window);
     ASSERT_TRUE(eventually([&] { return automation->has_focus(window); }));
-    for (const char* spec : {"{F5}", "{VK_NUMPAD0}", "{VK_NUMPAD9}", "{VK_RETURN}", "{v down}", "{v up}", "{F8}",
-                             "^{VK_NUMPAD3}"})
+    for (const char* spec : {"{F5}", "{VK_NUMPAD0}", "{VK_NUMPAD9}", "{VK_RETURN}", "{v down}", "{v up}",
+                             "{F8}", "^{VK_NUMPAD3}"})
         keyboard->send(spec);
     std::vector<std::string> expected = {
-        "key F5 down ctrl=0",        "key F5 up ctrl=0",       "key KP_0 down ctrl=0",     "key KP_0 up ctrl=0",
-        "key KP_9 down ctrl=0",      "key KP_9 up ctrl=0",     "key Return down ctrl=0",   "key Return up ctrl=0",
-        "key v down ctrl=0",         "key v up ctrl=0",        "key F8 down ctrl=0",       "key F8 up ctrl=0",
-        "key Control_L down ctrl=0", "key KP_3 down ctrl=1",   "key KP_3 up ctrl=1",       "key Control_L up ctrl=1",
+        "key F5 down ctrl=0",        "key F5 up ctrl=0",     "key KP_0 down ctrl=0",
+        "key KP_0 up ctrl=0",        "key KP_9 down ctrl=0", "key KP_9 up ctrl=0",
+        "key Return down ctrl=0",    "key Return up ctrl=0", "key v down ctrl=0",
+        "key v up ctrl=0",           "key F8 down ctrl=0",   "key F8 up ctrl=0",
+        "key Control_L down ctrl=0", "key KP_3 down ctrl=1", "key KP_3 up ctrl=1",
+        "key Control_L up ctrl=1",
     };
     EXPECT_TRUE(eventually([&] { return editor.input().size() >= expected.size(); }));
     EXPECT_EQ(editor.input(), expected);
@@ -204,7 +217,8 @@ TEST_F(X11Backend, ListenerHearsEscapeWhateverHasTheFocusAndStopsCleanly) {
     Editor editor("single", "EDIUS", "listener");
     auto listener = desktop::make_key_listener();
     std::atomic<int> escapes{0}, others{0};
-    listener->start([&](desktop::PressedKey key) { ++(key == desktop::PressedKey::escape ? escapes : others); });
+    listener->start(
+        [&](desktop::PressedKey key) { ++(key == desktop::PressedKey::escape ? escapes : others); });
     EXPECT_THROW(listener->start([](desktop::PressedKey) {}), std::logic_error);
     keyboard->send("{ESC}");
     keyboard->send("{F5}");

@@ -41,8 +41,12 @@ std::vector<MenuItem> editor_menus(bool single) {
     return {
         {std::nullopt, false, "File", {{57601, false, "Open", {}}}},
         {std::nullopt, false, "Edit", {}},
-        {std::nullopt, false, "View", {{55301, true, "Other", {}}, {55302, single, "Single Mode", {}},
-                                       {std::nullopt, false, "Layout", {{700, true, "Wide", {}}}}}},
+        {std::nullopt,
+         false,
+         "View",
+         {{55301, true, "Other", {}},
+          {55302, single, "Single Mode", {}},
+          {std::nullopt, false, "Layout", {{700, true, "Wide", {}}}}}},
     };
 }
 
@@ -71,10 +75,10 @@ TEST(MenuBar, MissingItemsAndSubmenusAreNotFound) {
 
 TEST(MenuBar, MalformedTextIsAnAutomationErrorNotNotFound) {
     for (const char* text : {"0\t-\tunchecked",                              // three fields
-                             "0\tx\tunchecked\tFile\n",                       // id not a number
-                             "0\t-\tmaybe\tFile\n",                           // unknown state
-                             "1\t-\tunchecked\tEdit\n",                       // position out of order
-                             "0.0\t5\tunchecked\tOpen\n",                     // item before its menu
+                             "0\tx\tunchecked\tFile\n",                      // id not a number
+                             "0\t-\tmaybe\tFile\n",                          // unknown state
+                             "1\t-\tunchecked\tEdit\n",                      // position out of order
+                             "0.0\t5\tunchecked\tOpen\n",                    // item before its menu
                              "0\t-\tunchecked\tFile\n0.1\t5\tchecked\tX\n",  // gap in the menu
                              "a\t-\tunchecked\tFile\n"}) {
         try {
@@ -96,24 +100,37 @@ TEST(MenuBar, LabelsKeepTabsAndBlanks) {
 
 TEST(ControlNames, ResolveByTextClassAndClassNumber) {
     std::vector<desktop::x11::ControlFacts> controls = {
-        {"Stop", "Button"},  {"Timeline", "CtsGuiClass.Timeline"}, {"Player", "Button"},
-        {"Recorder", "CtsGuiClass.Halview"}, {"", "Button"}, {"Edius1", "Canopus.Edius.1"},
+        {"Stop", "Button"},   {"Timeline", "CtsGuiClass.Timeline"},
+        {"Player", "Button"}, {"Recorder", "CtsGuiClass.Halview"},
+        {"", "Button"},       {"Edius1", "Canopus.Edius.1"},
     };
     struct Case {
         const char* name;
         std::optional<std::size_t> index;
     } cases[] = {
-        {"Button0", 0}, {"Button1", 0}, {"Button2", 2}, {"Button3", 4}, {"Button4", std::nullopt},
-        {"Button", 0}, {"CtsGuiClass.Halview", 3}, {"CtsGuiClass.Halview1", 3}, {"CtsGuiClass.Halview2", std::nullopt},
-        {"Player", 2}, {"Canopus.Edius.1", 5},  // a class that ends in a digit matches as it stands
-        {"button2", std::nullopt}, {"Butto", std::nullopt}, {"Play", std::nullopt}, {"", std::nullopt},
+        {"Button0", 0},
+        {"Button1", 0},
+        {"Button2", 2},
+        {"Button3", 4},
+        {"Button4", std::nullopt},
+        {"Button", 0},
+        {"CtsGuiClass.Halview", 3},
+        {"CtsGuiClass.Halview1", 3},
+        {"CtsGuiClass.Halview2", std::nullopt},
+        {"Player", 2},
+        {"Canopus.Edius.1", 5},  // a class that ends in a digit matches as it stands
+        {"button2", std::nullopt},
+        {"Butto", std::nullopt},
+        {"Play", std::nullopt},
+        {"", std::nullopt},
         {"2", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(desktop::x11::find_control(controls, c.name), c.index) << c.name;
 }
 
 TEST(ControlNames, TextComesBeforeTheClassNumberRule) {
-    std::vector<desktop::x11::ControlFacts> controls = {{"A", "Button"}, {"B", "Button"}, {"Button2", "Static"}};
+    std::vector<desktop::x11::ControlFacts> controls = {
+        {"A", "Button"}, {"B", "Button"}, {"Button2", "Static"}};
     EXPECT_EQ(desktop::x11::find_control(controls, "Button2"), 2u);
 }
 
@@ -145,9 +162,21 @@ void press_all(rehearsal::KeyInterpreter& keys, const std::vector<std::pair<std:
 
 TEST(RehearsalKeys, OneCutProtocolGoesToTheTimecodeAndSwitchesTheCamera) {
     rehearsal::KeyInterpreter keys;
-    press_all(keys, {{"F5", false}, {"KP_0", false}, {"KP_0", false}, {"KP_0", false}, {"KP_4", false},
-                     {"KP_4", false}, {"KP_8", false}, {"KP_0", false}, {"KP_5", false}, {"Return", false},
-                     {"F5", false}, {"v", false}, {"F8", false}, {"Control_L", false}, {"KP_2", true}});
+    press_all(keys, {{"F5", false},
+                     {"KP_0", false},
+                     {"KP_0", false},
+                     {"KP_0", false},
+                     {"KP_4", false},
+                     {"KP_4", false},
+                     {"KP_8", false},
+                     {"KP_0", false},
+                     {"KP_5", false},
+                     {"Return", false},
+                     {"F5", false},
+                     {"v", false},
+                     {"F8", false},
+                     {"Control_L", false},
+                     {"KP_2", true}});
     EXPECT_EQ(keys.position(), "00:04:48:05");
     ASSERT_EQ(keys.cuts().size(), 1u);
     EXPECT_EQ(keys.cuts()[0].timecode, "00:04:48:05");
@@ -156,12 +185,14 @@ TEST(RehearsalKeys, OneCutProtocolGoesToTheTimecodeAndSwitchesTheCamera) {
 
 TEST(RehearsalKeys, EntryClosesOnOtherKeysAndModifiersDoNotCount) {
     rehearsal::KeyInterpreter keys;
-    press_all(keys, {{"F5", false}, {"KP_1", false}, {"Num_Lock", false}, {"KP_2", false}, {"Return", false}});
+    press_all(keys,
+              {{"F5", false}, {"KP_1", false}, {"Num_Lock", false}, {"KP_2", false}, {"Return", false}});
     EXPECT_EQ(keys.position(), "00:00:00:12");
     press_all(keys, {{"F5", false}, {"KP_9", false}, {"v", false}, {"Return", false}});
     EXPECT_EQ(keys.position(), "00:00:00:12");  // v closed the entry: Enter alone does not move
-    press_all(keys, {{"KP_3", true}, {"F5", false}, {"KP_5", false}, {"Return", false}, {"KP_1", true},
-                     {"KP_2", true}});
+    press_all(
+        keys,
+        {{"KP_3", true}, {"F5", false}, {"KP_5", false}, {"Return", false}, {"KP_1", true}, {"KP_2", true}});
     ASSERT_EQ(keys.cuts().size(), 2u);  // the later switch at 00:00:00:05 replaced the earlier one
     EXPECT_EQ(keys.cuts()[0].timecode, "00:00:00:05");
     EXPECT_EQ(keys.cuts()[0].camera, 2);

@@ -83,7 +83,8 @@ void activate(const Connection& connection, Window window, const char* who) {
         event.xclient.format = 32;
         event.xclient.data.l[0] = 2;  // source: a pager, which window managers obey without a user time
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, connection.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSendEvent(display, connection.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
         if (auto error = trap.take()) fail(display, who, "XSendEvent(_NET_ACTIVE_WINDOW)", *error);
     }
     XRaiseWindow(display, window);
@@ -136,8 +137,8 @@ WindowHandle X11EditorAutomation::attach(const std::string& title, const std::st
     if (matches.size() > 1) {
         std::string ids;
         for (Window window : matches) ids += (ids.empty() ? "" : ", ") + hex(window);
-        throw ElementAmbiguous(std::string(who) + ": " + std::to_string(matches.size()) + " windows match the " +
-                               what + ": " + ids);
+        throw ElementAmbiguous(std::string(who) + ": " + std::to_string(matches.size()) +
+                               " windows match the " + what + ": " + ids);
     }
     return WindowHandle{matches.front()};
 }
@@ -155,7 +156,9 @@ bool X11EditorAutomation::is_menu_item_checked(WindowHandle window, const std::s
         text = read_text_property(display, target, x.atom("_ZV_MENUBAR"));
         if (auto error = trap.take()) fail(display, who, "XGetWindowProperty(_ZV_MENUBAR)", *error);
     }
-    if (!text) throw ElementNotFound(std::string(who) + ": window " + hex(target) + " has no menu bar (_ZV_MENUBAR)");
+    if (!text)
+        throw ElementNotFound(std::string(who) + ": window " + hex(target) +
+                              " has no menu bar (_ZV_MENUBAR)");
     try {
         return find_menu_item(parse_menu_bar(*text), steps).checked;
     } catch (const ElementNotFound& e) {
@@ -183,10 +186,13 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
         std::vector<ControlFacts> facts;
         facts.reserve(descendants.size());
         for (Window child : descendants)
-            facts.push_back({wm_name(display, child).value_or(""), x11::window_class(display, child).value_or("")});
+            facts.push_back(
+                {wm_name(display, child).value_or(""), x11::window_class(display, child).value_or("")});
         trap.take();  // controls that vanished meanwhile simply have no name
         auto index = find_control(facts, control);
-        if (!index) throw ElementNotFound(std::string(who) + ": no control \"" + control + "\" in window " + hex(top));
+        if (!index)
+            throw ElementNotFound(std::string(who) + ": no control \"" + control + "\" in window " +
+                                  hex(top));
         target = descendants[*index];
     }
 
@@ -199,11 +205,12 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
         throw ElementNotFound(std::string(who) + ": control \"" + control + "\" has gone");
     }
     if (attributes.map_state != IsViewable)
-        throw AutomationError(std::string(who) + ": control \"" + control + "\" (" + hex(target) + ") is not viewable");
+        throw AutomationError(std::string(who) + ": control \"" + control + "\" (" + hex(target) +
+                              ") is not viewable");
     int x_root = 0, y_root = 0;
     Window ignored = None;
-    XTranslateCoordinates(display, target, root, attributes.width / 2, attributes.height / 2, &x_root, &y_root,
-                          &ignored);
+    XTranslateCoordinates(display, target, root, attributes.width / 2, attributes.height / 2, &x_root,
+                          &y_root, &ignored);
     if (auto error = trap.take()) fail(display, who, "XTranslateCoordinates", *error);
 
     // The window manager raises the editor asynchronously: wait until the control is on top at
@@ -217,8 +224,9 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
     }
     trap.take();
     if (under == None)
-        throw AutomationError(std::string(who) + ": control \"" + control + "\" is covered by another window at " +
-                              std::to_string(x_root) + "," + std::to_string(y_root));
+        throw AutomationError(std::string(who) + ": control \"" + control +
+                              "\" is covered by another window at " + std::to_string(x_root) + "," +
+                              std::to_string(y_root));
 
     if (!XTestFakeMotionEvent(display, -1, x_root, y_root, CurrentTime) ||
         !XTestFakeButtonEvent(display, Button1, True, CurrentTime) ||
@@ -272,6 +280,8 @@ bool X11EditorAutomation::has_focus(WindowHandle window) {
     return inside;
 }
 
-IntegrityLevels X11EditorAutomation::integrity_levels(WindowHandle) { return {0, 0}; }
+IntegrityLevels X11EditorAutomation::integrity_levels(WindowHandle) {
+    return {0, 0};
+}
 
 }  // namespace desktop::x11

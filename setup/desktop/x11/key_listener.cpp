@@ -14,7 +14,9 @@
 
 namespace desktop::x11 {
 
-X11KeyListener::~X11KeyListener() { stop(); }
+X11KeyListener::~X11KeyListener() {
+    stop();
+}
 
 void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
     const char* who = "KeyListener::start";
@@ -28,7 +30,8 @@ void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
     int major = 2, minor = 2;
     if (XIQueryVersion(display, &major, &minor) != Success)
         throw std::runtime_error(std::string(who) + ": XIQueryVersion: the X server offers XInput " +
-                                 std::to_string(major) + "." + std::to_string(minor) + ", raw events need 2.2");
+                                 std::to_string(major) + "." + std::to_string(minor) +
+                                 ", raw events need 2.2");
 
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
@@ -36,11 +39,13 @@ void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
     {
         ErrorTrap trap(display);
         XISelectEvents(display, connection->root(), &mask, 1);
-        if (auto failed = trap.take()) throw std::runtime_error(failure(display, who, "XISelectEvents", *failed));
+        if (auto failed = trap.take())
+            throw std::runtime_error(failure(display, who, "XISelectEvents", *failed));
     }
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), std::string(who) + ": pipe2");
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), std::string(who) + ": pipe2");
     wake_read_ = fds[0];
     wake_write_ = fds[1];
     connection_ = std::move(connection);

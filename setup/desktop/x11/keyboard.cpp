@@ -1,7 +1,7 @@
 #include "keyboard.h"
 
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "desktop/editor_automation.h"
 
@@ -14,14 +14,22 @@ KeySym keysym_of(Key key) {
     if (key >= Key::numpad0 && key <= Key::numpad9) return XK_KP_0 + (k - static_cast<int>(Key::numpad0));
     if (key >= Key::f1 && key <= Key::f12) return XK_F1 + (k - static_cast<int>(Key::f1));
     switch (key) {
-        case Key::enter: return XK_Return;
-        case Key::escape: return XK_Escape;
-        case Key::tab: return XK_Tab;
-        case Key::space: return XK_space;
-        case Key::control: return XK_Control_L;
-        case Key::shift: return XK_Shift_L;
-        case Key::alt: return XK_Alt_L;
-        default: return NoSymbol;
+        case Key::enter:
+            return XK_Return;
+        case Key::escape:
+            return XK_Escape;
+        case Key::tab:
+            return XK_Tab;
+        case Key::space:
+            return XK_space;
+        case Key::control:
+            return XK_Control_L;
+        case Key::shift:
+            return XK_Shift_L;
+        case Key::alt:
+            return XK_Alt_L;
+        default:
+            return NoSymbol;
     }
 }
 
@@ -32,7 +40,8 @@ void X11Keyboard::send_events(const std::vector<KeyEvent>& events) {
         int event_base = 0, error_base = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(connection_->get(), &event_base, &error_base, &major, &minor)) {
             connection_.reset();
-            throw AutomationError(std::string(who) + ": XTestQueryExtension: the X server has no XTEST extension");
+            throw AutomationError(std::string(who) +
+                                  ": XTestQueryExtension: the X server has no XTEST extension");
         }
     }
     Display* display = connection_->get();
@@ -51,7 +60,8 @@ void X11Keyboard::send_events(const std::vector<KeyEvent>& events) {
     ErrorTrap trap(display);
     for (std::size_t i = 0; i < events.size(); ++i)
         if (!XTestFakeKeyEvent(display, codes[i], events[i].down ? True : False, CurrentTime))
-            throw AutomationError(std::string(who) + ": XTestFakeKeyEvent failed for " + key_name(events[i].key));
+            throw AutomationError(std::string(who) + ": XTestFakeKeyEvent failed for " +
+                                  key_name(events[i].key));
     // Wait until the server has taken every event, so that the caller's pause comes after them.
     if (auto error = trap.take()) throw AutomationError(failure(display, who, "XTestFakeKeyEvent", *error));
 }

@@ -43,7 +43,8 @@ std::vector<MenuStep> parse_menu_path(std::string_view path) {
     std::size_t start = 0;
     while (true) {
         std::size_t arrow = path.find("->", start);
-        std::string_view step = trim_blanks(path.substr(start, arrow == std::string_view::npos ? arrow : arrow - start));
+        std::string_view step =
+            trim_blanks(path.substr(start, arrow == std::string_view::npos ? arrow : arrow - start));
         if (step.size() < 2 || (step.front() != '#' && step.front() != '$'))
             throw InvalidMenuPath("menu path \"" + std::string(path) + "\": step \"" + std::string(step) +
                                   "\" is neither #N nor $ID");
@@ -83,8 +84,10 @@ std::vector<MenuItem> parse_menu_bar(std::string_view text) {
             if (!id) malformed(number, "command id \"" + std::string(fields[1]) + "\" is not a number");
             item.id = *id;
         }
-        if (fields[2] == "checked") item.checked = true;
-        else if (fields[2] != "unchecked") malformed(number, "state \"" + std::string(fields[2]) + "\"");
+        if (fields[2] == "checked")
+            item.checked = true;
+        else if (fields[2] != "unchecked")
+            malformed(number, "state \"" + std::string(fields[2]) + "\"");
         item.label = std::string(fields[3]);
 
         // Walk the position down to the menu that receives the item.
@@ -121,7 +124,8 @@ const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vect
         item = nullptr;
         std::string name = (step.kind == MenuStep::Kind::position ? "#" : "$") + std::to_string(step.value);
         if (step.kind == MenuStep::Kind::position) {
-            if (step.value < static_cast<long long>(level->size())) item = &(*level)[static_cast<std::size_t>(step.value)];
+            if (step.value < static_cast<long long>(level->size()))
+                item = &(*level)[static_cast<std::size_t>(step.value)];
         } else {
             for (const MenuItem& candidate : *level)
                 if (candidate.id == step.value) {

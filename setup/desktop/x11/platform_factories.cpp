@@ -8,10 +8,20 @@
 
 namespace desktop {
 
-std::unique_ptr<EditorAutomation> make_editor_automation() { return std::make_unique<x11::X11EditorAutomation>(); }
-std::unique_ptr<Keyboard> make_keyboard() { return std::make_unique<x11::X11Keyboard>(); }
-std::unique_ptr<KeyListener> make_key_listener() { return std::make_unique<x11::X11KeyListener>(); }
-std::unique_ptr<Shell> make_shell() { return std::make_unique<x11::XdgShell>(); }
-std::unique_ptr<SystemInfo> make_system_info() { return std::make_unique<x11::PosixSystemInfo>(); }
+std::unique_ptr<EditorAutomation> make_editor_automation() {
+    return std::make_unique<x11::X11EditorAutomation>();
+}
+std::unique_ptr<Keyboard> make_keyboard() {
+    return std::make_unique<x11::X11Keyboard>();
+}
+std::unique_ptr<KeyListener> make_key_listener() {
+    return std::make_unique<x11::X11KeyListener>();
+}
+std::unique_ptr<Shell> make_shell() {
+    return std::make_unique<x11::XdgShell>();
+}
+std::unique_ptr<SystemInfo> make_system_info() {
+    return std::make_unique<x11::PosixSystemInfo>();
+}
 
 }  // namespace desktop

@@ -47,6 +47,8 @@ std::optional<std::string> PosixSystemInfo::process_locale() const {
     return locale_from_environment([](const char* variable) { return std::getenv(variable); });
 }
 
-bool PosixSystemInfo::is_admin() const { return geteuid() == 0; }
+bool PosixSystemInfo::is_admin() const {
+    return geteuid() == 0;
+}
 
 }  // namespace desktop::x11

@@ -11,8 +11,7 @@ namespace desktop::x11 {
 /// The locale name that LC_ALL, LC_MESSAGES or LANG (the first one set and not empty) or else
 /// std::locale("") gives, as `lookup` (getenv by default) reads the variables; nullopt for C,
 /// C.<codeset>, POSIX and an empty name.
-std::optional<std::string> locale_from_environment(
-    const std::function<const char*(const char*)>& lookup);
+std::optional<std::string> locale_from_environment(const std::function<const char*(const char*)>& lookup);
 
 /// SystemInfo of a Linux desktop: no UI language call, the process locale, euid 0 as admin.
 class PosixSystemInfo final : public SystemInfo {

@@ -71,7 +71,9 @@ Connection::~Connection() {
     if (display_) XCloseDisplay(display_);
 }
 
-Atom Connection::atom(const char* name) const { return XInternAtom(display_, name, False); }
+Atom Connection::atom(const char* name) const {
+    return XInternAtom(display_, name, False);
+}
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
     TrapRegistry& traps = registry();
@@ -168,7 +170,8 @@ std::optional<Window> read_window_property(Display* display, Window window, Atom
         return std::nullopt;
     std::optional<Window> value;
     // Format-32 data arrives as an array of long, whatever the server's word size.
-    if (data && type == XA_WINDOW && format == 32 && count >= 1) value = reinterpret_cast<unsigned long*>(data)[0];
+    if (data && type == XA_WINDOW && format == 32 && count >= 1)
+        value = reinterpret_cast<unsigned long*>(data)[0];
     if (data) XFree(data);
     return value;
 }
@@ -212,7 +215,8 @@ std::vector<Window> children_of(Display* display, Window window) {
     Window* list = nullptr;
     unsigned int count = 0;
     std::vector<Window> children;
-    if (XQueryTree(display, window, &root, &parent, &list, &count) && list) children.assign(list, list + count);
+    if (XQueryTree(display, window, &root, &parent, &list, &count) && list)
+        children.assign(list, list + count);
     if (list) XFree(list);
     return children;
 }

@@ -12,8 +12,8 @@ std::optional<int> keypad_digit(const std::string& keysym) {
 }
 
 bool is_modifier(const std::string& keysym) {
-    for (const char* name : {"Control_L", "Control_R", "Shift_L", "Shift_R", "Alt_L", "Alt_R", "Meta_L", "Meta_R",
-                             "Super_L", "Super_R", "Num_Lock", "Caps_Lock", "ISO_Level3_Shift"})
+    for (const char* name : {"Control_L", "Control_R", "Shift_L", "Shift_R", "Alt_L", "Alt_R", "Meta_L",
+                             "Meta_R", "Super_L", "Super_R", "Num_Lock", "Caps_Lock", "ISO_Level3_Shift"})
         if (keysym == name) return true;
     return false;
 }
@@ -23,14 +23,21 @@ bool is_modifier(const std::string& keysym) {
 std::string timecode_of_digits(const std::string& digits) {
     std::string last = digits.size() > 8 ? digits.substr(digits.size() - 8) : digits;
     std::string padded = std::string(8 - last.size(), '0') + last;
-    return padded.substr(0, 2) + ":" + padded.substr(2, 2) + ":" + padded.substr(4, 2) + ":" + padded.substr(6, 2);
+    return padded.substr(0, 2) + ":" + padded.substr(2, 2) + ":" + padded.substr(4, 2) + ":" +
+           padded.substr(6, 2);
 }
 
-long long timecode_order(const std::string& timecode) {
-    long long value = 0;
-    for (char c : timecode)
-        if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-    return value;
+double timecode_position(const std::string& timecode) {
+    long long fields[4] = {0, 0, 0, 0};
+    int field = 0;
+    for (char c : timecode) {
+        if (c == ':' && field < 3)
+            ++field;
+        else if (c >= '0' && c <= '9')
+            fields[field] = fields[field] * 10 + (c - '0');
+    }
+    return static_cast<double>(fields[0] * 3600 + fields[1] * 60 + fields[2]) +
+           static_cast<double>(fields[3]) / 100.0;
 }
 
 Outcome KeyInterpreter::press(const std::string& keysym, bool ctrl) {
@@ -41,12 +48,13 @@ Outcome KeyInterpreter::press(const std::string& keysym, bool ctrl) {
         entry_.reset();
         if (*digit >= 1) {
             Cut cut{position_, *digit};
-            auto same = std::find_if(cuts_.begin(), cuts_.end(), [&](const Cut& c) { return c.timecode == position_; });
+            auto same = std::find_if(cuts_.begin(), cuts_.end(),
+                                     [&](const Cut& c) { return c.timecode == position_; });
             if (same != cuts_.end()) {
                 same->camera = *digit;
             } else {
                 auto after = std::find_if(cuts_.begin(), cuts_.end(), [&](const Cut& c) {
-                    return timecode_order(c.timecode) > timecode_order(position_);
+                    return timecode_position(c.timecode) > timecode_position(position_);
                 });
                 cuts_.insert(after, cut);
             }

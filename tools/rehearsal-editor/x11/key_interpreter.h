@@ -1,8 +1,8 @@
 #pragma once
 // How the rehearsal editor understands the keys it gets, the way the real editor would:
 // F5 opens the timecode entry, keypad digits fill it, Enter goes to that timecode; any other key
-// closes an open entry without moving; modifier keys alone do nothing. Ctrl with a keypad digit 1..9 switches the multicam camera
-// at the current position. Free of Xlib so that it is tested on its own.
+// closes an open entry without moving; modifier keys alone do nothing. Ctrl with a keypad digit 1..9 switches
+// the multicam camera at the current position. Free of Xlib so that it is tested on its own.
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +43,8 @@ private:
 /// the last eight digits count.
 std::string timecode_of_digits(const std::string& digits);
 
-/// Frames-free ordering key of a timecode: hours, minutes, seconds and frames as one number.
-long long timecode_order(const std::string& timecode);
+/// Where a timecode lies on the timeline, in seconds; the editor does not know the frame rate, so
+/// the frames count as hundredths, which keeps the order and nearly the spacing.
+double timecode_position(const std::string& timecode);
 
 }  // namespace rehearsal

@@ -8,10 +8,13 @@
 namespace rehearsal {
 
 RecordFile::RecordFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
-    if (!file_) throw std::runtime_error("cannot write the record file " + path + ": " + std::strerror(errno));
+    if (!file_)
+        throw std::runtime_error("cannot write the record file " + path + ": " + std::strerror(errno));
 }
 
-RecordFile::~RecordFile() { std::fclose(file_); }
+RecordFile::~RecordFile() {
+    std::fclose(file_);
+}
 
 void RecordFile::write(const std::string& line) {
     using namespace std::chrono;

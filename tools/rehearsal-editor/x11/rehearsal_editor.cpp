@@ -30,7 +30,9 @@
 namespace {
 
 volatile std::sig_atomic_t quit_requested = 0;
-void request_quit(int) { quit_requested = 1; }
+void request_quit(int) {
+    quit_requested = 1;
+}
 
 struct Options {
     bool single = true;
@@ -39,8 +41,10 @@ struct Options {
 };
 
 [[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr, "rehearsal_editor: %s\nusage: rehearsal_editor [--mode single|dual] [--record FILE] "
-                         "[--title TITLE]\n", why);
+    std::fprintf(stderr,
+                 "rehearsal_editor: %s\nusage: rehearsal_editor [--mode single|dual] [--record FILE] "
+                 "[--title TITLE]\n",
+                 why);
     std::exit(2);
 }
 
@@ -119,9 +123,10 @@ unsigned long Editor::colour(const char* name) {
     return pixel;
 }
 
-Window Editor::make_control(const std::string& class_name, const std::string& text, int x, int y, int w, int h) {
-    Window window = XCreateSimpleWindow(display_, top_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 1,
-                                        colour("#404040"), colour("#e8e8e8"));
+Window Editor::make_control(const std::string& class_name, const std::string& text, int x, int y, int w,
+                            int h) {
+    Window window = XCreateSimpleWindow(display_, top_, x, y, static_cast<unsigned>(w),
+                                        static_cast<unsigned>(h), 1, colour("#404040"), colour("#e8e8e8"));
     XStoreName(display_, window, text.c_str());
     std::string res_name = "control";
     XClassHint hint{res_name.data(), const_cast<char*>(class_name.c_str())};
@@ -133,8 +138,8 @@ Window Editor::make_control(const std::string& class_name, const std::string& te
 
 void Editor::create() {
     int screen = DefaultScreen(display_);
-    top_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 40, 40, 1000, 520, 0, BlackPixel(display_, screen),
-                               colour("#f4f4f0"));
+    top_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 40, 40, 1000, 520, 0,
+                               BlackPixel(display_, screen), colour("#f4f4f0"));
     XStoreName(display_, top_, options_.title.c_str());
     XChangeProperty(display_, top_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
@@ -149,8 +154,8 @@ void Editor::create() {
     wm_hints.initial_state = NormalState;
     XSetWMHints(display_, top_, &wm_hints);
     long pid = static_cast<long>(getpid());
-    XChangeProperty(display_, top_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XChangeProperty(display_, top_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
     delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, top_, &delete_window_, 1);
 
@@ -158,7 +163,10 @@ void Editor::create() {
     std::vector<MenuItem> bar = {
         {std::nullopt, false, "File", {{57601, false, "Open Project", {}}, {57665, false, "Exit", {}}}},
         {std::nullopt, false, "Edit", {{57643, false, "Undo", {}}, {57644, false, "Redo", {}}}},
-        {std::nullopt, false, "View", {{55302, options_.single, "Single Mode", {}}, {55303, !options_.single, "Dual Mode", {}}}},
+        {std::nullopt,
+         false,
+         "View",
+         {{55302, options_.single, "Single Mode", {}}, {55303, !options_.single, "Dual Mode", {}}}},
         {std::nullopt, false, "Help", {{57664, false, "About", {}}}},
     };
     std::string menu = desktop::x11::format_menu_bar(bar);
@@ -166,11 +174,14 @@ void Editor::create() {
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(menu.data()), static_cast<int>(menu.size()));
 
-    XSelectInput(display_, top_, ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
-    controls_.push_back({make_control("Button", "Stop", 10, 30, 100, 26), "Button1", "Stop", 10, 30, 100, 26});
-    controls_.push_back({make_control("Button", "Player", 120, 30, 100, 26), "Button2", "Player", 120, 30, 100, 26});
-    controls_.push_back({make_control("CtsGuiClass.Halview", "Recorder", 230, 30, 200, 26), "CtsGuiClass.Halview",
-                         "Recorder", 230, 30, 200, 26});
+    XSelectInput(display_, top_,
+                 ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+    controls_.push_back(
+        {make_control("Button", "Stop", 10, 30, 100, 26), "Button1", "Stop", 10, 30, 100, 26});
+    controls_.push_back(
+        {make_control("Button", "Player", 120, 30, 100, 26), "Button2", "Player", 120, 30, 100, 26});
+    controls_.push_back({make_control("CtsGuiClass.Halview", "Recorder", 230, 30, 200, 26),
+                         "CtsGuiClass.Halview", "Recorder", 230, 30, 200, 26});
     timeline_ = make_control("CtsGuiClass.Timeline", "Timeline", 10, 340, 980, 170);
     controls_.push_back({timeline_, "CtsGuiClass.Timeline", "Timeline", 10, 340, 980, 170});
 
@@ -203,7 +214,7 @@ void Editor::redraw() {
     draw_text(top_, 10, 80, status, "#202020");
     draw_text(top_, 10, 96, "last key: " + last_key_, "#606060");
 
-    // The cut list, in columns of twelve; the newest cuts when they do not all fit.
+    // The cut list, in columns of fourteen; the newest cuts when they do not all fit.
     const auto& cuts = keys_.cuts();
     const std::size_t per_column = 14, columns = 6;
     std::size_t first = cuts.size() > per_column * columns ? cuts.size() - per_column * columns : 0;
@@ -226,13 +237,14 @@ void Editor::draw_timeline() {
     const int left = 10, right = 970, top = 60, height = 50;
     draw_text(timeline_, 10, 14, "Timeline (multicam camera per cut)", "#202020");
     if (cuts.empty()) return;
-    long long first = rehearsal::timecode_order(cuts.front().timecode);
-    long long last = rehearsal::timecode_order(cuts.back().timecode);
-    long long span = last > first ? last - first : 1;
+    double first = rehearsal::timecode_position(cuts.front().timecode);
+    double last = rehearsal::timecode_position(cuts.back().timecode);
+    double span = last > first ? last - first : 1.0;
     auto x_of = [&](std::size_t i) {
-        long long t = rehearsal::timecode_order(cuts[i].timecode);
+        double t = rehearsal::timecode_position(cuts[i].timecode);
         return left + static_cast<int>((t - first) * (right - left - 40) / span);
     };
+    int label_end[2] = {-1000, -1000};  // where the last timecode label of each row ends
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         int x0 = x_of(i);
         int x1 = i + 1 < cuts.size() ? x_of(i + 1) : right;
@@ -241,10 +253,18 @@ void Editor::draw_timeline() {
                        static_cast<unsigned>(height));
         XSetForeground(display_, gc_, colour("#202020"));
         XDrawLine(display_, timeline_, gc_, x0, top - 6, x0, top + height);
-        draw_text(timeline_, x0 + 2, top + height / 2 + 4, std::to_string(cuts[i].camera), "#ffffff");
-        // Timecodes in two alternating rows, so that neighbours overlap less.
-        int row = static_cast<int>(i % 2);
-        draw_text(timeline_, x0, row ? top + height + 30 : top + height + 14, cuts[i].timecode, "#303030");
+        if (x1 - x0 >= 10)
+            draw_text(timeline_, x0 + 2, top + height / 2 + 4, std::to_string(cuts[i].camera), "#ffffff");
+        // Timecodes in two rows, each label only where it does not run into the one before.
+        const std::string& tc = cuts[i].timecode;
+        int width = font_ ? XTextWidth(font_, tc.c_str(), static_cast<int>(tc.size()))
+                          : static_cast<int>(tc.size()) * 6;
+        for (int row = 0; row < 2; ++row) {
+            if (x0 < label_end[row] + 6) continue;
+            draw_text(timeline_, x0, top + height + 14 + row * 16, tc, kCameraColours[cuts[i].camera % 10]);
+            label_end[row] = x0 + width;
+            break;
+        }
     }
 }
 
@@ -260,7 +280,8 @@ void Editor::on_key(XKeyEvent& event, bool down) {
     last_key_ = (ctrl ? "Ctrl+" : "") + keysym;
     rehearsal::Outcome outcome = keys_.press(keysym, ctrl);
     if (outcome.went_to) record_.write("goto " + *outcome.went_to);
-    if (outcome.cut) record_.write("cut " + outcome.cut->timecode + " " + std::to_string(outcome.cut->camera));
+    if (outcome.cut)
+        record_.write("cut " + outcome.cut->timecode + " " + std::to_string(outcome.cut->camera));
     redraw();
 }
 
@@ -274,7 +295,8 @@ void Editor::on_click(Window window) {
 }
 
 void Editor::run() {
-    record_.write(std::string("start mode=") + (options_.single ? "single" : "dual") + " title=" + options_.title);
+    record_.write(std::string("start mode=") + (options_.single ? "single" : "dual") +
+                  " title=" + options_.title);
     pollfd watched{ConnectionNumber(display_), POLLIN, 0};
     while (!quit_requested) {
         while (XPending(display_) > 0) {
@@ -284,15 +306,20 @@ void Editor::run() {
                 case Expose:
                     if (event.xexpose.count == 0) redraw();
                     break;
-                case KeyPress: on_key(event.xkey, true); break;
-                case KeyRelease: on_key(event.xkey, false); break;
+                case KeyPress:
+                    on_key(event.xkey, true);
+                    break;
+                case KeyRelease:
+                    on_key(event.xkey, false);
+                    break;
                 case ButtonPress:
                     if (event.xbutton.button == Button1) on_click(event.xbutton.window);
                     break;
                 case ClientMessage:
                     if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) quit_requested = 1;
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         // Wakes up now and then to notice SIGTERM.
