@@ -64,12 +64,15 @@ TEST_P(Attach, MatchesTitleAndClassExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Windows, Attach,
     ::testing::Values(
-        AttachCase{"none", {}, AttachCase::not_found},
-        AttachCase{"one", {{}}, AttachCase::found},
-        AttachCase{"project_after_title", {{"single", "EDIUS - project", "Canopus.Edius.1"}}, AttachCase::not_found},
+        AttachCase{"none", {}, AttachCase::not_found}, AttachCase{"one", {{}}, AttachCase::found},
+        AttachCase{
+            "project_after_title", {{"single", "EDIUS - project", "Canopus.Edius.1"}}, AttachCase::not_found},
         AttachCase{"other_case", {{"single", "edius", "Canopus.Edius.1"}}, AttachCase::not_found},
         AttachCase{"other_class", {{"single", "EDIUS", "Canopus.Edius.2"}}, AttachCase::not_found},
-        AttachCase{"exact_beside_longer", {{"single", "EDIUS - project", "Canopus.Edius.1"}, {}}, AttachCase::found, 1},
+        AttachCase{"exact_beside_longer",
+                   {{"single", "EDIUS - project", "Canopus.Edius.1"}, {}},
+                   AttachCase::found,
+                   1},
         AttachCase{"two", {{}, {"dual", "EDIUS", "Canopus.Edius.1"}}, AttachCase::ambiguous}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -93,10 +96,12 @@ TEST_F(EditorAutomation, ModeItemIsCheckedInSingleModeOnly) {
 TEST_F(EditorAutomation, MenuPathFailuresAreTold) {
     RecordedEditor& editor = start_in_process();
     // Unparsable paths are rejected before the window is looked at.
-    for (const char* path : {"", "#2 > $55302", "2 -> $55302", "#2 -> ", "#two", "View -> Single viewer mode"})
+    for (const char* path :
+         {"", "#2 > $55302", "2 -> $55302", "#2 -> ", "#two", "View -> Single viewer mode"})
         EXPECT_THROW(automation_.is_menu_item_checked(editor.handle(), path), InvalidMenuPath) << path;
     // Parsable paths that name nothing.
-    for (const char* path : {"#3 -> $55302", "#2 -> $55399", "#0 -> $55302", "#2 -> $55302 -> #0", "#2 -> #5"})
+    for (const char* path :
+         {"#3 -> $55302", "#2 -> $55399", "#0 -> $55302", "#2 -> $55302 -> #0", "#2 -> #5"})
         EXPECT_THROW(automation_.is_menu_item_checked(editor.handle(), path), ElementNotFound) << path;
 
     const desktop::WindowHandle gone = editor.handle();
@@ -115,15 +120,15 @@ struct ClickCase {
 constexpr ClickCase kClickCases[] = {
     {"Button2", "Button2"},
     {"CtsGuiClass.Halview", "CtsGuiClass.Halview"},
-    {"Button1", "Button1"},          // "Button0" and "Button1" both name the first
+    {"Button1", "Button1"},  // "Button0" and "Button1" both name the first
     {"Button0", "Button1"},
-    {"Button", "Button1"},           // the class alone: the first of it
-    {"Single viewer", "Button2"},    // by window text
+    {"Button", "Button1"},         // the class alone: the first of it
+    {"Single viewer", "Button2"},  // by window text
     {"Dual viewer", "CtsGuiClass.Halview"},
-    {"Button3", nullptr},            // only two buttons
+    {"Button3", nullptr},  // only two buttons
     {"Button02", nullptr},
-    {"Halview", nullptr},            // no partial matches
-    {"button2", nullptr},            // no case folding
+    {"Halview", nullptr},  // no partial matches
+    {"button2", nullptr},  // no case folding
     {"", nullptr},
 };
 
@@ -157,11 +162,14 @@ TEST_F(EditorAutomation, ClickBringsACoveredEditorToTheFront) {
     // The cover sits exactly over the editor.
     RECT area{};
     GetWindowRect(editor.window(), &area);
-    SetWindowPos(cover.window(), HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top, 0);
+    SetWindowPos(cover.window(), HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, 0);
     cover.bring_to_front();
 
     automation_.click_control(editor.handle(), "Button2");
-    EXPECT_EQ(editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "click ").empty(); }).size(), 2u)
+    EXPECT_EQ(
+        editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "click ").empty(); }).size(),
+        2u)
         << "ready line and one click";
     EXPECT_EQ(editor.clicks(), std::vector<std::string>{"click Button2"});
     EXPECT_TRUE(cover.clicks().empty());

@@ -60,10 +60,12 @@ TEST(Win32Keyboard, TheTimecodeAndCameraKeysAreUnderstood) {
     editor.bring_to_front();
 
     desktop::win32::Win32Keyboard keyboard;
-    for (const char* spec : {"{F5}", "{VK_NUMPAD0}", "{VK_NUMPAD0}", "{VK_NUMPAD0}", "{VK_NUMPAD4}", "{VK_NUMPAD4}",
-                             "{VK_NUMPAD8}", "{VK_NUMPAD0}", "{VK_NUMPAD5}", "{VK_RETURN}", "^{VK_NUMPAD3}"})
+    for (const char* spec :
+         {"{F5}", "{VK_NUMPAD0}", "{VK_NUMPAD0}", "{VK_NUMPAD0}", "{VK_NUMPAD4}", "{VK_NUMPAD4}",
+          "{VK_NUMPAD8}", "{VK_NUMPAD0}", "{VK_NUMPAD5}", "{VK_RETURN}", "^{VK_NUMPAD3}"})
         keyboard.send(spec);
-    const auto events = editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "cut ").empty(); });
+    const auto events =
+        editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "cut ").empty(); });
     EXPECT_EQ(wine_tests::starting_with(events, "goto "), std::vector<std::string>{"goto 00:04:48:05"});
     EXPECT_EQ(wine_tests::starting_with(events, "cut "), std::vector<std::string>{"cut 00:04:48:05 cam 3"});
 }

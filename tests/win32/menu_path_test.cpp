@@ -28,8 +28,9 @@ TEST(MenuPath, ParsesPositionsAndCommandIds) {
 }
 
 TEST(MenuPath, RejectsWhatDoesNotParse) {
-    for (const char* path : {"", " ", "#", "$", "2", "#2 $55302", "#2 > $55302", "#2 -> ", "-> #2", "#2 -> -> $1",
-                             "#-1", "#+1", "#1.5", "#two", "$0x10", "$4294967296", "View -> Mode", "#2 -> $55302 #"}) {
+    for (const char* path :
+         {"", " ", "#", "$", "2", "#2 $55302", "#2 > $55302", "#2 -> ", "-> #2", "#2 -> -> $1", "#-1", "#+1",
+          "#1.5", "#two", "$0x10", "$4294967296", "View -> Mode", "#2 -> $55302 #"}) {
         EXPECT_THROW(parse_menu_path(path), desktop::InvalidMenuPath) << '"' << path << '"';
     }
 }

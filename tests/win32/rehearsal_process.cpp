@@ -13,8 +13,9 @@
 namespace wine_tests {
 namespace {
 
-
-std::wstring quoted(const std::wstring& arg) { return L"\"" + arg + L"\""; }
+std::wstring quoted(const std::wstring& arg) {
+    return L"\"" + arg + L"\"";
+}
 
 struct ProcessWindowSearch {
     DWORD pid;
@@ -59,7 +60,8 @@ RecordedEditor::RecordedEditor(const std::filesystem::path& folder) {
     record_ = folder / ("record_" + std::to_string(++counter) + ".txt");
 }
 
-RehearsalEditor::RehearsalEditor(const std::filesystem::path& folder, Options options) : RecordedEditor(folder) {
+RehearsalEditor::RehearsalEditor(const std::filesystem::path& folder, Options options)
+    : RecordedEditor(folder) {
     const std::filesystem::path exe = executable_folder() / "rehearsal_editor_win32.exe";
     std::wstring command = quoted(exe.wstring()) + L" --mode " + desktop::win32::widen(options.mode) +
                            L" --record " + quoted(record_.wstring()) + L" --title " +
@@ -67,8 +69,8 @@ RehearsalEditor::RehearsalEditor(const std::filesystem::path& folder, Options op
                            quoted(desktop::win32::widen(options.window_class));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(exe.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_))
+    if (!CreateProcessW(exe.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process_))
         throw std::runtime_error("cannot start " + desktop::path_utf8(exe) + ": error " +
                                  std::to_string(GetLastError()));
     // The "ready" line comes after the window is shown.
@@ -88,7 +90,9 @@ RehearsalEditor::RehearsalEditor(const std::filesystem::path& folder, Options op
     throw std::runtime_error("the rehearsal editor did not come up");
 }
 
-RehearsalEditor::~RehearsalEditor() { close(); }
+RehearsalEditor::~RehearsalEditor() {
+    close();
+}
 
 void RehearsalEditor::close() {
     if (!process_.hProcess) return;
@@ -103,7 +107,8 @@ void RehearsalEditor::close() {
     window_ = nullptr;
 }
 
-InProcessEditor::InProcessEditor(const std::filesystem::path& folder, Options options) : RecordedEditor(folder) {
+InProcessEditor::InProcessEditor(const std::filesystem::path& folder, Options options)
+    : RecordedEditor(folder) {
     rehearsal::Options window_options;
     window_options.single_mode = options.mode == "single";
     window_options.record = record_.wstring();
@@ -127,7 +132,9 @@ InProcessEditor::InProcessEditor(const std::filesystem::path& folder, Options op
     }
 }
 
-InProcessEditor::~InProcessEditor() { close(); }
+InProcessEditor::~InProcessEditor() {
+    close();
+}
 
 void InProcessEditor::close() {
     if (!thread_.joinable()) return;
@@ -153,18 +160,23 @@ std::vector<std::string> RecordedEditor::read_record() const {
 
 std::vector<std::string> RecordedEditor::events() {
     DWORD_PTR ignored = 0;
-    if (window_) SendMessageTimeoutW(window_, rehearsal::kSyncMessage, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    if (window_)
+        SendMessageTimeoutW(window_, rehearsal::kSyncMessage, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     std::vector<std::string> lines;
     for (std::string& line : read_record())
         if (line != "sync") lines.push_back(std::move(line));
     return lines;
 }
 
-std::vector<std::string> RecordedEditor::keys() { return starting_with(events(), "key "); }
-std::vector<std::string> RecordedEditor::clicks() { return starting_with(events(), "click "); }
+std::vector<std::string> RecordedEditor::keys() {
+    return starting_with(events(), "key ");
+}
+std::vector<std::string> RecordedEditor::clicks() {
+    return starting_with(events(), "click ");
+}
 
-std::vector<std::string> RecordedEditor::wait_for(const std::function<bool(const std::vector<std::string>&)>& done,
-                                                   std::chrono::milliseconds timeout) {
+std::vector<std::string> RecordedEditor::wait_for(
+    const std::function<bool(const std::vector<std::string>&)>& done, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> lines = events();
     while (!done(lines) && std::chrono::steady_clock::now() < deadline) {
@@ -176,7 +188,8 @@ std::vector<std::string> RecordedEditor::wait_for(const std::function<bool(const
 
 void RecordedEditor::bring_to_front() {
     SetForegroundWindow(window_);
-    if (!wait_for_foreground(window_)) throw std::runtime_error("the rehearsal editor did not come to the front");
+    if (!wait_for_foreground(window_))
+        throw std::runtime_error("the rehearsal editor did not come to the front");
 }
 
 std::vector<std::string> starting_with(const std::vector<std::string>& all, const std::string& prefix) {

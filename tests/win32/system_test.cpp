@@ -34,12 +34,16 @@ struct TextCase {
 };
 
 TEST(SystemTextFile, WritesTheAnsiCodePageWithCrLf) {
-    ASSERT_EQ(GetACP(), 1252u) << "the expected bytes are those of code page 1252 (scripts/test-wine sets it)";
+    ASSERT_EQ(GetACP(), 1252u)
+        << "the expected bytes are those of code page 1252 (scripts/test-wine sets it)";
     const TextCase cases[] = {
-        {"App did send (count: 2):\n\n00:00:01:00\n00:00:02:12", "App did send (count: 2):\r\n\r\n00:00:01:00\r\n00:00:02:12"},
-        {"Größe Köln", "Gr\xF6\xDF" "e K\xF6ln"},
-        {"5 \xE2\x82\xAC", "5 \x80"},              // the euro sign has a place in 1252
-        {"\xD0\x96 \xE6\x97\xA5", "? ?"},            // Cyrillic and CJK do not
+        {"App did send (count: 2):\n\n00:00:01:00\n00:00:02:12",
+         "App did send (count: 2):\r\n\r\n00:00:01:00\r\n00:00:02:12"},
+        {"Größe Köln",
+         "Gr\xF6\xDF"
+         "e K\xF6ln"},
+        {"5 \xE2\x82\xAC", "5 \x80"},                    // the euro sign has a place in 1252
+        {"\xD0\x96 \xE6\x97\xA5", "? ?"},                // Cyrillic and CJK do not
         {"already\r\nCR LF\n", "already\r\nCR LF\r\n"},  // no CR doubled
         {"", ""},
     };
@@ -84,14 +88,16 @@ TEST(Win32SystemInfo, LanguageAndLocaleHaveTheProgramsForm) {
 class ShellOpen : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::wstring editor = (wine_tests::executable_folder() / "rehearsal_editor_win32.exe").wstring();
+        const std::wstring editor =
+            (wine_tests::executable_folder() / "rehearsal_editor_win32.exe").wstring();
         const std::wstring command = L"\"" + editor + L"\" --title \"Opened by the shell\" --record \"%1\"";
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, L".zvopen", nullptr, REG_SZ,
-                                  L"zvopen.file", sizeof(L"zvopen.file")),
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, L".zvopen", nullptr, REG_SZ, L"zvopen.file",
+                                  sizeof(L"zvopen.file")),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, L"zvopen.file\\shell\\open\\command", nullptr,
-                                  REG_SZ, command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetKeyValueW(HKEY_CLASSES_ROOT, L"zvopen.file\\shell\\open\\command", nullptr, REG_SZ,
+                            command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
     }
     void TearDown() override {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, L".zvopen");
@@ -111,8 +117,10 @@ TEST_F(ShellOpen, OpensAFileWithItsAssociatedProgram) {
     while (read_bytes(file).find("ready mode=single") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(read_bytes(file).find("ready mode=single"), std::string::npos) << "the associated program did not start";
-    if (HWND opened = FindWindowW(L"Canopus.Edius.1", L"Opened by the shell")) PostMessageW(opened, WM_CLOSE, 0, 0);
+    EXPECT_NE(read_bytes(file).find("ready mode=single"), std::string::npos)
+        << "the associated program did not start";
+    if (HWND opened = FindWindowW(L"Canopus.Edius.1", L"Opened by the shell"))
+        PostMessageW(opened, WM_CLOSE, 0, 0);
 }
 
 TEST_F(ShellOpen, AMissingFileFailsNamingTheCallAndTheFile) {

@@ -65,7 +65,9 @@ std::vector<std::string> press(const std::string& name, int vk, bool ctrl = fals
     return {"key down" + tail, "key up" + tail};
 }
 
-void append(std::vector<std::string>& to, const std::vector<std::string>& more) { to.insert(to.end(), more.begin(), more.end()); }
+void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 // What the editor records for the first `keys` keys of a cut, in the protocol's order: F5, the
 // eight digits, Enter, F5, V's press, V's release, F8, Ctrl with the camera's digit.
@@ -73,19 +75,22 @@ std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
     std::vector<std::vector<std::string>> groups;
     groups.push_back(press("F5", VK_F5));
     for (const char* c = cut.timecode; *c; ++c)
-        if (*c >= '0' && *c <= '9') groups.push_back(press("NUMPAD" + std::string(1, *c), VK_NUMPAD0 + (*c - '0')));
+        if (*c >= '0' && *c <= '9')
+            groups.push_back(press("NUMPAD" + std::string(1, *c), VK_NUMPAD0 + (*c - '0')));
     groups.push_back(press("RETURN", VK_RETURN));
     groups.push_back(press("F5", VK_F5));
     groups.push_back({"key down V vk=0x56 ctrl=0"});
     groups.push_back({"key up V vk=0x56 ctrl=0"});
     groups.push_back(press("F8", VK_F8));
-    std::vector<std::string> camera = press("NUMPAD" + std::to_string(cut.camera), VK_NUMPAD0 + cut.camera, true);
+    std::vector<std::string> camera =
+        press("NUMPAD" + std::to_string(cut.camera), VK_NUMPAD0 + cut.camera, true);
     camera.insert(camera.begin(), "key down CONTROL vk=0x11 ctrl=1");
     camera.push_back("key up CONTROL vk=0x11 ctrl=0");
     groups.push_back(camera);
 
     std::vector<std::string> first;
-    for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i) append(first, groups[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i)
+        append(first, groups[static_cast<std::size_t>(i)]);
     return first;
 }
 
@@ -114,7 +119,8 @@ protected:
 
     // Wine keeps a program's menus to itself, so the editor whose mode menu is read runs here.
     wine_tests::InProcessEditor& start_editor(const char* mode) {
-        editor_ = std::make_unique<wine_tests::InProcessEditor>(folder_.path(), wine_tests::EditorOptions{mode});
+        editor_ =
+            std::make_unique<wine_tests::InProcessEditor>(folder_.path(), wine_tests::EditorOptions{mode});
         return *editor_;
     }
 
@@ -129,7 +135,8 @@ protected:
     std::string log_text() const {
         std::vector<std::filesystem::path> logs;
         for (const auto& entry : std::filesystem::directory_iterator(working_dir_.path()))
-            if (entry.path().filename().string().rfind("fcpxml_mc_cut_transfer_log_", 0) == 0) logs.push_back(entry.path());
+            if (entry.path().filename().string().rfind("fcpxml_mc_cut_transfer_log_", 0) == 0)
+                logs.push_back(entry.path());
         return logs.size() == 1 ? read_file(logs.front()) : "(" + std::to_string(logs.size()) + " log files)";
     }
 
@@ -144,7 +151,8 @@ protected:
     fakes::FakeShell shell_;
     desktop::win32::Win32SystemInfo system_;
     desktop::SystemClock clock_;
-    zelvane::EDIUS_SHOGUN transfer_{{dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_}};
+    zelvane::EDIUS_SHOGUN transfer_{
+        {dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_}};
 };
 
 class TransferInMode : public Transfer, public ::testing::WithParamInterface<const char*> {};
@@ -158,7 +166,8 @@ TEST_P(TransferInMode, ClicksTheModesControlThenKeysEveryCutInProtocolOrder) {
 
     std::vector<std::string> expected_keys;
     for (const Cut& cut : kCuts) append(expected_keys, cut_keys(cut));
-    const auto events = editor.wait_for([&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); });
+    const auto events = editor.wait_for(
+        [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); });
     EXPECT_EQ(wine_tests::starting_with(events, "key "), expected_keys);
 
     // The mode's control is clicked once, before the first key.
@@ -168,9 +177,11 @@ TEST_P(TransferInMode, ClicksTheModesControlThenKeysEveryCutInProtocolOrder) {
     EXPECT_EQ(events[1].rfind("click ", 0), 0u) << "the click comes right after the editor is ready";
 
     EXPECT_EQ(wine_tests::starting_with(events, "cut "),
-              (std::vector<std::string>{"cut 00:00:00:00 cam 1", "cut 00:04:48:05 cam 2", "cut 01:00:01:00 cam 3"}));
-    EXPECT_EQ(log_text(), "App did send the following list of timecodes (count: 3) to EDIUS:\r\n\r\n"
-                          "00:00:00:00\r\n00:04:48:05\r\n01:00:01:00");
+              (std::vector<std::string>{"cut 00:00:00:00 cam 1", "cut 00:04:48:05 cam 2",
+                                        "cut 01:00:01:00 cam 3"}));
+    EXPECT_EQ(log_text(),
+              "App did send the following list of timecodes (count: 3) to EDIUS:\r\n\r\n"
+              "00:00:00:00\r\n00:04:48:05\r\n01:00:01:00");
     EXPECT_TRUE(shown_texts("message").empty()) << "no error box";
 }
 
@@ -185,7 +196,8 @@ TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
         if (count != kPausesPerCut) return;
         keyboard_.send("{ESC}");
         const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!transfer_.stopp && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        while (!transfer_.stopp && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
     };
 
     transfer_.EDIUS_send_tc_list();
@@ -194,10 +206,13 @@ TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
     std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
     append(expected_keys, press("ESCAPE", VK_ESCAPE));
     const auto events = editor.wait_for(
-        [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); }, 3s);
-    EXPECT_EQ(wine_tests::starting_with(events, "key "), expected_keys) << "the cut in progress is completed, the next one not begun";
+        [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); },
+        3s);
+    EXPECT_EQ(wine_tests::starting_with(events, "key "), expected_keys)
+        << "the cut in progress is completed, the next one not begun";
     EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"You click ESC, exit now."});
-    EXPECT_EQ(log_text(), "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00");
+    EXPECT_EQ(log_text(),
+              "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00");
 }
 
 TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
@@ -218,7 +233,8 @@ TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
     EXPECT_TRUE(other.keys().empty()) << "nothing was typed into the other program";
     EXPECT_EQ(GetForegroundWindow(), other.window()) << "the focus stays where the user put it";
     EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"Error occured"});
-    EXPECT_EQ(log_text(), "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00")
+    EXPECT_EQ(log_text(),
+              "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00")
         << "only the cut whose keys all went out is logged";
 }
 

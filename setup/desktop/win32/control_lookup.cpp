@@ -13,7 +13,8 @@ std::optional<std::size_t> first_where(const std::vector<ChildWindow>& children,
 
 std::optional<std::size_t> find_control(const std::vector<ChildWindow>& children, std::string_view name) {
     if (name.empty()) return std::nullopt;
-    if (auto exact = first_where(children, [&](const ChildWindow& c) { return c.text == name || c.window_class == name; }))
+    if (auto exact = first_where(
+            children, [&](const ChildWindow& c) { return c.text == name || c.window_class == name; }))
         return exact;
 
     // "<class><n>": split off the trailing decimal digits.
@@ -27,7 +28,8 @@ std::optional<std::size_t> find_control(const std::vector<ChildWindow>& children
     if (wanted == 0) wanted = 1;
 
     std::size_t seen = 0;
-    return first_where(children, [&](const ChildWindow& c) { return c.window_class == window_class && ++seen == wanted; });
+    return first_where(
+        children, [&](const ChildWindow& c) { return c.window_class == window_class && ++seen == wanted; });
 }
 
 }  // namespace desktop::win32

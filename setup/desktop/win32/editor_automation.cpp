@@ -21,7 +21,9 @@ constexpr UINT kMessageTimeoutMs = 2000;
 // How long a click waits for the window to come to the front over its control.
 constexpr auto kClickWait = std::chrono::seconds(2);
 
-HWND to_hwnd(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.id)); }
+HWND to_hwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.id));
+}
 WindowHandle to_handle(HWND window) {
     return {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window))};
 }
@@ -57,7 +59,8 @@ std::string control_text(HWND window) {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                             reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+                             reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                             &copied))
         return {};
     text.resize(static_cast<std::size_t>(copied));
     return narrow(text);
@@ -74,7 +77,8 @@ HWND existing_window(WindowHandle window, const char* where) {
 void send_menu_init(HWND window, UINT message, WPARAM wparam, LPARAM lparam, const char* name) {
     DWORD_PTR ignored = 0;
     if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored))
-        throw AutomationError(last_call_failure("is_menu_item_checked", std::string("SendMessageTimeoutW(") + name + ")"));
+        throw AutomationError(
+            last_call_failure("is_menu_item_checked", std::string("SendMessageTimeoutW(") + name + ")"));
 }
 
 std::string describe(const MenuStep& step) {
@@ -85,7 +89,8 @@ std::string describe(const MenuStep& step) {
 int resolve_step(HMENU menu, const MenuStep& step) {
     const int count = GetMenuItemCount(menu);
     if (count < 0) throw AutomationError(last_call_failure("is_menu_item_checked", "GetMenuItemCount"));
-    if (step.by == MenuStep::By::position) return step.value < static_cast<std::uint32_t>(count) ? static_cast<int>(step.value) : -1;
+    if (step.by == MenuStep::By::position)
+        return step.value < static_cast<std::uint32_t>(count) ? static_cast<int>(step.value) : -1;
     for (int position = 0; position < count; ++position) {
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
@@ -130,7 +135,8 @@ bool shows(HWND control, POINT point) {
 
 // Presses and releases the primary button at `point` (screen coordinates).
 void click_at(POINT point) {
-    if (!SetCursorPos(point.x, point.y)) throw AutomationError(last_call_failure("click_control", "SetCursorPos"));
+    if (!SetCursorPos(point.x, point.y))
+        throw AutomationError(last_call_failure("click_control", "SetCursorPos"));
     const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;  // the primary button is the right one
     INPUT inputs[2]{};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
@@ -154,7 +160,8 @@ std::uint32_t process_integrity(HANDLE process, const std::string& whose) {
     DWORD size = 0;
     GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size ? size : sizeof(TOKEN_MANDATORY_LABEL));
-    const BOOL read = GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), static_cast<DWORD>(buffer.size()), &size);
+    const BOOL read = GetTokenInformation(token, TokenIntegrityLevel, buffer.data(),
+                                          static_cast<DWORD>(buffer.size()), &size);
     const DWORD error = GetLastError();
     CloseHandle(token);
     if (!read) throw AutomationError(call_failure(where, "GetTokenInformation(TokenIntegrityLevel)", error));
@@ -174,7 +181,8 @@ WindowHandle Win32EditorAutomation::attach(const std::string& title, const std::
     const std::string wanted = "window \"" + title + "\" of class \"" + window_class + "\"";
     if (search.found.empty()) throw ElementNotFound("attach: no " + wanted);
     if (search.found.size() > 1)
-        throw ElementAmbiguous("attach: " + std::to_string(search.found.size()) + " windows match the " + wanted);
+        throw ElementAmbiguous("attach: " + std::to_string(search.found.size()) + " windows match the " +
+                               wanted);
     return to_handle(search.found.front());
 }
 
@@ -192,7 +200,8 @@ bool Win32EditorAutomation::is_menu_item_checked(WindowHandle window, const std:
         if (i + 1 == steps.size()) {
             const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
             if (state == static_cast<UINT>(-1))
-                throw ElementNotFound(last_call_failure("is_menu_item_checked", "GetMenuState for " + so_far));
+                throw ElementNotFound(
+                    last_call_failure("is_menu_item_checked", "GetMenuState for " + so_far));
             return (state & MF_CHECKED) != 0;
         }
         HMENU submenu = GetSubMenu(menu, position);
@@ -210,11 +219,13 @@ void Win32EditorAutomation::click_control(WindowHandle window, const std::string
     EnumChildWindows(hwnd, collect_child, reinterpret_cast<LPARAM>(&search));
     const auto index = find_control(search.children, control);
     if (!index)
-        throw ElementNotFound("click_control: window " + hex(window.id) + " has no control \"" + control + "\"");
+        throw ElementNotFound("click_control: window " + hex(window.id) + " has no control \"" + control +
+                              "\"");
     HWND child = search.handles[*index];
 
     RECT area{};
-    if (!GetWindowRect(child, &area)) throw AutomationError(last_call_failure("click_control", "GetWindowRect"));
+    if (!GetWindowRect(child, &area))
+        throw AutomationError(last_call_failure("click_control", "GetWindowRect"));
     const POINT centre{area.left + (area.right - area.left) / 2, area.top + (area.bottom - area.top) / 2};
 
     // A click on a covered control would land in whatever covers it.
@@ -236,7 +247,8 @@ void Win32EditorAutomation::set_focus(WindowHandle window) {
     }
     HWND foreground = GetForegroundWindow();
     DWORD foreground_process = 0;
-    const DWORD foreground_thread = foreground ? GetWindowThreadProcessId(foreground, &foreground_process) : 0;
+    const DWORD foreground_thread =
+        foreground ? GetWindowThreadProcessId(foreground, &foreground_process) : 0;
     if (focus_given_ == window.id && foreground && foreground_process != GetCurrentProcessId())
         return;  // another program took the focus from the editor: leave it there
 
@@ -263,7 +275,8 @@ IntegrityLevels Win32EditorAutomation::integrity_levels(WindowHandle window) {
         throw AutomationError(last_call_failure("integrity_levels", "GetWindowThreadProcessId"));
     HANDLE editor = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, editor_pid);
     if (!editor)
-        throw AutomationError(last_call_failure("integrity_levels", "OpenProcess(" + std::to_string(editor_pid) + ")"));
+        throw AutomationError(
+            last_call_failure("integrity_levels", "OpenProcess(" + std::to_string(editor_pid) + ")"));
     IntegrityLevels levels;
     try {
         levels.editor = process_integrity(editor, "editor");

@@ -4,10 +4,20 @@
 
 namespace desktop {
 
-std::unique_ptr<EditorAutomation> make_editor_automation() { return std::make_unique<win32::Win32EditorAutomation>(); }
-std::unique_ptr<Keyboard> make_keyboard() { return std::make_unique<win32::Win32Keyboard>(); }
-std::unique_ptr<KeyListener> make_key_listener() { return std::make_unique<win32::Win32KeyListener>(); }
-std::unique_ptr<Shell> make_shell() { return std::make_unique<win32::Win32Shell>(); }
-std::unique_ptr<SystemInfo> make_system_info() { return std::make_unique<win32::Win32SystemInfo>(); }
+std::unique_ptr<EditorAutomation> make_editor_automation() {
+    return std::make_unique<win32::Win32EditorAutomation>();
+}
+std::unique_ptr<Keyboard> make_keyboard() {
+    return std::make_unique<win32::Win32Keyboard>();
+}
+std::unique_ptr<KeyListener> make_key_listener() {
+    return std::make_unique<win32::Win32KeyListener>();
+}
+std::unique_ptr<Shell> make_shell() {
+    return std::make_unique<win32::Win32Shell>();
+}
+std::unique_ptr<SystemInfo> make_system_info() {
+    return std::make_unique<win32::Win32SystemInfo>();
+}
 
 }  // namespace desktop

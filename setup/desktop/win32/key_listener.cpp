@@ -28,7 +28,9 @@ LRESULT CALLBACK keyboard_hook(int code, WPARAM message, LPARAM data) {
 
 }  // namespace
 
-Win32KeyListener::~Win32KeyListener() { stop(); }
+Win32KeyListener::~Win32KeyListener() {
+    stop();
+}
 
 void Win32KeyListener::start(std::function<void(PressedKey)> on_press) {
     if (thread_.joinable()) throw std::logic_error("KeyListener::start: already listening");
@@ -39,8 +41,8 @@ void Win32KeyListener::start(std::function<void(PressedKey)> on_press) {
         PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the message queue
         HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, GetModuleHandleW(nullptr), 0);
         if (!hook) {
-            started.set_exception(std::make_exception_ptr(
-                std::runtime_error(last_call_failure("KeyListener::start", "SetWindowsHookExW(WH_KEYBOARD_LL)"))));
+            started.set_exception(std::make_exception_ptr(std::runtime_error(
+                last_call_failure("KeyListener::start", "SetWindowsHookExW(WH_KEYBOARD_LL)"))));
             return;
         }
         hook_callback = &callback;

@@ -16,16 +16,25 @@ std::uint16_t virtual_key(Key key) {
         return static_cast<std::uint16_t>('0' + k - static_cast<int>(Key::digit0));
     if (key >= Key::numpad0 && key <= Key::numpad9)
         return static_cast<std::uint16_t>(VK_NUMPAD0 + k - static_cast<int>(Key::numpad0));
-    if (key >= Key::f1 && key <= Key::f12) return static_cast<std::uint16_t>(VK_F1 + k - static_cast<int>(Key::f1));
+    if (key >= Key::f1 && key <= Key::f12)
+        return static_cast<std::uint16_t>(VK_F1 + k - static_cast<int>(Key::f1));
     switch (key) {
-        case Key::enter: return VK_RETURN;
-        case Key::escape: return VK_ESCAPE;
-        case Key::tab: return VK_TAB;
-        case Key::space: return VK_SPACE;
-        case Key::control: return VK_CONTROL;
-        case Key::shift: return VK_SHIFT;
-        case Key::alt: return VK_MENU;
-        default: throw std::invalid_argument("virtual_key: no virtual-key code for " + key_name(key));
+        case Key::enter:
+            return VK_RETURN;
+        case Key::escape:
+            return VK_ESCAPE;
+        case Key::tab:
+            return VK_TAB;
+        case Key::space:
+            return VK_SPACE;
+        case Key::control:
+            return VK_CONTROL;
+        case Key::shift:
+            return VK_SHIFT;
+        case Key::alt:
+            return VK_MENU;
+        default:
+            throw std::invalid_argument("virtual_key: no virtual-key code for " + key_name(key));
     }
 }
 
@@ -43,9 +52,9 @@ void Win32Keyboard::send_events(const std::vector<KeyEvent>& events) {
     }
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size())
-        throw std::runtime_error(last_call_failure("Keyboard::send_events",
-                                                   "SendInput (" + std::to_string(sent) + " of " +
-                                                       std::to_string(inputs.size()) + " events)"));
+        throw std::runtime_error(last_call_failure(
+            "Keyboard::send_events",
+            "SendInput (" + std::to_string(sent) + " of " + std::to_string(inputs.size()) + " events)"));
 }
 
 }  // namespace desktop::win32

@@ -26,7 +26,8 @@ MenuStep parse_step(std::string_view path, std::string_view step) {
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > 0xFFFFFFFFu) reject(path, "step \"" + std::string(step) + "\" is out of range");
     }
-    return {step[0] == '#' ? MenuStep::By::position : MenuStep::By::command_id, static_cast<std::uint32_t>(value)};
+    return {step[0] == '#' ? MenuStep::By::position : MenuStep::By::command_id,
+            static_cast<std::uint32_t>(value)};
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ std::optional<std::string> Win32SystemInfo::process_locale() const {
     return locale;
 }
 
-bool Win32SystemInfo::is_admin() const { return IsUserAnAdmin() != FALSE; }
+bool Win32SystemInfo::is_admin() const {
+    return IsUserAnAdmin() != FALSE;
+}
 
 }  // namespace desktop::win32

@@ -24,24 +24,27 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     std::string ansi;
     if (!wide.empty()) {
         if (wide.size() > static_cast<std::size_t>(INT_MAX))
-            throw std::system_error(ERROR_ARITHMETIC_OVERFLOW, std::system_category(), "cannot write " + path_utf8(file));
+            throw std::system_error(ERROR_ARITHMETIC_OVERFLOW, std::system_category(),
+                                    "cannot write " + path_utf8(file));
         const int length = static_cast<int>(wide.size());
         const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
-            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                    "cannot convert the text of " + path_utf8(file) + " to the ANSI code page");
+            throw std::system_error(
+                static_cast<int>(GetLastError()), std::system_category(),
+                "cannot convert the text of " + path_utf8(file) + " to the ANSI code page");
         ansi.resize(static_cast<std::size_t>(needed));
         WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), needed, nullptr, nullptr);
     }
 
-    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                 "cannot write " + path_utf8(file) + " (CreateFileW)");
     DWORD written = 0;
-    const bool ok = ansi.empty() || (WriteFile(handle, ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr) &&
-                                     written == ansi.size());
+    const bool ok =
+        ansi.empty() || (WriteFile(handle, ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr) &&
+                         written == ansi.size());
     const DWORD error = ok ? 0 : GetLastError();
     const bool closed = CloseHandle(handle);
     if (!ok)

@@ -29,7 +29,9 @@ struct Editor {
 
 // Window procedures run on the thread that made the window; each editor thread has its own.
 thread_local Editor* current = nullptr;
-Editor& editor() { return *current; }
+Editor& editor() {
+    return *current;
+}
 
 std::wstring widen(const std::string& text) {
     if (text.empty()) return {};
@@ -46,13 +48,26 @@ std::string key_label(WPARAM vk) {
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return "NUMPAD" + std::to_string(vk - VK_NUMPAD0);
     if (vk >= VK_F1 && vk <= VK_F12) return "F" + std::to_string(vk - VK_F1 + 1);
     switch (vk) {
-        case VK_RETURN: return "RETURN";
-        case VK_ESCAPE: return "ESCAPE";
-        case VK_TAB: return "TAB";
-        case VK_SPACE: return "SPACE";
-        case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return "CONTROL";
-        case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return "SHIFT";
-        case VK_MENU: case VK_LMENU: case VK_RMENU: return "ALT";
+        case VK_RETURN:
+            return "RETURN";
+        case VK_ESCAPE:
+            return "ESCAPE";
+        case VK_TAB:
+            return "TAB";
+        case VK_SPACE:
+            return "SPACE";
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            return "CONTROL";
+        case VK_SHIFT:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            return "SHIFT";
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU:
+            return "ALT";
         default: {
             char text[16];
             std::snprintf(text, sizeof text, "VK_%02X", static_cast<unsigned>(vk));
@@ -62,8 +77,8 @@ std::string key_label(WPARAM vk) {
 }
 
 void show_status() {
-    std::string text = std::string(editor().options.single_mode ? "Single" : "Dual") + " viewer mode   cursor " +
-                       editor().cursor;
+    std::string text = std::string(editor().options.single_mode ? "Single" : "Dual") +
+                       " viewer mode   cursor " + editor().cursor;
     if (editor().entering) text += "   entering " + editor().digits;
     SetWindowTextW(editor().status, widen(text).c_str());
 }
@@ -93,7 +108,8 @@ void interpret_key_down(WPARAM vk, bool ctrl) {
         editor().entering = false;
         if (editor().digits.size() == 8) {
             const std::string& d = editor().digits;
-            editor().cursor = d.substr(0, 2) + ":" + d.substr(2, 2) + ":" + d.substr(4, 2) + ":" + d.substr(6, 2);
+            editor().cursor =
+                d.substr(0, 2) + ":" + d.substr(2, 2) + ":" + d.substr(4, 2) + ":" + d.substr(6, 2);
             editor().record->write("goto " + editor().cursor);
         }
     } else if (vk != VK_CONTROL && vk != VK_SHIFT && vk != VK_MENU) {
@@ -113,15 +129,16 @@ void record_input(const MSG& message) {
             const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
             char vk[8];
             std::snprintf(vk, sizeof vk, "%02X", static_cast<unsigned>(message.wParam));
-            editor().record->write(std::string("key ") + (down ? "down " : "up ") + key_label(message.wParam) +
-                                 " vk=0x" + vk + " ctrl=" + (ctrl ? "1" : "0"));
+            editor().record->write(std::string("key ") + (down ? "down " : "up ") +
+                                   key_label(message.wParam) + " vk=0x" + vk + " ctrl=" + (ctrl ? "1" : "0"));
             if (down) interpret_key_down(message.wParam, ctrl);
             break;
         }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
             auto label = editor().labels.find(message.hwnd);
-            editor().record->write("click " + (label != editor().labels.end() ? label->second : std::string("main")));
+            editor().record->write("click " +
+                                   (label != editor().labels.end() ? label->second : std::string("main")));
             break;
         }
         default:
@@ -144,10 +161,11 @@ void drain_input() {
         handle(message);
 }
 
-HWND add_child(const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y, int w, int h, UINT id,
-               const std::string& label) {
-    HWND child = CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, editor().main,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+HWND add_child(const wchar_t* window_class, const wchar_t* text, DWORD style, int x, int y, int w, int h,
+               UINT id, const std::string& label) {
+    HWND child = CreateWindowExW(0, window_class, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
+                                 editor().main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
     editor().labels[child] = label;
     return child;
 }
@@ -157,8 +175,8 @@ void create_children() {
     add_child(L"Button", L"Play", BS_PUSHBUTTON, 10, 40, 120, 30, kPlayButton, "Button1");
     add_child(L"Button", L"Single viewer", BS_PUSHBUTTON, 140, 40, 120, 30, kViewerButton, "Button2");
     add_child(kHalviewClass, L"Dual viewer", WS_BORDER, 270, 40, 200, 100, 11, "CtsGuiClass.Halview");
-    editor().timeline = add_child(L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, 150, 460, 200, 12,
-                                "ListBox1");
+    editor().timeline = add_child(L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, 150,
+                                  460, 200, 12, "ListBox1");
     show_status();
 }
 
@@ -219,17 +237,21 @@ LRESULT CALLBACK main_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 }  // namespace
 
-
 bool parse_options(int count, wchar_t** args, Options& options) {
     for (int i = 1; i < count; ++i) {
         const std::wstring arg = args[i];
         if (i + 1 >= count) return false;
         const std::wstring value = args[++i];
-        if (arg == L"--mode" && (value == L"single" || value == L"dual")) options.single_mode = value == L"single";
-        else if (arg == L"--record") options.record = value;
-        else if (arg == L"--title") options.title = value;
-        else if (arg == L"--class") options.window_class = value;
-        else return false;
+        if (arg == L"--mode" && (value == L"single" || value == L"dual"))
+            options.single_mode = value == L"single";
+        else if (arg == L"--record")
+            options.record = value;
+        else if (arg == L"--title")
+            options.title = value;
+        else if (arg == L"--class")
+            options.window_class = value;
+        else
+            return false;
     }
     return true;
 }
@@ -259,7 +281,8 @@ int run_editor(const Options& options, const std::function<void(HWND)>& on_ready
         if (!RegisterClassExW(window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 3;
 
     state.main = CreateWindowExW(0, options.window_class.c_str(), options.title.c_str(), WS_OVERLAPPEDWINDOW,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, 500, 420, nullptr, create_menu_bar(), instance, nullptr);
+                                 CW_USEDEFAULT, CW_USEDEFAULT, 500, 420, nullptr, create_menu_bar(), instance,
+                                 nullptr);
     if (!state.main) {
         current = nullptr;
         return 3;

@@ -25,10 +25,10 @@ inline constexpr UINT kSyncMessage = WM_APP + 1;
 
 /// How the editor starts.
 struct Options {
-    bool single_mode = true;                       ///< the viewer mode (checked menu item)
-    std::wstring record;                           ///< the record file; empty: none
-    std::wstring title = L"EDIUS";                 ///< the main window's title
-    std::wstring window_class = L"Canopus.Edius.1";///< the main window's class
+    bool single_mode = true;                         ///< the viewer mode (checked menu item)
+    std::wstring record;                             ///< the record file; empty: none
+    std::wstring title = L"EDIUS";                   ///< the main window's title
+    std::wstring window_class = L"Canopus.Edius.1";  ///< the main window's class
 };
 
 /// Reads "--mode single|dual", "--record FILE", "--title TEXT", "--class NAME"; false on anything else.
