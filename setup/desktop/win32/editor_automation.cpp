@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,12 +152,15 @@ bool focused(HWND window) {
     return foreground && (foreground == window || GetAncestor(foreground, GA_ROOTOWNER) == window);
 }
 
-// The mandatory integrity level (a SECURITY_MANDATORY_*_RID) of a process.
-std::uint32_t process_integrity(HANDLE process, const std::string& whose) {
+// The mandatory integrity level (a SECURITY_MANDATORY_*_RID) of a process; nullopt when this
+// process may not read its token.
+std::optional<std::uint32_t> process_integrity(HANDLE process, const std::string& whose) {
     const std::string where = "integrity_levels (" + whose + ")";
     HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        if (GetLastError() == ERROR_ACCESS_DENIED) return std::nullopt;
         throw AutomationError(last_call_failure(where, "OpenProcessToken"));
+    }
     DWORD size = 0;
     GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size ? size : sizeof(TOKEN_MANDATORY_LABEL));
@@ -164,7 +168,10 @@ std::uint32_t process_integrity(HANDLE process, const std::string& whose) {
                                           static_cast<DWORD>(buffer.size()), &size);
     const DWORD error = GetLastError();
     CloseHandle(token);
-    if (!read) throw AutomationError(call_failure(where, "GetTokenInformation(TokenIntegrityLevel)", error));
+    if (!read) {
+        if (error == ERROR_ACCESS_DENIED) return std::nullopt;
+        throw AutomationError(call_failure(where, "GetTokenInformation(TokenIntegrityLevel)", error));
+    }
     PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
     const UCHAR count = *GetSidSubAuthorityCount(sid);
     if (count == 0) return 0;
@@ -273,19 +280,34 @@ IntegrityLevels Win32EditorAutomation::integrity_levels(WindowHandle window) {
     DWORD editor_pid = 0;
     if (!GetWindowThreadProcessId(hwnd, &editor_pid) || editor_pid == 0)
         throw AutomationError(last_call_failure("integrity_levels", "GetWindowThreadProcessId"));
-    HANDLE editor = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, editor_pid);
-    if (!editor)
-        throw AutomationError(
-            last_call_failure("integrity_levels", "OpenProcess(" + std::to_string(editor_pid) + ")"));
+
     IntegrityLevels levels;
+    const auto own = process_integrity(GetCurrentProcess(), "own process");
+    if (!own)
+        throw AutomationError(
+            call_failure("integrity_levels", "OpenProcessToken (own process)", ERROR_ACCESS_DENIED));
+    levels.own = *own;
+
+    // A process of the same user whose token this one may not read runs elevated: count it as
+    // one level above this process, so that the keys are not sent into the void.
+    const std::uint32_t above = levels.own + 0x1000;  // low, medium, high and system lie 0x1000 apart
+    HANDLE editor = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, editor_pid);
+    if (!editor) {
+        if (GetLastError() != ERROR_ACCESS_DENIED)
+            throw AutomationError(
+                last_call_failure("integrity_levels", "OpenProcess(" + std::to_string(editor_pid) + ")"));
+        levels.editor = above;
+        return levels;
+    }
+    std::optional<std::uint32_t> editor_level;
     try {
-        levels.editor = process_integrity(editor, "editor");
+        editor_level = process_integrity(editor, "editor");
     } catch (...) {
         CloseHandle(editor);
         throw;
     }
     CloseHandle(editor);
-    levels.own = process_integrity(GetCurrentProcess(), "own process");
+    levels.editor = editor_level.value_or(above);
     return levels;
 }
 

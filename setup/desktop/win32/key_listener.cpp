@@ -36,7 +36,8 @@ void Win32KeyListener::start(std::function<void(PressedKey)> on_press) {
     if (thread_.joinable()) throw std::logic_error("KeyListener::start: already listening");
     std::promise<std::uint32_t> started;
     std::future<std::uint32_t> thread_id = started.get_future();
-    thread_ = std::thread([callback = std::move(on_press), &started]() mutable {
+    // The promise moves into the thread, so that nothing the thread touches dies with this frame.
+    thread_ = std::thread([callback = std::move(on_press), started = std::move(started)]() mutable {
         MSG message;
         PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the message queue
         HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, GetModuleHandleW(nullptr), 0);

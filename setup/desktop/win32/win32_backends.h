@@ -18,6 +18,8 @@
 //   input (AttachThreadInput) where Windows would otherwise refuse; but once it has given the
 //   window the focus, it does not take it back from another program's window that took it
 //   since: the user chose that window, and keys typed there would do harm.
+// - integrity levels: from each process's token (TokenIntegrityLevel). An editor whose process or
+//   token this process may not open runs elevated, and counts as one level above this process.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
