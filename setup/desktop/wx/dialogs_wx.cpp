@@ -1,4 +1,5 @@
 // The dialogs of the program, shown with wxWidgets. Every dialog is modal and has no parent.
+#include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
@@ -12,6 +13,17 @@ wxString wx_text(const std::string& utf8) {
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
+// Shows a dialog modally and takes it off the screen before returning. Without a main loop an
+// answered dialog stays mapped until events run again, and would then sit over the editor
+// while the keys go out.
+template <class Dialog>
+int show_and_close(Dialog& dialog) {
+    int answer = dialog.ShowModal();
+    dialog.Hide();
+    if (wxTheApp) wxTheApp->Yield(true);
+    return answer;
+}
+
 class WxDialogs final : public Dialogs {
 public:
     Answer message_box(const MessageBox& box) override {
@@ -19,7 +31,7 @@ public:
         if (box.icon == Icon::error) style |= wxICON_ERROR;
         if (box.stay_on_top) style |= wxSTAY_ON_TOP;
         wxMessageDialog dialog(nullptr, wx_text(box.text), wx_text(box.title), style);
-        int answer = dialog.ShowModal();
+        int answer = show_and_close(dialog);
         if (box.buttons == Buttons::ok) return Answer::ok;
         return answer == wxID_OK ? Answer::ok : Answer::cancel;
     }
@@ -28,7 +40,7 @@ public:
         // The message is the chooser's title; an empty start path leaves the start to the platform.
         wxDirDialog dialog(nullptr, wx_text(message), wxEmptyString,
                            wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-        if (dialog.ShowModal() != wxID_OK) return "";
+        if (show_and_close(dialog) != wxID_OK) return "";
         return dialog.GetPath().utf8_string();
     }
 
@@ -38,7 +50,7 @@ public:
         dialog.SetYesNoLabels(wx_text(yes_label), wx_text(no_label));
         dialog.CentreOnScreen();
         // Escape and closing the window answer neither Yes nor No: both count as No.
-        return dialog.ShowModal() == wxID_YES;
+        return show_and_close(dialog) == wxID_YES;
     }
 };
 

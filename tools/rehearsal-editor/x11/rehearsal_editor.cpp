@@ -298,13 +298,24 @@ void Editor::run() {
     record_.write(std::string("start mode=") + (options_.single ? "single" : "dual") +
                   " title=" + options_.title);
     pollfd watched{ConnectionNumber(display_), POLLIN, 0};
+    // A window manager that is still starting can drop the first map request; ask again until
+    // the window is on the screen.
+    bool mapped = false;
+    int idle_polls = 0;
     while (!quit_requested) {
+        if (!mapped && ++idle_polls % 5 == 0) {
+            XMapRaised(display_, top_);
+            XFlush(display_);
+        }
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             switch (event.type) {
                 case Expose:
                     if (event.xexpose.count == 0) redraw();
+                    break;
+                case MapNotify:
+                    if (event.xmap.window == top_) mapped = true;
                     break;
                 case KeyPress:
                     on_key(event.xkey, true);
