@@ -1,9 +1,11 @@
 // The Win32 editor automation against rehearsal editor processes: attach, menu, click, focus.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rehearsal_process.h"
@@ -203,6 +205,24 @@ TEST_F(EditorAutomation, FocusIsTakenOnceAndNotWrestedBack) {
     other.close();
     EXPECT_FALSE(automation_.has_focus(gone));
     EXPECT_THROW(automation_.set_focus(gone), ElementNotFound);
+}
+
+TEST_F(EditorAutomation, FocusComesBackFromTheEditorsOwnWindow) {
+    RecordedEditor& editor = start();
+    automation_.set_focus(editor.handle());
+    ASSERT_TRUE(wine_tests::wait_for_foreground(editor.window()));
+
+    // The editor opens a window of its own; it takes the foreground from the main window.
+    PostMessageW(editor.window(), WM_COMMAND, 210, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (GetForegroundWindow() == editor.window() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(GetWindow(GetForegroundWindow(), GW_OWNER), editor.window()) << "the popup is in front";
+    EXPECT_FALSE(automation_.has_focus(editor.handle())) << "keys would go to the popup";
+
+    automation_.set_focus(editor.handle());
+    EXPECT_TRUE(wine_tests::wait_for_foreground(editor.window()));
+    EXPECT_TRUE(automation_.has_focus(editor.handle()));
 }
 
 TEST_F(EditorAutomation, IntegrityLevelsOfTheSameUserAreEqual) {

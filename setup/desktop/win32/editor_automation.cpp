@@ -148,8 +148,7 @@ void click_at(POINT point) {
 }
 
 bool focused(HWND window) {
-    HWND foreground = GetForegroundWindow();
-    return foreground && (foreground == window || GetAncestor(foreground, GA_ROOTOWNER) == window);
+    return GetForegroundWindow() == window;
 }
 
 // The mandatory integrity level (a SECURITY_MANDATORY_*_RID) of a process; nullopt when this
@@ -256,8 +255,13 @@ void Win32EditorAutomation::set_focus(WindowHandle window) {
     DWORD foreground_process = 0;
     const DWORD foreground_thread =
         foreground ? GetWindowThreadProcessId(foreground, &foreground_process) : 0;
-    if (focus_given_ == window.id && foreground && foreground_process != GetCurrentProcessId())
-        return;  // another program took the focus from the editor: leave it there
+    DWORD editor_process = 0;
+    GetWindowThreadProcessId(hwnd, &editor_process);
+    // The editor's own windows (a popup of its) and this program's give the focus back; another
+    // program that took it from the editor keeps it.
+    if (focus_given_ == window.id && foreground && foreground_process != GetCurrentProcessId() &&
+        foreground_process != editor_process)
+        return;
 
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
     // Windows lets a thread that shares the foreground thread's input state move the foreground.

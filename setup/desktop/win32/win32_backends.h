@@ -13,11 +13,12 @@
 // - click: the window is brought to the front, the control's centre must then really show that
 //   control (WindowFromPoint), and the click is a real SendInput press and release of the
 //   primary button there.
-// - focus: the window counts as focused when it, or a window it owns, is the foreground window.
-//   set_focus takes the foreground with SetForegroundWindow, attaching to the foreground thread's
-//   input (AttachThreadInput) where Windows would otherwise refuse; but once it has given the
-//   window the focus, it does not take it back from another program's window that took it
-//   since: the user chose that window, and keys typed there would do harm.
+// - focus: the window has the focus when it is the foreground window. set_focus takes the
+//   foreground with SetForegroundWindow, attaching to the foreground thread's input
+//   (AttachThreadInput) where Windows would otherwise refuse. But once it has given the window
+//   the focus, it does not take it back from another program's window that took it since: the
+//   user chose that window, and keys typed there would do harm. From the editor's own windows
+//   (a popup of its) and from this program's it does take the focus back.
 // - integrity levels: from each process's token (TokenIntegrityLevel). An editor whose process or
 //   token this process may not open runs elevated, and counts as one level above this process.
 #include <cstdint>

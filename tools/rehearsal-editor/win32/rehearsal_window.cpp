@@ -12,6 +12,7 @@ namespace {
 
 constexpr UINT kModeCommand = 55302;
 constexpr UINT kExitCommand = 100;
+constexpr UINT kPropertiesCommand = 210;
 constexpr UINT kPlayButton = 1, kViewerButton = 2;
 constexpr const wchar_t* kHalviewClass = L"CtsGuiClass.Halview";
 
@@ -186,6 +187,7 @@ HMENU create_menu_bar() {
     AppendMenuW(file, MF_STRING, kExitCommand, L"E&xit");
     HMENU edit = CreatePopupMenu();
     AppendMenuW(edit, MF_STRING, 200, L"&Undo");
+    AppendMenuW(edit, MF_STRING, kPropertiesCommand, L"&Properties...");
     HMENU view = CreatePopupMenu();
     AppendMenuW(view, MF_STRING, 300, L"&Timeline");
     // Its check mark is set when the menu is about to open, the way MFC applications do it.
@@ -209,6 +211,14 @@ LRESULT CALLBACK halview_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// A window of the editor's own over its main window, as a dialog of EDIUS would be.
+void open_properties(HWND owner) {
+    HWND popup = CreateWindowExW(0, L"Static", L"Properties", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                 100, 100, 240, 120, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    editor().record->write("properties open");
+    SetForegroundWindow(popup);
+}
+
 LRESULT CALLBACK main_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITMENUPOPUP:
@@ -218,7 +228,8 @@ LRESULT CALLBACK main_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         case WM_COMMAND:
             if (LOWORD(wparam) == kModeCommand) set_mode(!editor().options.single_mode);
             if (LOWORD(wparam) == kExitCommand) DestroyWindow(window);
-            if (HIWORD(wparam) == BN_CLICKED) SetFocus(window);  // keys go to the main window again
+            if (LOWORD(wparam) == kPropertiesCommand) open_properties(window);
+            if (lparam && HIWORD(wparam) == BN_CLICKED) SetFocus(window);  // keys go to the main window again
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wparam) != WA_INACTIVE) SetFocus(window);

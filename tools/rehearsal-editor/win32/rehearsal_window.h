@@ -5,11 +5,12 @@
 //
 // The window:
 //   title "EDIUS", class "Canopus.Edius.1" (both can be changed)
-//   menu bar File, Edit, View; View (the third, "#2") holds "Single viewer mode", command 55302,
-//   checked in single mode. Like an MFC application the editor sets that check mark only when
-//   the menu is about to open (WM_INITMENUPOPUP); choosing the item switches the mode.
-//   children in creation (and enumeration) order: Static "status", Button "Play", Button
-//   "Single viewer" (so "Button2"), "CtsGuiClass.Halview" "Dual viewer", ListBox (the timeline).
+//   menu bar File, Edit, View; Edit holds "Properties...", command 210, which opens a window of
+//   the editor's own (owned by the main window, class "Static", title "Properties"); View (the third, "#2")
+//   holds "Single viewer mode", command 55302, checked in single mode. Like an MFC application the editor
+//   sets that check mark only when the menu is about to open (WM_INITMENUPOPUP); choosing the item switches
+//   the mode. children in creation (and enumeration) order: Static "status", Button "Play", Button "Single
+//   viewer" (so "Button2"), "CtsGuiClass.Halview" "Dual viewer", ListBox (the timeline).
 //
 // kSyncMessage, sent to the main window, records every input event still queued, then "sync",
 // and returns 1: a test that sends it after its input then reads a complete record.
