@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: transfers a generated shoot of N cuts (default 40) into the rehearsal
-# editor and prints the wall time of the keying against the sum of its fixed pauses,
-# N x 0.72 s. It never fails on a time.
+# editor and prints the wall time of the keying against the sum of its fixed pauses: per cut
+# five keys at 0.1 s (F5, Enter, F5, F8, camera) and ten at 0.02 s (eight digits, V down, V up),
+# 0.70 s, so N x 0.70 s. It never fails on a time.
 #
 #   transfer_bench.sh [N]     with ZV_PROGRAM, ZV_EDITOR and ZV_TRANSLATIONS set (the CMake
 #                             target bench_transfer sets them)
@@ -52,7 +53,8 @@ for line in open(record):
     if len(parts) > 1 and parts[1] in times:
         times[parts[1]].append(float(parts[0]))
 keys = times["key"]
-pauses = cuts * 0.72
+pause_per_cut = 5 * 0.1 + 10 * 0.02
+pauses = cuts * pause_per_cut
 expected_keys = cuts * 30
 # The log is written right after the last cut's final 0.1 s pause.
 keyed = os.stat(log).st_mtime_ns / 1e9 - keys[0]
@@ -60,6 +62,6 @@ print("cuts:                         %d" % cuts)
 print("key events received:          %d of %d" % (len(keys), expected_keys))
 print("sum of the fixed pauses:      %.3f s" % pauses)
 print("first key to log written:     %.3f s" % keyed)
-print("wall time / (N x 0.72 s):     %.4f  (overhead %.2f %%)" % (keyed / pauses, (keyed / pauses - 1) * 100))
+print("wall time / (N x %.2f s):     %.4f  (overhead %.2f %%)" % (pause_per_cut, keyed / pauses, (keyed / pauses - 1) * 100))
 print("overhead per cut:             %.1f ms" % ((keyed - pauses) / cuts * 1000))
 PY
