@@ -78,7 +78,7 @@ public:
     /// Types the timecode text on the keypad: F5, each digit, Enter.
     void EDIUS_jump_to_tc(const std::string& tc);
 
-    /// Keypad key specification of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
+    /// Keypad key spec of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
     /// digits and camera numbers alike; other numbers have no entry.
     static const std::map<int, std::string> keydict;
 

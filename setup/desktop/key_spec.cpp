@@ -43,7 +43,7 @@ std::optional<Key> named_key(std::string_view name) {
 }
 
 [[noreturn]] void fail(std::string_view spec, const std::string& why) {
-    throw KeySpecError("key specification \"" + std::string(spec) + "\": " + why);
+    throw KeySpecError("key spec \"" + std::string(spec) + "\": " + why);
 }
 
 }  // namespace

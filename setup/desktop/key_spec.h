@@ -1,8 +1,8 @@
 #pragma once
-// Key specifications such as "{F5}", "{VK_NUMPAD7}", "{v down}" and "^{VK_NUMPAD2}", parsed into
+// Key specs such as "{F5}", "{VK_NUMPAD7}", "{v down}" and "^{VK_NUMPAD2}", parsed into
 // key events before anything is sent, so that the parser is tested without a keyboard.
 //
-// Grammar: a specification is a sequence of keys. A key is a single letter or digit, or a name in
+// Grammar: a spec is a sequence of keys. A key is a single letter or digit, or a name in
 // braces, optionally followed by " down" or " up" inside the braces ("{v down}"). Names: F1..F12,
 // VK_RETURN (ENTER), VK_ESCAPE (ESC), VK_TAB (TAB), VK_SPACE (SPACE), VK_NUMPAD0..VK_NUMPAD9, and
 // single letters or digits; letter case of names does not matter. A modifier "^" (Ctrl), "+"
@@ -16,7 +16,7 @@
 
 namespace desktop {
 
-/// The keys a specification can name.
+/// The keys a spec can name.
 enum class Key : std::uint8_t {
     a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
     digit0, digit1, digit2, digit3, digit4, digit5, digit6, digit7, digit8, digit9,
@@ -33,7 +33,7 @@ struct KeyEvent {
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-/// A specification that does not parse; the message quotes it.
+/// A spec that does not parse; the message quotes it.
 struct KeySpecError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };

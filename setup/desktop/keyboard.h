@@ -11,7 +11,7 @@ class Keyboard {
 public:
     virtual ~Keyboard() = default;
 
-    /// Sends one key specification: parses it, then sends its events in order.
+    /// Sends one key spec: parses it, then sends its events in order.
     virtual void send(std::string_view spec) { send_events(parse_key_spec(spec)); }
 
     /// Sends key events in order (XTest on X11, SendInput on Windows).

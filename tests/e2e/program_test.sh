@@ -29,8 +29,15 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zv_e2e_${scenario}.XXXXXX")
 watcher=
 cleanup() {
+    local status=$?
     [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
     zv_session_stop
+    # A failed scenario shows what the program and the editor saw.
+    if [ "$status" -ne 0 ]; then
+        for file in "$tmp/work/console.txt" "$tmp/work/stderr.txt" "$tmp/windows.txt" "$tmp/record.txt"; do
+            [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
+        done
+    fi
     if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
 }
 trap cleanup EXIT

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "desktop/editor_automation.h"
-#include "desktop/x11/control_names.h"
 #include "desktop/x11/menu_bar.h"
 #include "desktop/x11/system_info.h"
 #include "key_interpreter.h"
@@ -15,27 +14,6 @@
 namespace {
 
 using desktop::x11::MenuItem;
-using desktop::x11::MenuStep;
-using Kind = MenuStep::Kind;
-
-TEST(MenuPath, ParsesStepsJoinedByArrows) {
-    struct Case {
-        const char* path;
-        std::vector<MenuStep> steps;
-    } cases[] = {
-        {"#2 -> $55302", {{Kind::position, 2}, {Kind::command, 55302}}},
-        {"#2->$55302", {{Kind::position, 2}, {Kind::command, 55302}}},
-        {"  #0  ->  #10 -> $7 ", {{Kind::position, 0}, {Kind::position, 10}, {Kind::command, 7}}},
-        {"$55302", {{Kind::command, 55302}}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(desktop::x11::parse_menu_path(c.path), c.steps) << c.path;
-}
-
-TEST(MenuPath, RejectsWhatDoesNotParse) {
-    for (const char* path : {"", "#", "$", "2", "#x", "#2 -> ", "#2 -> -> $1", "$-1", "#+1", "#2 $55302",
-                             "View -> Single", "#2 > $55302", "#99999999999999999999999"})
-        EXPECT_THROW(desktop::x11::parse_menu_path(path), desktop::InvalidMenuPath) << '"' << path << '"';
-}
 
 std::vector<MenuItem> editor_menus(bool single) {
     return {
@@ -54,7 +32,7 @@ TEST(MenuBar, TextRoundTripsAndFindsItemsByPositionAndCommand) {
     for (bool single : {true, false}) {
         auto bar = desktop::x11::parse_menu_bar(desktop::x11::format_menu_bar(editor_menus(single)));
         auto find = [&](const char* path) -> const MenuItem& {
-            return desktop::x11::find_menu_item(bar, desktop::x11::parse_menu_path(path));
+            return desktop::x11::find_menu_item(bar, desktop::parse_menu_path(path));
         };
         EXPECT_EQ(find("#2 -> $55302").checked, single);
         EXPECT_EQ(find("#2 -> #1").label, "Single Mode");
@@ -68,7 +46,7 @@ TEST(MenuBar, MissingItemsAndSubmenusAreNotFound) {
     auto bar = desktop::x11::parse_menu_bar(desktop::x11::format_menu_bar(editor_menus(true)));
     // "#1" has no items, "$55302" opens no submenu, "$57601" is not in the third menu.
     for (const char* path : {"#3", "#2 -> $57601", "#1 -> #0", "#2 -> $55302 -> #0", "$55302", "#2 -> #3"})
-        EXPECT_THROW(desktop::x11::find_menu_item(bar, desktop::x11::parse_menu_path(path)),
+        EXPECT_THROW(desktop::x11::find_menu_item(bar, desktop::parse_menu_path(path)),
                      desktop::ElementNotFound)
             << path;
 }
@@ -96,42 +74,6 @@ TEST(MenuBar, LabelsKeepTabsAndBlanks) {
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0].label, " A\tB ");
     EXPECT_EQ(bar[0].id, 12);
-}
-
-TEST(ControlNames, ResolveByTextClassAndClassNumber) {
-    std::vector<desktop::x11::ControlFacts> controls = {
-        {"Stop", "Button"},   {"Timeline", "CtsGuiClass.Timeline"},
-        {"Player", "Button"}, {"Recorder", "CtsGuiClass.Halview"},
-        {"", "Button"},       {"Edius1", "Canopus.Edius.1"},
-    };
-    struct Case {
-        const char* name;
-        std::optional<std::size_t> index;
-    } cases[] = {
-        {"Button0", 0},
-        {"Button1", 0},
-        {"Button2", 2},
-        {"Button3", 4},
-        {"Button4", std::nullopt},
-        {"Button", 0},
-        {"CtsGuiClass.Halview", 3},
-        {"CtsGuiClass.Halview1", 3},
-        {"CtsGuiClass.Halview2", std::nullopt},
-        {"Player", 2},
-        {"Canopus.Edius.1", 5},  // a class that ends in a digit matches as it stands
-        {"button2", std::nullopt},
-        {"Butto", std::nullopt},
-        {"Play", std::nullopt},
-        {"", std::nullopt},
-        {"2", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(desktop::x11::find_control(controls, c.name), c.index) << c.name;
-}
-
-TEST(ControlNames, TextComesBeforeTheClassNumberRule) {
-    std::vector<desktop::x11::ControlFacts> controls = {
-        {"A", "Button"}, {"B", "Button"}, {"Button2", "Static"}};
-    EXPECT_EQ(desktop::x11::find_control(controls, "Button2"), 2u);
 }
 
 TEST(ProcessLocale, TakesTheFirstVariableSetAndRefusesTheCLocale) {

@@ -124,7 +124,7 @@ private:
     Protocol& protocol_;
 };
 
-/// Records each key specification as "key <spec>"; still parses it, so a bad one fails as for real.
+/// Records each key spec as "key <spec>"; still parses it, so a bad one fails as for real.
 class RecordingKeyboard : public desktop::Keyboard {
 public:
     explicit RecordingKeyboard(Protocol& protocol) : protocol_(protocol) {}

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "control_lookup.h"
+#include "desktop/control_names.h"
 #include "last_error.h"
-#include "menu_path.h"
+#include "desktop/menu_path.h"
 #include "wide_text.h"
 #include "win32_backends.h"
 
@@ -118,7 +118,7 @@ BOOL CALLBACK collect_top_level(HWND window, LPARAM search_address) {
 
 struct ChildSearch {
     std::vector<HWND> handles;
-    std::vector<ChildWindow> children;
+    std::vector<ChildControl> children;
 };
 
 BOOL CALLBACK collect_child(HWND window, LPARAM search_address) {

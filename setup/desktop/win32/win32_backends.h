@@ -4,11 +4,11 @@
 // Editor automation rules:
 // - attach: the visible top-level windows (EnumWindows) whose class and title are exactly the
 //   ones asked for; none is ElementNotFound, several are ElementAmbiguous.
-// - menus: the path (menu_path.h) is resolved on the window's menu bar (GetMenu). The window gets
+// - menus: the path (desktop/menu_path.h) is resolved on the window's menu bar (GetMenu). The window gets
 //   WM_INITMENU before the bar is read and WM_INITMENUPOPUP before each submenu is read, so that
 //   an application that sets its check marks lazily has set them; the last step's MF_CHECKED
 //   state (GetMenuState) is the answer.
-// - controls: the visible descendants in EnumChildWindows order, named by control_lookup.h;
+// - controls: the visible descendants in EnumChildWindows order, named by desktop/control_names.h;
 //   their texts are read with WM_GETTEXT, which also works across processes.
 // - click: the window is brought to the front, the control's centre must then really show that
 //   control (WindowFromPoint), and the click is a real SendInput press and release of the

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "control_names.h"
+#include "desktop/control_names.h"
 #include "menu_bar.h"
 
 namespace desktop::x11 {
@@ -183,11 +183,11 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
         }
         std::vector<Window> descendants;
         collect_descendants(display, top, descendants);
-        std::vector<ControlFacts> facts;
+        std::vector<ChildControl> facts;
         facts.reserve(descendants.size());
         for (Window child : descendants)
             facts.push_back(
-                {wm_name(display, child).value_or(""), x11::window_class(display, child).value_or("")});
+                {x11::window_class(display, child).value_or(""), wm_name(display, child).value_or("")});
         trap.take();  // controls that vanished meanwhile simply have no name
         auto index = find_control(facts, control);
         if (!index)

@@ -7,12 +7,6 @@
 namespace desktop::x11 {
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
 // A whole decimal number without sign, or nullopt.
 std::optional<long long> whole_number(std::string_view text) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
@@ -37,27 +31,6 @@ void format_level(const std::vector<MenuItem>& items, const std::string& prefix,
 }
 
 }  // namespace
-
-std::vector<MenuStep> parse_menu_path(std::string_view path) {
-    std::vector<MenuStep> steps;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t arrow = path.find("->", start);
-        std::string_view step =
-            trim_blanks(path.substr(start, arrow == std::string_view::npos ? arrow : arrow - start));
-        if (step.size() < 2 || (step.front() != '#' && step.front() != '$'))
-            throw InvalidMenuPath("menu path \"" + std::string(path) + "\": step \"" + std::string(step) +
-                                  "\" is neither #N nor $ID");
-        auto value = whole_number(step.substr(1));
-        if (!value)
-            throw InvalidMenuPath("menu path \"" + std::string(path) + "\": step \"" + std::string(step) +
-                                  "\" has no whole number");
-        steps.push_back({step.front() == '#' ? MenuStep::Kind::position : MenuStep::Kind::command, *value});
-        if (arrow == std::string_view::npos) break;
-        start = arrow + 2;
-    }
-    return steps;
-}
 
 std::vector<MenuItem> parse_menu_bar(std::string_view text) {
     std::vector<MenuItem> bar;
@@ -122,9 +95,9 @@ const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vect
             level = &item->submenu;
         }
         item = nullptr;
-        std::string name = (step.kind == MenuStep::Kind::position ? "#" : "$") + std::to_string(step.value);
-        if (step.kind == MenuStep::Kind::position) {
-            if (step.value < static_cast<long long>(level->size()))
+        std::string name = (step.by == MenuStep::By::position ? "#" : "$") + std::to_string(step.value);
+        if (step.by == MenuStep::By::position) {
+            if (step.value < level->size())
                 item = &(*level)[static_cast<std::size_t>(step.value)];
         } else {
             for (const MenuItem& candidate : *level)

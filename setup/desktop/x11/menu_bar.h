@@ -1,10 +1,12 @@
 #pragma once
-// The menu bar text of the X11 convention (see editor_automation.h), menu paths and the lookup
-// of an item by path; free of Xlib so that it is tested on its own.
+// The menu bar text of the X11 convention (see editor_automation.h) and the lookup of an item by
+// a menu path (desktop/menu_path.h); free of Xlib so that it is tested on its own.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "desktop/menu_path.h"
 
 namespace desktop::x11 {
 
@@ -15,16 +17,6 @@ struct MenuItem {
     std::string label;
     std::vector<MenuItem> submenu;
 };
-
-/// One step of a menu path.
-struct MenuStep {
-    enum class Kind { position, command } kind;  ///< "#N" or "$ID"
-    long long value;
-    friend bool operator==(const MenuStep&, const MenuStep&) = default;
-};
-
-/// The steps of "#2 -> $55302"; throws InvalidMenuPath when the text does not parse.
-std::vector<MenuStep> parse_menu_path(std::string_view path);
 
 /// The items of the menu bar described by a _ZV_MENUBAR text; throws AutomationError naming the
 /// line when the text is malformed.

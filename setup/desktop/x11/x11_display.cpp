@@ -75,6 +75,17 @@ Atom Connection::atom(const char* name) const {
     return XInternAtom(display_, name, False);
 }
 
+namespace {
+
+// Waits until the server has answered every request sent so far. A request that returned a reply
+// (XGetInputFocus, XQueryTree) has done that already, so the round trip of XSync is only paid
+// when something is still outstanding: the focus check before every keystroke stays cheap.
+void settle(Display* display) {
+    if (XNextRequest(display) - 1 != XLastKnownRequestProcessed(display)) XSync(display, False);
+}
+
+}  // namespace
+
 ErrorTrap::ErrorTrap(Display* display) : display_(display) {
     TrapRegistry& traps = registry();
     std::lock_guard lock(traps.mutex);
@@ -85,14 +96,14 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display) {
 }
 
 ErrorTrap::~ErrorTrap() {
-    XSync(display_, False);
+    settle(display_);
     TrapRegistry& traps = registry();
     std::lock_guard lock(traps.mutex);
     traps.errors.erase(display_);
 }
 
 std::optional<XErrorRecord> ErrorTrap::take() {
-    XSync(display_, False);
+    settle(display_);
     TrapRegistry& traps = registry();
     std::lock_guard lock(traps.mutex);
     auto& slot = traps.errors[display_];

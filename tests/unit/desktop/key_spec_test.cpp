@@ -1,4 +1,4 @@
-// The key-specification parser: specifications become key events before anything is sent.
+// The key-spec parser: specs become key events before anything is sent.
 #include "desktop/key_spec.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST_P(ValidSpec, GivesTheEventsInSendingOrder) {
 INSTANTIATE_TEST_SUITE_P(
     KeySpec, ValidSpec,
     testing::Values(
-        // The specifications the transfer sends.
+        // The specs the transfer sends.
         ValidCase{"{F5}", {down(Key::f5), up(Key::f5)}}, ValidCase{"{F8}", {down(Key::f8), up(Key::f8)}},
         ValidCase{"{VK_RETURN}", {down(Key::enter), up(Key::enter)}}, ValidCase{"{v down}", {down(Key::v)}},
         ValidCase{"{v up}", {up(Key::v)}}, ValidCase{"{VK_NUMPAD0}", {down(Key::numpad0), up(Key::numpad0)}},

@@ -4,7 +4,7 @@
 
 #include "desktop/editor_automation.h"
 
-namespace desktop::win32 {
+namespace desktop {
 namespace {
 
 std::string_view trim(std::string_view text) {
@@ -44,4 +44,4 @@ std::vector<MenuStep> parse_menu_path(std::string_view path) {
     return steps;
 }
 
-}  // namespace desktop::win32
+}  // namespace desktop

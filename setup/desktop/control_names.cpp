@@ -1,9 +1,9 @@
-#include "control_lookup.h"
+#include "control_names.h"
 
-namespace desktop::win32 {
+namespace desktop {
 namespace {
 
-std::optional<std::size_t> first_where(const std::vector<ChildWindow>& children, auto matches) {
+std::optional<std::size_t> first_where(const std::vector<ChildControl>& children, auto matches) {
     for (std::size_t i = 0; i < children.size(); ++i)
         if (matches(children[i])) return i;
     return std::nullopt;
@@ -11,10 +11,10 @@ std::optional<std::size_t> first_where(const std::vector<ChildWindow>& children,
 
 }  // namespace
 
-std::optional<std::size_t> find_control(const std::vector<ChildWindow>& children, std::string_view name) {
+std::optional<std::size_t> find_control(const std::vector<ChildControl>& children, std::string_view name) {
     if (name.empty()) return std::nullopt;
     if (auto exact = first_where(
-            children, [&](const ChildWindow& c) { return c.text == name || c.window_class == name; }))
+            children, [&](const ChildControl& c) { return c.text == name || c.window_class == name; }))
         return exact;
 
     // "<class><n>": split off the trailing decimal digits.
@@ -29,7 +29,7 @@ std::optional<std::size_t> find_control(const std::vector<ChildWindow>& children
 
     std::size_t seen = 0;
     return first_where(
-        children, [&](const ChildWindow& c) { return c.window_class == window_class && ++seen == wanted; });
+        children, [&](const ChildControl& c) { return c.window_class == window_class && ++seen == wanted; });
 }
 
-}  // namespace desktop::win32
+}  // namespace desktop

@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop::win32 {
+namespace desktop {
 
 /// What the rule looks at in a child window.
-struct ChildWindow {
+struct ChildControl {
     std::string window_class;
     std::string text;
 };
 
 /// The index in `children` (enumeration order) of the child that `name` names, or nullopt.
-std::optional<std::size_t> find_control(const std::vector<ChildWindow>& children, std::string_view name);
+std::optional<std::size_t> find_control(const std::vector<ChildControl>& children, std::string_view name);
 
-}  // namespace desktop::win32
+}  // namespace desktop

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop::win32 {
+namespace desktop {
 
 /// One step of a menu path.
 struct MenuStep {
@@ -19,4 +19,4 @@ struct MenuStep {
 /// The steps of `path`; throws InvalidMenuPath (quoting the path) when it does not parse.
 std::vector<MenuStep> parse_menu_path(std::string_view path);
 
-}  // namespace desktop::win32
+}  // namespace desktop

@@ -1,16 +1,16 @@
-// The control name rule over a list of children in enumeration order.
+// The control name rule over a list of children in enumeration order, shared by every backend.
 #include <gtest/gtest.h>
 
-#include "control_lookup.h"
+#include "desktop/control_names.h"
 
 namespace {
 
-using desktop::win32::ChildWindow;
-using desktop::win32::find_control;
+using desktop::ChildControl;
+using desktop::find_control;
 
 // Like the editor: a status line, two buttons, the dual viewer, the timeline, a third button
 // that carries another button's class name as its text, and a button class with a number.
-const std::vector<ChildWindow> kChildren = {
+const std::vector<ChildControl> kChildren = {
     {"Static", "status"},         // 0
     {"Button", "Play"},           // 1
     {"Button", "Single viewer"},  // 2
@@ -57,6 +57,13 @@ TEST(ControlLookup, NamesResolveExactly) {
 
 TEST(ControlLookup, NoChildrenNoControl) {
     EXPECT_EQ(find_control({}, "Button2"), std::nullopt);
+}
+
+TEST(ControlLookup, ATextOrAClassEndingInADigitMatchesAsItStands) {
+    const std::vector<ChildControl> children = {
+        {"Button", "A"}, {"Button", "B"}, {"Static", "Button2"}, {"Canopus.Edius.1", ""}};
+    EXPECT_EQ(find_control(children, "Button2"), 2u);
+    EXPECT_EQ(find_control(children, "Canopus.Edius.1"), 3u);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "desktop/editor_automation.h"
-#include "menu_path.h"
+#include "desktop/menu_path.h"
 
 namespace {
 
-using desktop::win32::MenuStep;
-using desktop::win32::parse_menu_path;
+using desktop::MenuStep;
+using desktop::parse_menu_path;
 constexpr auto position = MenuStep::By::position;
 constexpr auto command_id = MenuStep::By::command_id;
 
