@@ -137,14 +137,17 @@ def received_input(events, drop_escape):
     return lines
 
 
-def windows_seen(path):
-    """Titles of the program's windows in the order they appeared, one per window."""
+def windows_seen(path, chooser):
+    """Titles of the program's windows in the order they appeared, one per window. The folder
+    chooser shown again right after itself (the harness retyped a path the program did not take
+    as a folder) counts once."""
     titles = []
     if os.path.exists(path):
         with open(path, encoding="utf-8") as seen:
             for line in seen:
                 window, _, title = line.rstrip("\n").partition(" ")
-                titles.append(title)
+                if not (title == chooser and titles and titles[-1] == chooser):
+                    titles.append(title)
     return titles
 
 
@@ -235,7 +238,7 @@ def check_transfer(args):
     lines = console(args.workdir)
     check(("single mode, 6" if args.mode == "single" else "dual mode, 11") in lines,
           "console names the viewer mode")
-    titles = windows_seen(args.windows)
+    titles = windows_seen(args.windows, chooser_title(args.workdir))
     expected_titles = ["Welcome - v0.61", chooser_title(args.workdir), "Please read carefully", "Finished"]
     if args.escape:
         expected_titles.append("Finished")  # "You click ESC, exit now." and then the finish dialog
@@ -255,7 +258,7 @@ def check_refused(args):
     message = catalogue_texts(os.path.join(args.workdir, "_translations"),
                               "please open EDIUS and prepare the project")
     check(any(m in console(args.workdir) for m in message), "console shows the error text %r" % message)
-    titles = windows_seen(args.windows)
+    titles = windows_seen(args.windows, chooser_title(args.workdir))
     expected = ["Welcome - v0.61", chooser_title(args.workdir), "Please read carefully", "Error"]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
@@ -267,7 +270,7 @@ def check_cancelled(args):
     check("parse fcpxml" not in lines, "the run stopped at the folder prompt")
     check(transfer_logs(args.workdir) == [], "no transfer log")
     check(received_input(record_events(args.record), drop_escape=False) == [], "the editor received nothing")
-    titles = windows_seen(args.windows)
+    titles = windows_seen(args.windows, chooser_title(args.workdir))
     expected = ["Welcome - v0.61", chooser_title(args.workdir)]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 

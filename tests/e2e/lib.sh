@@ -150,7 +150,16 @@ zv_choose_folder() {
         xdotool type --delay 15 "${folder%/}/"
         sleep 0.3
         xdotool key Return
-        zv_wait_answered "$id" "$mark" && return 0
+        if zv_wait_answered "$id" "$mark"; then
+            # A path the program does not take as a folder (a key lost while typing) brings the
+            # chooser back: type it again there, as a person would.
+            sleep 0.5
+            local again
+            again=$(ZV_SKIP_WINDOWS="${ZV_SKIP_WINDOWS:-} $id" zv_wait_window "$title" 1 2>/dev/null) || return 0
+            zv_log "the folder chooser came back, attempt $attempt"
+            id=$again
+            continue
+        fi
         zv_log "the folder chooser is still open, attempt $attempt"
     done
     return 1

@@ -28,11 +28,25 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+fs::path scratch_path() {
+    return fs::temp_directory_path() / ("zv_x11_backend_" + std::to_string(getpid()));
+}
+
 fs::path scratch_dir() {
-    fs::path dir = fs::temp_directory_path() / ("zv_x11_backend_" + std::to_string(getpid()));
+    fs::path dir = scratch_path();
     fs::create_directories(dir);
     return dir;
 }
+
+// The scratch folder goes with the test program.
+class ScratchCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(scratch_path(), ignored);
+    }
+};
+const ::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 std::vector<std::string> read_lines(const fs::path& file) {
     std::ifstream in(file);
