@@ -6,6 +6,30 @@
 #include "translator/translator.h"
 
 namespace translator {
+namespace {
+
+// Gives every child of `list` whose value is `key` the text `text`; with none, appends one
+// `element` that has both.
+void set_children_text(xmlNodePtr list, const char* element, std::string_view key, std::string_view text) {
+    bool found = false;
+    for (xmlNodePtr child : xml::children(list)) {
+        if (xml::value_of(child) != key) continue;
+        xml::set_text(child, text);
+        found = true;
+    }
+    if (found) return;
+    xmlNodePtr child = xml::append(list, element);
+    xml::set_text(child, text);
+    xml::set_attribute(child, "value", key);
+}
+
+// Removes every child of `list` whose value is `key`.
+void remove_children(xmlNodePtr list, std::string_view key) {
+    for (xmlNodePtr child : xml::children(list))
+        if (xml::value_of(child) == key) xml::remove(child);
+}
+
+}  // namespace
 
 void Translator::create_file(std::string_view name, std::string_view locale,
                              std::optional<std::string_view> link) {
@@ -43,18 +67,7 @@ void Translator::settext(std::string_view source, std::string_view target) {
     }
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
-    xmlNodePtr text = xml::require(doc.root(), "text", file);
-    bool found = false;
-    for (xmlNodePtr entry : xml::children(text)) {
-        if (xml::value_of(entry) != source) continue;
-        xml::set_text(entry, target);
-        found = true;
-    }
-    if (!found) {
-        xmlNodePtr entry = xml::append(text, "entry");
-        xml::set_text(entry, target);
-        xml::set_attribute(entry, "value", source);
-    }
+    set_children_text(xml::require(doc.root(), "text", file), "entry", source, target);
     _safe_rewrite(locale_, doc);
 }
 
@@ -66,8 +79,7 @@ void Translator::deltext(std::string_view source) {
     }
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
-    for (xmlNodePtr entry : xml::children(xml::require(doc.root(), "text", file)))
-        if (xml::value_of(entry) == source) xml::remove(entry);
+    remove_children(xml::require(doc.root(), "text", file), source);
     _safe_rewrite(locale_, doc);
     _clean_cache();
 }
@@ -77,18 +89,7 @@ void Translator::setmeta(std::string_view option, std::string_view value) {
     if (value.empty()) throw IoError("value is None");
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
-    xmlNodePtr meta = xml::require(doc.root(), "meta", file);
-    bool found = false;
-    for (xmlNodePtr tag : xml::children(meta)) {
-        if (xml::value_of(tag) != option) continue;
-        xml::set_text(tag, value);
-        found = true;
-    }
-    if (!found) {
-        xmlNodePtr tag = xml::append(meta, "metatag");
-        xml::set_text(tag, value);
-        xml::set_attribute(tag, "value", option);
-    }
+    set_children_text(xml::require(doc.root(), "meta", file), "metatag", option, value);
     _safe_rewrite(locale_, doc);
 }
 
@@ -96,8 +97,7 @@ void Translator::delmeta(std::string_view option) {
     if (option.empty()) throw IoError("Option is None");
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
-    for (xmlNodePtr tag : xml::children(xml::require(doc.root(), "meta", file)))
-        if (xml::value_of(tag) == option) xml::remove(tag);
+    remove_children(xml::require(doc.root(), "meta", file), option);
     _safe_rewrite(locale_, doc);
     _clean_cache();
 }
