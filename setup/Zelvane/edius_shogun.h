@@ -97,8 +97,6 @@ public:
     /// The format hint ('1080p 25') of the first format record's name; "" when it has none.
     static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
 
-    desktop::Desktop& platform() { return desktop_; }
-
 private:
     desktop::Desktop desktop_;
 };
