@@ -27,7 +27,7 @@ void EDIUS_SHOGUN::EDIUS_get_app() {
         window = editor.attach(editor_title, editor_class);
     } catch (const desktop::ElementNotFound&) {
         message_box_error(_("please open EDIUS and prepare the project"));
-        throw QuietStop{1};
+        throw QuietStop{exit_status::editor_not_found};
     }
     canopusedius = window;
 
@@ -38,7 +38,7 @@ void EDIUS_SHOGUN::EDIUS_get_app() {
         message_box_error(
             _("EDIUS runs as administrator, so Windows drops the keys this tool sends. Please close this "
               "tool and start it as administrator."));
-        throw QuietStop{1};
+        throw QuietStop{exit_status::editor_not_found};
     }
 
     bool single_mode = false;
@@ -46,10 +46,10 @@ void EDIUS_SHOGUN::EDIUS_get_app() {
         single_mode = editor.is_menu_item_checked(window, mode_menu_item);
     } catch (const desktop::InvalidMenuPath&) {
         message_box_error(_("please open EDIUS and prepare the project"));
-        throw QuietStop{2};
+        throw QuietStop{exit_status::menu_path_rejected};
     } catch (const desktop::ElementNotFound&) {
         message_box_error(_("please open EDIUS and prepare the project"));
-        throw QuietStop{3};
+        throw QuietStop{exit_status::menu_item_not_found};
     }
 
     if (single_mode) {

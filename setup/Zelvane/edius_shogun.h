@@ -37,10 +37,22 @@ struct AttributeRecord {
     const std::string& at(std::string_view name) const;
 };
 
+/// The program's exit statuses.
+namespace exit_status {
+inline constexpr int done = 0;                 ///< finished, or cancelled by the user
+inline constexpr int editor_not_found = 1;     ///< EDIUS not running, or with higher rights
+inline constexpr int menu_path_rejected = 2;   ///< the viewer-mode menu path was refused
+inline constexpr int menu_item_not_found = 3;  ///< the viewer-mode menu item cannot be read
+inline constexpr int no_fcpxml = 4;            ///< the chosen folder holds no .fcpxml file
+inline constexpr int unusable_fcpxml = 5;      ///< the multicam file cannot be used
+inline constexpr int transfer_failed = 6;      ///< the transfer stopped on a failure
+inline constexpr int startup_failed = 7;       ///< start-up failed before the run
+}  // namespace exit_status
+
 /// Ends the run with an exit status after any message has been shown. Not an error: it
 /// derives from nothing, so catch-alls for failures let it pass.
 struct QuietStop {
-    int status = 0;
+    int status = exit_status::done;
 };
 
 /// The editor window did not take the keyboard focus, so no further key may be sent.

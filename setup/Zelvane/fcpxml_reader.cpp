@@ -200,7 +200,7 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         if (chosen == names.rend()) {
             message_box_error(translator::format_positional(_("No FCPXML file found in %s"),
                                                             {desktop::path_utf8(*folder)}));
-            throw QuietStop{4};
+            throw QuietStop{exit_status::no_fcpxml};
         }
 
         XmlDocument tree = XmlDocument::parse(read_file(*folder / desktop::utf8_path(*chosen)));

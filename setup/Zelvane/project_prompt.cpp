@@ -63,7 +63,7 @@ void project_prompt(desktop::Dialogs& dialogs, const AttributeRecord& format, co
     desktop::Answer answer = dialogs.message_box(
         {message, _("Please read carefully"), desktop::Buttons::ok_cancel, desktop::Icon::none, false});
     console_line("ret", answer == desktop::Answer::ok ? "OK" : "Cancel");
-    if (answer != desktop::Answer::ok) throw QuietStop{0};
+    if (answer != desktop::Answer::ok) throw QuietStop{exit_status::done};
 }
 
 }  // namespace zelvane

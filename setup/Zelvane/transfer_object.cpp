@@ -52,7 +52,7 @@ void EDIUS_SHOGUN::get_source_folder() {
     const std::string message = _("Choose folder contain FCPXML");
     for (;;) {
         std::string chosen = desktop_.dialogs.choose_folder(message);
-        if (chosen.empty()) throw QuietStop{0};
+        if (chosen.empty()) throw QuietStop{exit_status::done};
         std::error_code error;
         if (std::filesystem::is_directory(desktop::utf8_path(chosen), error)) {
             console_line(chosen);
