@@ -67,6 +67,6 @@ int main() {
         return stop.status;
     } catch (...) {
         show_failure(full_report(std::current_exception()));
-        return 0;
+        return exit_status::startup_failed;
     }
 }

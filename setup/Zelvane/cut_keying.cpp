@@ -43,10 +43,22 @@ std::vector<PlannedCut> plan_cuts(const EDIUS_SHOGUN& transfer, double& fps) {
     if (!std::isfinite(fps) || fps <= 0)
         throw std::domain_error("unusable frame duration " + std::to_string(*transfer.num) + "/" +
                                 std::to_string(*transfer.den));
-    if (!transfer.mc_clip_list) throw std::logic_error("no cut list read");
     if (!transfer.canopusedius) throw std::logic_error("no editor window attached");
 
     std::vector<PlannedCut> plan;
+    // The reader's checked cuts carry their timecode text and camera already.
+    if (transfer.cut_list) {
+        for (std::size_t i = 0; i < transfer.cut_list->size(); ++i) {
+            const Cut& cut = (*transfer.cut_list)[i];
+            auto key = EDIUS_SHOGUN::keydict.find(cut.camera);
+            if (key == EDIUS_SHOGUN::keydict.end())
+                throw std::invalid_argument("cut " + std::to_string(i + 1) + ": camera " +
+                                            std::to_string(cut.camera) + " has no keypad digit");
+            plan.push_back({cut.seconds, cut.tc, key->second});
+        }
+        return plan;
+    }
+    if (!transfer.mc_clip_list) throw std::logic_error("no cut list read");
     for (std::size_t i = 0; i < transfer.mc_clip_list->size(); ++i) {
         const AttributeRecord& cut = (*transfer.mc_clip_list)[i];
         try {

@@ -4,12 +4,13 @@
 //   transfer_object.cpp  construction, message_box_error, on_press, get_source_folder
 //   timecode.cpp         the time values
 //   fcpxml_reader.cpp    parse_fcpxml, _xml_getDict_by_xpath (libxml2)
+//   fcpxml_scan.cpp      the streaming pass over the file (libxml2)
 //   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
 //   editor_connection.cpp EDIUS_get_app, EDIUS_set_focus
 //   cut_keying.cpp       keydict, EDIUS_jump_to_tc, EDIUS_send_tc_list
 //   transfer_log.cpp     the transfer log and the finish dialog
 //   run.cpp              run
-// Everything but fcpxml_reader.cpp and run.cpp is free of wxWidgets and libxml2.
+// Everything but fcpxml_reader.cpp, fcpxml_scan.cpp and run.cpp is free of wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -63,6 +64,13 @@ struct FocusLost : std::runtime_error {
 /// Angle name → camera number (1 for the first angle).
 using AngleNumbers = std::map<std::string, int>;
 
+/// One cut as the reader has checked it: what the keying types and switches to.
+struct Cut {
+    std::string tc;        ///< the cut's timecode text, HH:MM:SS:FF
+    int camera = 0;        ///< the camera live from the cut on, 1..9
+    double seconds = 0.0;  ///< the cut's time in seconds, for the console trace
+};
+
 class EDIUS_SHOGUN {
 public:
     explicit EDIUS_SHOGUN(desktop::Desktop desktop, double delay_tc = 0.02, double delay_mc = 0.1);
@@ -75,6 +83,7 @@ public:
     std::optional<long long> den;                         ///< frame duration denominator
     std::optional<std::vector<AttributeRecord>> mc_clip_list;  ///< the cuts, in file order
     std::optional<AngleNumbers> mc_angle_dict;                 ///< camera number of every angle
+    std::optional<std::vector<Cut>> cut_list;  ///< the checked cuts; when set, the keying reads these
     std::optional<desktop::WindowHandle> canopusedius;         ///< the editor's main window
 
     // Stages, called by run() once each, in this order.

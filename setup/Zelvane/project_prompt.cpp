@@ -1,8 +1,6 @@
 // The format hint, the track assignment and the preparation prompt.
 #include "project_prompt.h"
 
-#include <regex>
-
 #include "console.h"
 #include "messages.h"
 #include "translator/text_format.h"
@@ -19,6 +17,10 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 }  // namespace
 
 std::string EDIUS_SHOGUN::EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_) {
@@ -26,14 +28,19 @@ std::string EDIUS_SHOGUN::EDIUS_get_timeline_hints(const std::vector<AttributeRe
     constexpr std::string_view prefix = "FFVideoFormat";
     if (starts_with_ignoring_case(name, prefix)) name.erase(0, prefix.size());
 
-    static const std::regex pattern("(\\d*)([p,i])(\\d*)");
-    std::smatch match;
-    if (!std::regex_search(name, match, pattern)) return "";
+    // The leftmost match of (\d*)([p,i])(\d*), found in one scan: a match starts where the run
+    // of digits before the first p, comma or i starts.
+    const std::size_t mark = name.find_first_of("p,i");
+    if (mark == std::string::npos) return "";
+    std::size_t first = mark;
+    while (first > 0 && is_digit(name[first - 1])) --first;
+    std::size_t last = mark + 1;
+    while (last < name.size() && is_digit(name[last])) ++last;
 
-    std::string rate = match[3].str();
+    std::string rate = name.substr(mark + 1, last - mark - 1);
     // Four digits are a rate with two decimals (2997 → 29.97); the decimal mark is the catalogue's.
     if (rate.size() == 4) rate = rate.substr(0, 2) + _(".") + rate.substr(2);
-    return "'" + match[1].str() + match[2].str() + " " + rate + "'";
+    return "'" + name.substr(first, mark - first) + name[mark] + " " + rate + "'";
 }
 
 std::string track_assignment(const AngleNumbers& angles, const AssetSources& assets) {
@@ -60,6 +67,58 @@ std::string project_prompt_text(const AttributeRecord& format, const AngleNumber
 void project_prompt(desktop::Dialogs& dialogs, const AttributeRecord& format, const AngleNumbers& angles,
                     const AssetSources& assets, const std::string& timecode_start) {
     std::string message = project_prompt_text(format, angles, assets, timecode_start);
+    desktop::Answer answer = dialogs.message_box(
+        {message, _("Please read carefully"), desktop::Buttons::ok_cancel, desktop::Icon::none, false});
+    console_line("ret", answer == desktop::Answer::ok ? "OK" : "Cancel");
+    if (answer != desktop::Answer::ok) throw QuietStop{exit_status::done};
+}
+
+std::string frame_rate_text(FrameDuration frame) {
+    // Thousandths of a frame a second, rounded half to even: den / (num / 1000).
+    const std::int64_t thousandths = FrameDuration{frame.num, 1000}.frame_index(RationalTime{frame.den, 1});
+    std::string text = std::to_string(thousandths / 1000);
+    std::string decimals = std::to_string(1000 + thousandths % 1000).substr(1);
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    if (!decimals.empty()) text += _(".") + decimals;
+    return text;
+}
+
+std::string preparation_prompt_text(const PreparationFacts& facts) {
+    std::string lines;
+    for (const AngleLine& angle : facts.angles) {
+        if (!lines.empty()) lines += '\n';
+        lines += translator::format_positional(
+            _("Track Cam %s: please put clip %s"),
+            {std::to_string(angle.camera), angle.clip.value_or(_("no clip found"))});
+        lines += " " + translator::format_positional(_("(angle %s)"), {angle.angle});
+    }
+    std::string cameras;
+    for (int camera : facts.cameras) cameras += (cameras.empty() ? "" : ", ") + std::to_string(camera);
+    const std::string hint =
+        facts.format_name
+            ? EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"name", *facts.format_name}}}})
+            : "";
+    const bool drop = drops_frames(facts.frame.nominal_rate(), facts.timecode_format);
+    const translator::NamedValues values{
+        {"project_settings", hint},
+        {"track_assign", lines},
+        {"timecode_start", facts.timecode_start},
+        {"timeline", facts.timeline},
+        {"frame_rate", frame_rate_text(facts.frame)},
+        {"timecode_format",
+         drop ? _("drop frame: set the EDIUS project's timecode to drop frame") : _("non-drop frame")},
+        {"cut_count", std::to_string(facts.cut_count)},
+        {"first_cut", facts.first_cut},
+        {"last_cut", facts.last_cut},
+        {"cameras", cameras},
+        {"not_transferred", std::to_string(facts.not_transferred)},
+    };
+    return translator::format_named(_("TIMELINE_DETAILS"), values) + "\n\n" +
+           translator::format_named(_("Please open EDIUS. Create project"), values);
+}
+
+void preparation_prompt(desktop::Dialogs& dialogs, const PreparationFacts& facts) {
+    std::string message = preparation_prompt_text(facts);
     desktop::Answer answer = dialogs.message_box(
         {message, _("Please read carefully"), desktop::Buttons::ok_cancel, desktop::Icon::none, false});
     console_line("ret", answer == desktop::Answer::ok ? "OK" : "Cancel");

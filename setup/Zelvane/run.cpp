@@ -1,7 +1,11 @@
 // The run: the transfer object, the Esc listener around the four stages, and the quiet end.
+#include <optional>
+
 #include "console.h"
 #include "edius_shogun.h"
 #include "globals.h"
+#include "messages.h"
+#include "translator/text_format.h"
 
 namespace zelvane {
 namespace {
@@ -29,6 +33,18 @@ private:
     desktop::KeyListener& listener_;
 };
 
+// The failure's own words, or its full report in debug mode.
+std::string failure_text() {
+    if (DEBUG) return full_report(std::current_exception());
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
 }  // namespace
 
 void run(desktop::Desktop desktop) {
@@ -39,7 +55,19 @@ void run(desktop::Desktop desktop) {
         EDIUS_SHOGUN transfer(desktop);
         TransferSlot slot(transfer);
         // Declared after the slot, so the listener thread has stopped before the slot is cleared.
-        ListeningForEsc listening(desktop.listener);
+        std::optional<ListeningForEsc> listening;
+        try {
+            listening.emplace(desktop.listener);
+        } catch (...) {
+            // Without the listener Esc could not stop a transfer: no transfer starts.
+            desktop.listener.stop();
+            transfer.message_box_error(
+                translator::format_positional(_("The Esc key cannot be watched (%s), so a transfer could not "
+                                                "be stopped. Please start the tool "
+                                                "again."),
+                                              {failure_text()}));
+            throw QuietStop{exit_status::startup_failed};
+        }
 
         console_line("get source folder");
         transfer.get_source_folder();
@@ -52,7 +80,12 @@ void run(desktop::Desktop desktop) {
     } catch (const QuietStop&) {
         throw;
     } catch (...) {
-        if (DEBUG) console_line(full_report(std::current_exception()));
+        // A failure no stage reported: the user still hears of it, and the run does not end as done.
+        const std::string text = translator::format_positional(
+            _("The tool stopped on an unexpected failure (%s). Please start it again."), {failure_text()});
+        console_line(text);
+        desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
+        throw QuietStop{exit_status::startup_failed};
     }
 }
 

@@ -1,81 +1,139 @@
-// Rational time values ("100/2500s") and timecode text (HH:MM:SS:FF).
+// Rational time values ("100/2500s", "3600s") and frame-exact timecode text (HH:MM:SS:FF).
+#include "timecode.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
+#include <limits>
+#include <numeric>
 
 #include "edius_shogun.h"
 
 namespace zelvane {
 namespace {
 
-// Above this many seconds the fields no longer fit the integers they are printed from.
-constexpr double max_timecode_seconds = 1e15;
+constexpr std::int64_t max_int = std::numeric_limits<std::int64_t>::max();
 
-long long parse_integer(std::string_view piece, std::string_view whole) {
-    long long value = 0;
-    const char* end = piece.data() + piece.size();
-    auto [stop, error] = std::from_chars(piece.data(), end, value);
-    if (piece.empty() || error != std::errc() || stop != end)
-        throw std::invalid_argument("not a rational time value: \"" + std::string(whole) + "\"");
+std::string quoted(std::string_view text) {
+    // A value can be as long as the file; the message keeps its start.
+    constexpr std::size_t shown = 64;
+    return "\"" + std::string(text.substr(0, shown)) + (text.size() > shown ? "...\"" : "\"");
+}
+
+std::int64_t digits(std::string_view piece, std::string_view whole) {
+    if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos)
+        throw TimeValueError("not a time value: " + quoted(whole));
+    std::int64_t value = 0;
+    auto [stop, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (error != std::errc() || stop != piece.data() + piece.size())
+        throw TimeValueError("time value too large: " + quoted(whole));
     return value;
 }
 
-// Numerator and denominator of "N/D" or "N/Ds"; pieces after the second "/" are ignored.
-std::pair<long long, long long> parse_rational(std::string_view text) {
-    std::string_view rest = text;
-    if (!rest.empty() && rest.back() == 's') rest.remove_suffix(1);
-    std::size_t slash = rest.find('/');
-    if (slash == std::string_view::npos)
-        throw std::invalid_argument("not a rational time value (no \"/\"): \"" + std::string(text) + "\"");
-    std::string_view numerator = rest.substr(0, slash);
-    std::string_view denominator = rest.substr(slash + 1);
-    denominator = denominator.substr(0, denominator.find('/'));
-    return {parse_integer(numerator, text), parse_integer(denominator, text)};
+std::int64_t times(std::int64_t a, std::int64_t b) {
+    if (a != 0 && b > max_int / a) throw TimeValueError("time value too large to count frames");
+    return a * b;
+}
+
+// a / b rounded half to even; a >= 0, b > 0.
+std::int64_t divide_half_even(std::int64_t a, std::int64_t b) {
+    std::int64_t quotient = a / b;
+    std::int64_t remainder = a % b;
+    std::int64_t rest = b - remainder;
+    if (remainder > rest || (remainder == rest && quotient % 2 != 0)) ++quotient;
+    return quotient;
 }
 
 }  // namespace
 
+RationalTime RationalTime::from_text(std::string_view text) {
+    std::string_view rest = text;
+    if (!rest.empty() && rest.back() == 's') rest.remove_suffix(1);
+    if (!rest.empty() && rest.front() == '-') throw TimeValueError("negative time value: " + quoted(text));
+    std::size_t slash = rest.find('/');
+    RationalTime time;
+    time.num = digits(rest.substr(0, slash), text);
+    if (slash != std::string_view::npos) {
+        std::string_view denominator = rest.substr(slash + 1);
+        if (!denominator.empty() && denominator.front() == '-')
+            throw TimeValueError("negative time value: " + quoted(text));
+        time.den = digits(denominator, text);
+        if (time.den == 0) throw TimeValueError("zero denominator in time value: " + quoted(text));
+    }
+    return time;
+}
+
+FrameDuration FrameDuration::from_text(std::string_view text) {
+    RationalTime time = RationalTime::from_text(text);
+    if (time.num == 0) throw TimeValueError("zero frame duration: " + quoted(text));
+    return {time.num, time.den};
+}
+
+std::int64_t FrameDuration::frame_index(RationalTime time) const {
+    // (time.num / time.den) / (num / den), reduced crosswise first so that real values fit.
+    std::int64_t g1 = std::gcd(time.num, num);
+    std::int64_t g2 = std::gcd(den, time.den);
+    if (g1 == 0) g1 = 1;
+    return divide_half_even(times(time.num / g1, den / g2), times(time.den / g2, num / g1));
+}
+
+bool drops_frames(std::int64_t nominal_rate, TimecodeFormat format) {
+    return format == TimecodeFormat::df && (nominal_rate == 30 || nominal_rate == 60);
+}
+
+std::string frame_label(std::int64_t frame, std::int64_t nominal_rate, TimecodeFormat format) {
+    if (nominal_rate <= 0 || nominal_rate > max_int / 36000) throw TimeValueError("frame rate out of range");
+    if (frame < 0) throw TimeValueError("negative frame index");
+    std::int64_t counted = frame;
+    if (drops_frames(nominal_rate, format)) {
+        // Labels 0..drop-1 of every minute but each tenth are skipped.
+        const std::int64_t drop = nominal_rate / 15;
+        const std::int64_t per_minute = nominal_rate * 60 - drop;
+        const std::int64_t per_ten_minutes = nominal_rate * 600 - drop * 9;
+        const std::int64_t tens = frame / per_ten_minutes;
+        const std::int64_t within = frame % per_ten_minutes;
+        std::int64_t skipped = drop * 9 * tens;
+        if (within > drop) skipped += drop * ((within - drop) / per_minute);
+        if (counted > max_int - skipped) throw TimeValueError("frame index out of range");
+        counted += skipped;
+    }
+    const std::int64_t per_hour = nominal_rate * 3600;
+    char text[96];
+    std::snprintf(
+        text, sizeof text, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(counted / per_hour),
+        static_cast<long long>(counted / (nominal_rate * 60) % 60),
+        static_cast<long long>(counted / nominal_rate % 60), static_cast<long long>(counted % nominal_rate));
+    return text;
+}
+
+std::string timecode_of(RationalTime time, FrameDuration frame, TimecodeFormat format) {
+    return frame_label(frame.frame_index(time), frame.nominal_rate(), format);
+}
+
 double EDIUS_SHOGUN::_get_float(std::string_view text) {
-    auto [numerator, denominator] = parse_rational(text);
-    if (denominator == 0)
-        throw std::invalid_argument("zero denominator in time value: \"" + std::string(text) + "\"");
-    return static_cast<double>(numerator) / static_cast<double>(denominator);
+    return RationalTime::from_text(text).seconds();
 }
 
 void EDIUS_SHOGUN::_num_denum_pars(std::string_view text) {
-    auto [numerator, denominator] = parse_rational(text);
-    num = numerator;
-    den = denominator;
+    FrameDuration frame = FrameDuration::from_text(text);
+    num = frame.num;
+    den = frame.den;
 }
 
 std::string EDIUS_SHOGUN::_timecode(double seconds, double framerate) {
-    if (!std::isfinite(framerate) || framerate <= 0)
+    // Frames are counted as whole numbers below 2^53, where doubles are still exact.
+    constexpr double max_frames = 9007199254740992.0;
+    if (!std::isfinite(framerate) || framerate <= 0 || framerate >= max_frames / 36000)
         throw std::domain_error("frame rate out of range: " + std::to_string(framerate));
-    if (!std::isfinite(seconds) || seconds < 0 || seconds >= max_timecode_seconds)
+    const double product = seconds * framerate;
+    if (!std::isfinite(seconds) || seconds < 0 || !(product < max_frames))
         throw std::domain_error("time out of range for a timecode: " + std::to_string(seconds));
-
-    auto hours = static_cast<long long>(seconds / 3600);
-    auto minutes = static_cast<long long>(std::fmod(seconds / 60, 60));
-    auto secs = static_cast<long long>(std::fmod(seconds, 60));
+    // A rate a rounding error away from a whole number is that number (25.000000001 is 25).
+    const double whole = std::round(framerate);
+    const double nominal = std::fabs(framerate - whole) < 1e-9 * whole ? whole : std::ceil(framerate);
     // Ties go to the even neighbour: nearbyint under the default rounding mode.
-    auto frames = static_cast<long long>(std::nearbyint((seconds - std::trunc(seconds)) * framerate));
-
-    // A frames field equal to the frame rate is no valid timecode: it is the next second's frame 0.
-    if (static_cast<double>(frames) >= std::ceil(framerate)) {
-        frames = 0;
-        if (++secs == 60) {
-            secs = 0;
-            if (++minutes == 60) {
-                minutes = 0;
-                ++hours;
-            }
-        }
-    }
-
-    char text[96];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", hours, minutes, secs, frames);
-    return text;
+    return frame_label(static_cast<std::int64_t>(std::nearbyint(product)), static_cast<std::int64_t>(nominal),
+                       TimecodeFormat::ndf);
 }
 
 double EDIUS_SHOGUN::_seconds(std::optional<double> value, double framerate) {

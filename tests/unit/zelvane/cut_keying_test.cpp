@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     CutKeying, BadCutList,
     testing::Values(BadCase{"CameraTen", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam J", "7205/25s"); }},
                     BadCase{"UnknownAngle", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam Z", "7205/25s"); }},
-                    BadCase{"StartWithoutSlash", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "3600s"); }},
+                    BadCase{"StartWithTwoSlashes", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "6/4/9s"); }},
                     BadCase{"StartNotANumber", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "abc/25s"); }},
                     BadCase{"StartZeroDenominator", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "25/0s"); }},
                     BadCase{"StartNegative", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "-25/25s"); }},

@@ -1,13 +1,19 @@
 // Finding and reading the FCPXML file, against small synthetic fixtures and hostile documents.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Zelvane/edius_shogun.h"
 #include "Zelvane/fcpxml_reader.h"
+#include "Zelvane/fcpxml_scan.h"
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
 #include "support/fake_desktop.h"
@@ -35,6 +41,10 @@ void write_text(const fs::path& file, const std::string& text) {
 std::string plain_prompt_lookup(std::string_view key, const std::source_location&) {
     if (key == "Please open EDIUS. Create project")
         return "hint=%(project_settings)s\n%(track_assign)s\nstart=%(timecode_start)s";
+    if (key == "TIMELINE_DETAILS")
+        return "%(timeline)s at %(frame_rate)s, %(timecode_format)s: %(cut_count)s cuts "
+               "%(first_cut)s..%(last_cut)s "
+               "on %(cameras)s, %(not_transferred)s other";
     return std::string(key);
 }
 
@@ -90,11 +100,18 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
     EXPECT_EQ(names, (std::vector<std::string>{"ref", "name", "offset", "start", "duration"}));
 
     EXPECT_EQ(prompt_text(),
+              "Shoot at 25, non-drop frame: 3 cuts 10:00:00:00..10:00:03:22 on 1, 2, 3, 0 other\n\n"
               "hint='1080p 25'\n"
-              "Track Cam 1: please put clip file:///media/SHOGUN/Cam1_0001.mov\n"
-              "Track Cam 2: please put clip file:///media/SHOGUN/Cam2_0001.mov\n"
-              "Track Cam 3: please put clip file:///media/SHOGUN/Cam3_0001.mov\n"
+              "Track Cam 1: please put clip file:///media/SHOGUN/Cam1_0001.mov (angle Cam1)\n"
+              "Track Cam 2: please put clip file:///media/SHOGUN/Cam2_0001.mov (angle Cam2)\n"
+              "Track Cam 3: please put clip file:///media/SHOGUN/Cam3_0001.mov (angle Cam3)\n"
               "start=10:00:00:00");
+    // The recorder's form: camera by name, time from start.
+    ASSERT_TRUE(transfer.cut_list.has_value());
+    std::vector<std::pair<std::string, int>> cuts;
+    for (const auto& cut : *transfer.cut_list) cuts.emplace_back(cut.tc, cut.camera);
+    EXPECT_EQ(cuts, (std::vector<std::pair<std::string, int>>{
+                        {"10:00:00:00", 2}, {"10:00:02:22", 1}, {"10:00:03:22", 3}}));
     EXPECT_NE(console.find("found in XML count: 3 //fcpxml/resources/asset\n"), std::string::npos) << console;
     EXPECT_NE(console.find("found in XML count: 3 ary/event/project/sequence/spine/mc-clip\n"),
               std::string::npos)
@@ -108,21 +125,14 @@ TEST_F(Reader, NumbersAnglesInFileOrderAndStartsAtTheProjectRate) {
     add_fixture("angles_cam2_first.fcpxml", "take.fcpxml");
     parse();
     EXPECT_EQ(transfer.mc_angle_dict, (zelvane::AngleNumbers{{"Cam2", 1}, {"Cam1", 2}}));
-    // Lines go by angle name; 108108000/30000 s at 1001/30000 s frames is 1:00:03 and 18 frames.
+    // Lines go by angle name; 108108000/30000 s is frame 108000 of 1001/30000 s, labelled 01:00:00:00
+    // at 30 frames a second.
     EXPECT_EQ(prompt_text(),
+              " at 29.97, non-drop frame: 1 cuts 01:00:00:00..01:00:00:00 on 2, 0 other\n\n"
               "hint='1080p 29.97'\n"
-              "Track Cam 2: please put clip file:///media/Cam1.mov\n"
-              "Track Cam 1: please put clip file:///media/Cam2.mov\n"
-              "start=01:00:03:18");
-}
-
-TEST_F(Reader, SpineWithoutCutsGivesAnEmptyList) {
-    add_fixture("no_mc_clip.fcpxml", "empty.fcpxml");
-    parse();
-    ASSERT_TRUE(transfer.mc_clip_list.has_value());
-    EXPECT_TRUE(transfer.mc_clip_list->empty());
-    // A start without "/" (3600s) falls back to the zero timecode.
-    EXPECT_EQ(prompt_text(), "hint='720p 59.94'\nTrack Cam 1: please put clip a.mov\nstart=00:00:00:00");
+              "Track Cam 2: please put clip file:///media/Cam1.mov (angle Cam1)\n"
+              "Track Cam 1: please put clip file:///media/Cam2.mov (angle Cam2)\n"
+              "start=01:00:00:00");
 }
 
 TEST_F(Reader, PicksTheLastListedFileWhoseNameEndsInFcpxml) {
@@ -172,74 +182,332 @@ TEST_F(Reader, PromptCancelledStopsWithStatus0BeforeTheCuts) {
     EXPECT_FALSE(transfer.mc_angle_dict.has_value());
 }
 
-// Documents the reader gives up on quietly: no box, no prompt, no cuts, the run goes on.
-struct QuietFailure {
-    const char* name;
-    const char* fixture;  ///< a fixture file, or nullptr to use `text`
-    const char* text;
-    bool frame_duration_read;  ///< the failure comes after num and den were stored
+// The fixtures of real writers: which form, and the camera and timecode of every cut.
+struct FormCase {
+    const char* fixture;
+    bool editors_form;
+    std::vector<std::pair<std::string, int>> cuts;  ///< timecode and camera
+    std::string start;
+    std::size_t not_transferred;
 };
 
-void PrintTo(const QuietFailure& c, std::ostream* out) {
+void PrintTo(const FormCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
+
+class ReaderForms : public Reader, public testing::WithParamInterface<FormCase> {};
+
+TEST_P(ReaderForms, ChoosesTheFormAndChecksEveryCut) {
+    const FormCase& c = GetParam();
+    testing::internal::CaptureStdout();
+    zelvane::MulticamReading reading =
+        zelvane::read_multicam(zelvane::scan_fcpxml(fixtures / c.fixture, zelvane::max_fcpxml_bytes));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reading.editors_form, c.editors_form);
+    std::vector<std::pair<std::string, int>> cuts;
+    for (const auto& cut : reading.cuts) cuts.emplace_back(cut.tc, cut.camera);
+    EXPECT_EQ(cuts, c.cuts);
+    EXPECT_EQ(reading.cut_records.size(), c.cuts.size());
+    EXPECT_EQ(reading.prompt.timecode_start, c.start);
+    EXPECT_EQ(reading.prompt.not_transferred, c.not_transferred);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReaderForms,
+    testing::Values(
+        // Recorder: cuts named after angles.
+        FormCase{"shoot_25p.fcpxml",
+                 false,
+                 {{"10:00:00:00", 2}, {"10:00:02:22", 1}, {"10:00:03:22", 3}},
+                 "10:00:00:00",
+                 0},
+        // 23.976 NDF, whole seconds, tcStart 3600s: the first cut has no start, video and audio come
+        // from different angles, the last offset is in a 1/1920000 s timescale.
+        FormCase{"editor_2398.fcpxml",
+                 true,
+                 {{"00:59:56:10", 2}, {"01:00:00:10", 3}, {"01:00:05:10", 1}, {"01:00:13:18", 2}},
+                 "00:59:56:10",
+                 0},
+        // 29.97 DF either side of minute and ten-minute boundaries.
+        FormCase{"df_2997.fcpxml",
+                 true,
+                 {{"01:00:00:00", 1},
+                  {"01:00:59:29", 2},
+                  {"01:01:00:02", 3},
+                  {"01:09:59:29", 1},
+                  {"01:10:00:00", 2},
+                  {"01:10:59:28", 3},
+                  {"01:11:00:02", 1}},
+                 "01:00:00:00",
+                 0},
+        // Resolve: reduced fractions and a project straight under fcpxml.
+        FormCase{"reduced_fraction.fcpxml", true, {{"01:00:00:00", 2}, {"01:00:03:18", 1}}, "01:00:00:00", 0},
+        FormCase{"media_rep_110.fcpxml", true, {{"00:00:00:00", 2}, {"00:00:04:00", 1}}, "00:00:00:00", 0},
+        // The first project has no mc-clips; the third's are not transferred.
+        FormCase{"two_projects.fcpxml", true, {{"00:00:00:00", 2}, {"00:00:02:00", 1}}, "00:00:00:00", 3},
+        // Connected mc-clips in a gap and on a cut are no cuts.
+        FormCase{"connected_in_gap.fcpxml", true, {{"00:00:04:00", 2}, {"00:00:06:00", 1}}, "00:00:00:00", 3},
+        // Angles are numbered within the referenced multicam, not across the file.
+        FormCase{
+            "several_multicams.fcpxml", true, {{"10:00:00:00", 4}, {"10:00:01:00", 2}}, "10:00:00:00", 0}),
+    [](const testing::TestParamInfo<FormCase>& param) {
+        std::string name = param.param.fixture;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST_F(Reader, PromptNamesEveryAngleWithItsClipAndTheTimeline) {
+    add_fixture("media_rep_110.fcpxml", "Interview.fcpxml");
+    parse();
+    // The original media over a proxy, the asset of the angle's name, and no clip at all.
+    EXPECT_EQ(prompt_text(),
+              "Interview Cut at 25, non-drop frame: 2 cuts 00:00:00:00..00:00:04:00 on 1, 2, 0 other\n\n"
+              "hint='1080p 25'\n"
+              "Track Cam 1: please put clip file:///media/A.mov (angle Close)\n"
+              "Track Cam 2: please put clip file:///media/Wide.mov (angle Wide)\n"
+              "Track Cam 3: please put clip no clip found (angle Audio)\n"
+              "start=00:00:00:00");
+    EXPECT_EQ(transfer.mc_angle_dict, (zelvane::AngleNumbers{{"Close", 1}, {"Wide", 2}, {"Audio", 3}}));
+}
+
+TEST_F(Reader, DropFrameTimelinesSayToSetTheProjectToDropFrame) {
+    add_fixture("df_2997.fcpxml", "Concert.fcpxml");
+    parse();
+    EXPECT_EQ(prompt_text().substr(0, prompt_text().find("\n\n")),
+              "Concert DF at 29.97, drop frame: set the EDIUS project's timecode to drop frame: 7 cuts "
+              "01:00:00:00..01:11:00:02 on 1, 2, 3, 0 other");
+    EXPECT_EQ(transfer.num, 1001);
+    EXPECT_EQ(transfer.den, 30000);
+}
+
+// Every way the reader refuses a file: the error box names the file and what is wrong, the run
+// ends with status 5, and neither the prompt nor the editor is reached.
+struct FailureCase {
+    const char* name;
+    const char* fixture;  ///< a fixture file, or nullptr to use `text`
+    std::string text;
+    std::string problem;  ///< the problem line of the box (texts are their keys here)
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ReaderQuietFailure : public Reader, public testing::WithParamInterface<QuietFailure> {};
+class ReaderFailure : public Reader, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(ReaderQuietFailure, EndsTheStageWithoutAMessage) {
-    const QuietFailure& c = GetParam();
+TEST_P(ReaderFailure, ShowsTheProblemAndStopsWithStatus5) {
+    const FailureCase& c = GetParam();
     if (c.fixture)
         add_fixture(c.fixture, "bad.fcpxml");
     else
         write_text(folder() / "bad.fcpxml", c.text);
-    zelvane::DEBUG = true;
-    testing::internal::CaptureStdout();
-    EXPECT_NO_THROW(parse());
-    std::string console = testing::internal::GetCapturedStdout();
-
-    EXPECT_TRUE(fake.dialogs.shown.empty()) << "a dialog was shown: " << fake.dialogs.shown[0].box.text;
-    EXPECT_FALSE(transfer.mc_clip_list.has_value());
-    EXPECT_FALSE(transfer.mc_angle_dict.has_value());
-    EXPECT_EQ(transfer.num.has_value(), c.frame_duration_read);
-    EXPECT_NE(console.find("Traceback: "), std::string::npos) << console;
-    EXPECT_NE(console.find("error during fcpxml parsing\n"), std::string::npos) << console;
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "plain");
+        zelvane::DEBUG = debug;
+        fake.dialogs.shown.clear();
+        testing::internal::CaptureStdout();
+        std::optional<int> status;
+        try {
+            parse();
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
+        std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, zelvane::exit_status::unusable_fcpxml);
+        ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+        const auto& box = fake.dialogs.shown[0].box;
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.icon, desktop::Icon::error);
+        const std::string expected =
+            "The multicam file " + (folder() / "bad.fcpxml").string() + " cannot be used:\n\n" + c.problem +
+            "\n\nPlease choose a folder with the FCPXML file of a multicam timeline, "
+            "or export the timeline again.";
+        if (debug) {
+            EXPECT_EQ(box.text.rfind(expected + "\n\nTraceback: ", 0), 0u) << box.text;
+            EXPECT_NE(console.find("error during fcpxml parsing\n"), std::string::npos) << console;
+        } else {
+            EXPECT_EQ(box.text, expected);
+        }
+        EXPECT_FALSE(transfer.mc_clip_list.has_value());
+        EXPECT_FALSE(transfer.cut_list.has_value());
+    }
 }
 
-constexpr const char* angle_without_asset =
-    R"(<fcpxml><resources><format name="FFVideoFormat1080p25" frameDuration="100/2500s"/>)"
-    R"(<asset name="A" src="a.mov" start="0/2500s"/><media><multicam><mc-angle name="B"/></multicam></media>)"
-    R"(</resources></fcpxml>)";
-constexpr const char* format_without_name =
-    R"(<fcpxml><resources><format frameDuration="100/2500s"/><asset name="A" src="a.mov" start="0/1s"/>)"
-    R"(<media><multicam><mc-angle name="A"/></multicam></media></resources></fcpxml>)";
+std::string document(const std::string& resources, const std::string& spine,
+                     const std::string& sequence = "format=\"r1\"") {
+    return "<fcpxml><resources>" + resources +
+           "</resources><library><event name=\"E\"><project name=\"P\">"
+           "<sequence " +
+           sequence + "><spine>" + spine + "</spine></sequence></project></event></library></fcpxml>";
+}
+
+const std::string format_25 = R"(<format id="r1" name="FFVideoFormat1080p25" frameDuration="100/2500s"/>)";
+const std::string two_angles = R"(<media id="mc" name="MC"><multicam><mc-angle name="A" angleID="a"/>)"
+                               R"(<mc-angle name="B" angleID="b"/></multicam></media>)";
+std::string ten_angles() {
+    std::string angles = R"(<media id="mc" name="MC"><multicam>)";
+    for (int n = 1; n <= 10; ++n)
+        angles += "<mc-angle name=\"Cam" + std::to_string(n) + "\" angleID=\"c" + std::to_string(n) + "\"/>";
+    return angles + "</multicam></media>";
+}
+std::string cut(const std::string& attributes, const std::string& sources) {
+    return "<mc-clip name=\"MC\" " + attributes + ">" + sources + "</mc-clip>";
+}
+const std::string video_a = R"(<mc-source angleID="a"/>)";
+
+const char* const kNoTimeline = "No timeline in it has multicam clips in its storyline.";
 
 INSTANTIATE_TEST_SUITE_P(
-    Documents, ReaderQuietFailure,
+    Documents, ReaderFailure,
     testing::Values(
-        QuietFailure{"NotWellFormed", nullptr, "<fcpxml><resources><format frameDuration=\"1/25s\">", false},
-        QuietFailure{"Empty", nullptr, "", false},
-        QuietFailure{"NoFormat", nullptr, "<fcpxml><resources/></fcpxml>", false},
-        QuietFailure{"FrameDurationMissing", "format_without_frame_duration.fcpxml", nullptr, false},
-        QuietFailure{"FrameDurationNotRational", nullptr,
-                     R"(<fcpxml><resources><format frameDuration="25s"/></resources></fcpxml>)", false},
-        QuietFailure{"AssetWithoutSrc", "asset_without_src.fcpxml", nullptr, true},
-        QuietFailure{"AngleWithoutAsset", nullptr, angle_without_asset, true},
-        QuietFailure{"FormatWithoutName", nullptr, format_without_name, true},
-        QuietFailure{"BillionLaughs", "billion_laughs.fcpxml", nullptr, false},
-        QuietFailure{"InternalEntity", nullptr,
-                     R"(<!DOCTYPE fcpxml [<!ENTITY cam "Cam1">]><fcpxml><resources>)"
-                     R"(<format name="&cam;" frameDuration="100/2500s"/></resources></fcpxml>)",
-                     false}),
-    [](const testing::TestParamInfo<QuietFailure>& param) { return std::string(param.param.name); });
+        FailureCase{
+            "NotWellFormed", nullptr, "<fcpxml><resources><format frameDuration=\"1/25s\">",
+            // libxml2's push parser names the end of the input, wherever the document broke off.
+            "It is not well-formed XML (not a well-formed XML document: Extra content at the end of the "
+            "document, line 1)."},
+        FailureCase{"Empty", nullptr, "",
+                    "It is not well-formed XML (not a well-formed XML document: Extra content at "
+                    "the end of the document, line 1)."},
+        FailureCase{"InternalEntity", nullptr,
+                    R"(<!DOCTYPE fcpxml [<!ENTITY cam "Cam1">]><fcpxml><resources>)"
+                    R"(<format name="&cam;" frameDuration="100/2500s"/></resources></fcpxml>)",
+                    "It declares XML entities, which this tool does not read."},
+        FailureCase{"BillionLaughs", "billion_laughs.fcpxml", "",
+                    "It declares XML entities, which this tool does not read."},
+        FailureCase{"NoFormat", nullptr, document(two_angles, cut(R"(ref="mc")", video_a), ""),
+                    "It names no video format with a frame duration."},
+        FailureCase{"SequenceFormatMissing", nullptr,
+                    document(format_25 + two_angles, cut(R"(ref="mc")", video_a), R"(format="r9")"),
+                    "It names no video format with a frame duration."},
+        FailureCase{"FrameDurationMissing", nullptr,
+                    document(R"(<format id="r1" name="FFVideoFormat1080p25"/>)" + two_angles,
+                             cut(R"(ref="mc")", video_a)),
+                    "It names no video format with a frame duration."},
+        FailureCase{
+            "FrameDurationUnreadable", nullptr,
+            document(R"(<format id="r1" frameDuration="1/0s"/>)" + two_angles, cut(R"(ref="mc")", video_a)),
+            "The time value \"1/0s\" of frameDuration cannot be read: it must be a number of seconds such "
+            "as 1001/30000s, not negative, with a denominator above zero."},
+        FailureCase{"NoTimeline", "no_mc_clip.fcpxml", "", kNoTimeline},
+        FailureCase{"NoLibrary", "asset_without_src.fcpxml", "", kNoTimeline},
+        FailureCase{
+            "McClipsOnlyInTheEvent", "event_only.fcpxml", "",
+            std::string(kNoTimeline) + "\nMulticam clips were found only here: event \"Browser\" (2)"},
+        FailureCase{
+            "OnlyConnectedMcClips", "connected_only.fcpxml", "",
+            std::string(kNoTimeline) + "\nMulticam clips were found only here: project \"Connected\" (2)"},
+        FailureCase{
+            "NoVideoAngle", nullptr,
+            document(format_25 + two_angles,
+                     cut(R"(ref="mc")", video_a) +
+                         cut(R"(ref="mc" offset="7s")", R"(<mc-source angleID="b" srcEnable="audio"/>)")),
+            "Cut 2 at 00:00:07:00: it has no video angle."},
+        FailureCase{"UnknownVideoAngle", nullptr,
+                    document(format_25 + two_angles,
+                             cut(R"(ref="mc" offset="1/25s")", R"(<mc-source angleID="z"/>)")),
+                    "Cut 1 at 00:00:00:01: its video angle \"z\" is not an angle of its multicam clip."},
+        FailureCase{"CameraTen", nullptr,
+                    document(format_25 + ten_angles(), cut(R"(ref="mc")", R"(<mc-source angleID="c10"/>)")),
+                    "Cut 1 at 00:00:00:00: it is on camera 10, but EDIUS switches only cameras 1 to 9 from "
+                    "the keypad."},
+        // The recorder's form is checked the same way: a cut named after the tenth angle.
+        FailureCase{
+            "RecorderCameraTen", nullptr,
+            document(format_25 + ten_angles(), R"(<mc-clip name="Cam10" start="3600s"/>)"),
+            "Cut 1 at 01:00:00:00: it is on camera 10, but EDIUS switches only cameras 1 to 9 from the "
+            "keypad."},
+        FailureCase{"TwoMulticams", nullptr,
+                    document(format_25 + two_angles,
+                             cut(R"(ref="mc")", video_a) + cut(R"(ref="other" offset="2s")", video_a)),
+                    "Cut 2 at 00:00:02:00: it comes from the multicam clip other, but cut 1 comes from mc: "
+                    "all cuts of the "
+                    "timeline must come from one multicam clip."},
+        FailureCase{"MulticamNotInTheFile", nullptr,
+                    document(format_25 + two_angles, cut(R"(ref="r9")", video_a)),
+                    "Cut 1 at 00:00:00:00: its multicam clip r9 is not in the file."},
+        FailureCase{
+            "CutTimeUnreadable", nullptr,
+            document(format_25 + two_angles,
+                     cut(R"(ref="mc")", video_a) + cut(R"(ref="mc" offset="-2s")", video_a)),
+            "Cut 2: The time value \"-2s\" of offset cannot be read: it must be a number of seconds such as "
+            "1001/30000s, not negative, with a denominator above zero."},
+        FailureCase{
+            "CutTimeTooLarge", nullptr,
+            document(format_25 + two_angles, cut(R"(ref="mc" offset="9223372036854775807s")", video_a)),
+            "Cut 1: The time value \"9223372036854775807s\" of offset cannot be read: it must be a number of "
+            "seconds such as 1001/30000s, not negative, with a denominator above zero."},
+        FailureCase{
+            "TcStartUnreadable", nullptr,
+            document(format_25 + two_angles, cut(R"(ref="mc")", video_a), R"(format="r1" tcStart="1.5s")"),
+            "The time value \"1.5s\" of tcStart cannot be read: it must be a number of seconds such as "
+            "1001/30000s, not negative, with a denominator above zero."}),
+    [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
-TEST_F(Reader, CatalogueTextWithWrongPlaceholdersEndsQuietly) {
+TEST_F(Reader, CatalogueTextWithWrongPlaceholdersIsReported) {
     zelvane::bind_message_lookup([](std::string_view key, const std::source_location&) {
         return key == "Please open EDIUS. Create project" ? std::string("%(project)s %s") : std::string(key);
     });
     add_fixture("shoot_25p.fcpxml", "Shoot.fcpxml");
-    EXPECT_NO_THROW(parse());
-    EXPECT_TRUE(fake.dialogs.shown.empty());
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(parse(), QuietStop);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown[0].box.title, "Error");
     EXPECT_FALSE(transfer.mc_clip_list.has_value());
+}
+
+// The chosen file is opened only as a regular file: a FIFO or a folder in its place is refused at
+// once, a link to a file is followed, and a file beyond 256 MB is refused before it is read.
+TEST_F(Reader, OpensOnlyRegularFilesOfBoundedSize) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string problem;
+    } cases[] = {
+        {"fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+         "It is not a regular file."},
+        {"folder", [](const fs::path& file) { fs::create_directory(file); }, "It is not a regular file."},
+        {"sparse 257 MB",
+         [](const fs::path& file) {
+             write_text(file, "<fcpxml/>");
+             fs::resize_file(file, 257ull * 1024 * 1024);
+         },
+         "It is larger than 256 MB."},
+        {"dangling link", [](const fs::path& file) { fs::create_symlink("nowhere.fcpxml", file); },
+         "It cannot be read (open "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes::TempWorkingDir dir;
+        c.make(dir.path() / "take.fcpxml");
+        fakes::FakeDesktop desktop;
+        EDIUS_SHOGUN reader(desktop.view());
+        const auto started = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(reader.parse_fcpxml(dir.path()), QuietStop);
+        testing::internal::GetCapturedStdout();
+        // A FIFO nobody writes to would block a plain open for ever.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        ASSERT_EQ(desktop.dialogs.shown.size(), 1u);
+        EXPECT_NE(desktop.dialogs.shown[0].box.text.find("\n\n" + c.problem), std::string::npos)
+            << desktop.dialogs.shown[0].box.text;
+    }
+
+    add_fixture("shoot_25p.fcpxml", "real.xml");
+    fs::create_symlink(folder() / "real.xml", folder() / "Shoot.fcpxml");
+    parse();
+    EXPECT_EQ(transfer.cut_list.value().size(), 3u);
+}
+
+TEST(Scan, AMegabyteFormatNameIsScannedWithoutRecursion) {
+    const std::string name = "FFVideoFormat" + std::string(1'000'000, '7') + "p25";
+    const std::string text =
+        document("<format id=\"r1\" name=\"" + name + "\" frameDuration=\"100/2500s\"/>" + two_angles,
+                 cut(R"(ref="mc")", video_a));
+    zelvane::MulticamReading reading = zelvane::read_multicam(zelvane::scan_fcpxml_bytes(text));
+    ASSERT_TRUE(reading.prompt.format_name.has_value());
+    EXPECT_EQ(reading.prompt.format_name->size(), name.size());
+    EXPECT_EQ(EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"name", name}}}}),
+              "'" + std::string(1'000'000, '7') + "p 25'");
 }
 
 // Hostile documents: nothing they name may be read.

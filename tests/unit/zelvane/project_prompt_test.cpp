@@ -194,4 +194,88 @@ TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
               "Format '1080p 25'\nTrack Cam 2: clip one.mov\nTrack Cam 1: clip two.mov\nStart tc");
 }
 
+// The prompt of the reader through the shipped catalogue: every fact the user must set up.
+class PreparationThroughShippedCatalogue : public PromptThroughCatalogue {
+protected:
+    void SetUp() override {
+        PromptThroughCatalogue::SetUp();
+        fs::copy(ZV_TRANSLATIONS, dir.path() / "shipped", fs::copy_options::recursive);
+    }
+    static zelvane::PreparationFacts drop_frame_facts() {
+        zelvane::PreparationFacts facts;
+        facts.format_name = "FFVideoFormat1080p2997";
+        facts.timeline = "Concert DF";
+        facts.frame = {1001, 30000};
+        facts.timecode_format = zelvane::TimecodeFormat::df;
+        facts.timecode_start = "01:00:00:00";
+        facts.angles = {{1, "Left", "file:///Concert/Left.mov"}, {2, "Right", std::nullopt}};
+        facts.cut_count = 7;
+        facts.first_cut = "01:00:00:00";
+        facts.last_cut = "01:11:00:02";
+        facts.cameras = {1, 2};
+        facts.not_transferred = 3;
+        return facts;
+    }
+};
+
+TEST_F(PreparationThroughShippedCatalogue, TellsEverythingToSetUpInEachLanguage) {
+    use_catalogue(dir.path() / "shipped", "en");
+    EXPECT_EQ(
+        zelvane::preparation_prompt_text(drop_frame_facts()),
+        "Timeline: Concert DF\n"
+        "Frame rate: 29.97 frames per second, drop frame: set the EDIUS project's timecode to drop frame\n"
+        "Cuts to transfer: 7, from 01:00:00:00 to 01:11:00:02, cameras 1, 2\n"
+        "Multicam clips elsewhere in the file, not transferred: 3\n\n"
+        "Please open EDIUS and create a project that matches the recording.\n\n"
+        "Video format: '1080p 29.97'\n\n"
+        "Tracks, one per camera:\n"
+        "Track Cam 1: please put clip file:///Concert/Left.mov (angle Left)\n"
+        "Track Cam 2: please put clip no clip found (angle Right)\n\n"
+        "Start timecode: 01:00:00:00\n\n"
+        "Press OK when the project is ready, or Cancel to stop.");
+
+    use_catalogue(dir.path() / "shipped", "de");
+    const std::string german = zelvane::preparation_prompt_text(drop_frame_facts());
+    for (const char* part : {"Bildrate: 29,97 Bilder pro Sekunde, Drop-Frame: Stellen Sie den Timecode des "
+                             "EDIUS-Projekts auf Drop-Frame",
+                             "Videoformat: '1080p 29,97'",
+                             "Spur Cam 2: bitte den Clip kein Clip gefunden einf\xc3\xbc"
+                             "gen (Winkel Right)",
+                             "von 01:00:00:00 bis 01:11:00:02, Kameras 1, 2",
+                             "nicht \xc3\xbc"
+                             "bertragen: 3"})
+        EXPECT_NE(german.find(part), std::string::npos) << part << " in\n" << german;
+}
+
+TEST_F(PreparationThroughShippedCatalogue, EveryShippedLanguageFillsEveryFact) {
+    for (const char* locale : {"en", "de", "es", "fr", "it", "nl"}) {
+        SCOPED_TRACE(locale);
+        use_catalogue(dir.path() / "shipped", locale);
+        std::string text;
+        ASSERT_NO_THROW(text = zelvane::preparation_prompt_text(drop_frame_facts()));
+        for (const char* value :
+             {"Concert DF", "29", "01:11:00:02", "1, 2", ": 3", "file:///Concert/Left.mov"})
+            EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    }
+}
+
+TEST(FrameRateText, ShowsUpToThreeDecimals) {
+    const struct {
+        zelvane::FrameDuration frame;
+        const char* text;
+    } cases[] = {{{1001, 30000}, "29.97"}, {{1001, 24000}, "23.976"}, {{1001, 60000}, "59.94"},
+                 {{100, 2500}, "25"},      {{1, 50}, "50"},           {{2, 25}, "12.5"}};
+    for (const auto& c : cases) EXPECT_EQ(zelvane::frame_rate_text(c.frame), c.text) << c.text;
+}
+
+TEST(TimelineHintScan, HandlesAMegabyteNameInOnePass) {
+    const std::string digits(1'000'000, '1');
+    EXPECT_EQ(EDIUS_SHOGUN::EDIUS_get_timeline_hints({format_named("FFVideoFormat" + digits)}), "");
+    EXPECT_EQ(EDIUS_SHOGUN::EDIUS_get_timeline_hints({format_named(digits + "i5994")}),
+              "'" + digits + "i 59.94'");
+    EXPECT_EQ(EDIUS_SHOGUN::EDIUS_get_timeline_hints({format_named("x" + digits + ",")}),
+              "'" + digits + ", '");
+}
+
 }  // namespace

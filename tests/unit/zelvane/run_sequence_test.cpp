@@ -158,7 +158,7 @@ TEST_F(RunSequence, EditorMissingStopsWithItsStatusAndStillStopsTheListener) {
     expect_listener_started_and_stopped();
 }
 
-TEST_F(RunSequence, AFailureNobodyReportsEndsSilentlyAndDebugPrintsItsReport) {
+TEST_F(RunSequence, AListenerThatDoesNotStartIsReportedWithStatus7) {
     struct ThrowingListener : fakes::FakeListener {
         void start(std::function<void(desktop::PressedKey)> callback) override {
             FakeListener::start(std::move(callback));
@@ -169,14 +169,53 @@ TEST_F(RunSequence, AFailureNobodyReportsEndsSilentlyAndDebugPrintsItsReport) {
         SCOPED_TRACE(debug ? "debug" : "plain");
         ThrowingListener listener;
         zelvane::DEBUG = debug;
+        dialogs.shown.clear();
         desktop::Desktop desktop{dialogs,  fake.editor, fake.keyboard, fake.pause,
                                  listener, fake.shell,  fake.system,   fake.clock};
         testing::internal::CaptureStdout();
-        EXPECT_NO_THROW(zelvane::run(desktop));
+        std::optional<int> status;
+        try {
+            zelvane::run(desktop);
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
         console = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(console.find("listener refused") != std::string::npos, debug) << console;
+        EXPECT_EQ(status, zelvane::exit_status::startup_failed);
+        const std::string box = dialogs.shown.back().box.text;
+        EXPECT_EQ(dialogs.shown.back().box.title, "Error");
+        EXPECT_EQ(box.rfind("The Esc key cannot be watched (", 0), 0u) << box;
+        EXPECT_NE(box.find("listener refused"), std::string::npos) << box;
+        EXPECT_EQ(box.find("Traceback: ") != std::string::npos, debug) << box;
+        EXPECT_NE(console.find(box + "\n"), std::string::npos);
+        // Nothing else happens: no welcome box, no editor.
+        EXPECT_EQ(dialogs.shown.size(), debug ? 2u : 1u);
+        EXPECT_TRUE(fake.editor.attach_calls.empty());
+        EXPECT_FALSE(listener.running);
         EXPECT_EQ(zelvane::_edius_tc.load(), nullptr);
     }
+}
+
+TEST_F(RunSequence, AFailureNoStageReportsIsShownAndEndsWithStatus7) {
+    // The viewer control is missing: the click fails in a way the connection does not report.
+    choose_shoot("shoot_25p.fcpxml");
+    fake.editor.controls.clear();
+    EXPECT_EQ(run(), zelvane::exit_status::startup_failed);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().box.title, "Error");
+    EXPECT_EQ(dialogs.shown.back().box.text.rfind("The tool stopped on an unexpected failure (", 0), 0u)
+        << dialogs.shown.back().box.text;
+    EXPECT_FALSE(sent_keys());
+    expect_listener_started_and_stopped();
+}
+
+TEST_F(RunSequence, AnUnusableFileStopsWithStatus5BeforeTheEditor) {
+    choose_shoot("event_only.fcpxml");
+    EXPECT_EQ(run(), zelvane::exit_status::unusable_fcpxml);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"message:" + welcome_title, "folder:", "message:Error"}));
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+    EXPECT_TRUE(fake.protocol.entries.empty());
+    EXPECT_EQ(console.find("get _edius_tc"), std::string::npos);
+    expect_listener_started_and_stopped();
 }
 
 TEST_F(RunSequence, DebugNoticeComesBeforeTheWelcomeBox) {

@@ -1,0 +1,340 @@
+// The streaming pass: libxml2's SAX2 push parser, fed from the file in chunks, with no tree.
+#include "fcpxml_scan.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include "desktop/input_file.h"
+
+namespace zelvane {
+namespace {
+
+// What an open element is to the pass.
+enum class Role {
+    other,
+    fcpxml,
+    resources,
+    format,
+    asset,
+    media,
+    multicam,
+    angle,
+    event,
+    project,
+    sequence,
+    spine,    // the spine of a sequence that may still become the timeline
+    cut,      // an mc-clip of that spine
+    mc_clip,  // any other mc-clip
+};
+
+struct Open {
+    Role role;
+    std::string_view name;  // libxml2's dictionary keeps it while the parser lives
+};
+
+std::string_view text_of(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// The pass's state; every libxml2 callback lands here.
+class Scanner {
+public:
+    FcpxmlFacts facts;
+    std::exception_ptr failure;
+    bool entities = false;
+    xmlParserCtxtPtr context = nullptr;
+    std::string first_error;  // the first error says what is wrong; later ones follow from it
+
+    void start(std::string_view name, int count, const xmlChar** attributes) {
+        const Role parent = open_.empty() ? Role::other : open_.back().role;
+        Role role = Role::other;
+        if (name == "fcpxml") {
+            role = Role::fcpxml;
+            ++fcpxml_depth_;
+        } else if (fcpxml_depth_ == 0) {
+            role = Role::other;
+        } else if (parent == Role::fcpxml && name == "resources") {
+            role = Role::resources;
+        } else if (parent == Role::resources && name == "format") {
+            role = Role::format;
+            facts.formats.push_back(record(count, attributes));
+        } else if (parent == Role::resources && name == "asset") {
+            role = Role::asset;
+            facts.assets.push_back({record(count, attributes), std::nullopt});
+        } else if (parent == Role::asset && name == "media-rep") {
+            AssetFacts& asset = facts.assets.back();
+            AttributeRecord rep = record(count, attributes);
+            const std::string* src = rep.find("src");
+            const std::string* kind = rep.find("kind");
+            // The original media wins over a proxy; otherwise the first one given.
+            if (src && (!asset.media_rep_src || (kind && *kind == "original-media")))
+                asset.media_rep_src = *src;
+        } else if (parent == Role::resources && name == "media") {
+            role = Role::media;
+            AttributeRecord media = record(count, attributes);
+            media_id_ = media.find("id") ? *media.find("id") : "";
+            media_name_ = media.find("name") ? *media.find("name") : "";
+        } else if (parent == Role::media && name == "multicam") {
+            role = Role::multicam;
+            facts.multicams.push_back({media_id_, media_name_, {}});
+        } else if (parent == Role::multicam && name == "mc-angle") {
+            role = Role::angle;
+            facts.multicams.back().angles.push_back({record(count, attributes), std::nullopt});
+        } else if (parent == Role::angle && (name == "asset-clip" || name == "video")) {
+            AngleFacts& angle = facts.multicams.back().angles.back();
+            if (!angle.clip_ref) {
+                AttributeRecord clip = record(count, attributes);
+                if (const std::string* ref = clip.find("ref")) angle.clip_ref = *ref;
+            }
+        } else if (name == "event") {
+            role = Role::event;
+            events_.push_back(named(count, attributes));
+        } else if (name == "project") {
+            role = Role::project;
+            projects_.push_back(named(count, attributes));
+        } else if (parent == Role::project && name == "sequence") {
+            role = Role::sequence;
+            if (!facts.timeline) {
+                candidate_.emplace();
+                candidate_->project_name = projects_.back();
+                candidate_->sequence = record(count, attributes);
+            }
+        } else if (parent == Role::sequence && name == "spine" && candidate_) {
+            role = Role::spine;
+        } else if (name == "mc-clip") {
+            ++facts.mc_clips;
+            if (parent == Role::spine) {
+                role = Role::cut;
+                if (candidate_->cuts.empty()) candidate_->path = path() + "/mc-clip";
+                candidate_->cuts.push_back({record(count, attributes), false, {}});
+            } else {
+                role = Role::mc_clip;
+                count_elsewhere();
+            }
+        } else if (parent == Role::cut && name == "mc-source") {
+            CutFacts& cut = candidate_->cuts.back();
+            if (!cut.has_video_source) {
+                AttributeRecord source = record(count, attributes);
+                const std::string* enabled = source.find("srcEnable");
+                if (!enabled || *enabled == "video" || *enabled == "all") {
+                    cut.has_video_source = true;
+                    cut.video_angle = source.find("angleID") ? *source.find("angleID") : "";
+                }
+            }
+        }
+        open_.push_back({role, name});
+    }
+
+    void end() {
+        const Role role = open_.back().role;
+        open_.pop_back();
+        switch (role) {
+            case Role::fcpxml:
+                --fcpxml_depth_;
+                break;
+            case Role::event:
+                events_.pop_back();
+                break;
+            case Role::project:
+                projects_.pop_back();
+                break;
+            case Role::sequence:
+                if (candidate_ && !candidate_->cuts.empty()) facts.timeline = std::move(candidate_);
+                candidate_.reset();
+                break;
+            default:
+                break;
+        }
+    }
+
+private:
+    AttributeRecord record(int count, const xmlChar** attributes) const {
+        AttributeRecord result;
+        result.attributes.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;
+            std::string name(text_of(attribute[0]));
+            if (attribute[1]) name = std::string(text_of(attribute[1])) + ":" + name;
+            result.attributes.emplace_back(
+                std::move(name), std::string(reinterpret_cast<const char*>(attribute[3]),
+                                             static_cast<std::size_t>(attribute[4] - attribute[3])));
+        }
+        return result;
+    }
+
+    std::string named(int count, const xmlChar** attributes) const {
+        for (int i = 0; i < count; ++i)
+            if (!attributes[5 * i + 1] && text_of(attributes[5 * i]) == "name")
+                return std::string(reinterpret_cast<const char*>(attributes[5 * i + 3]),
+                                   static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]));
+        return "";
+    }
+
+    // "//fcpxml/..." down to the open element.
+    std::string path() const {
+        std::size_t from = open_.size();
+        while (from > 0 && open_[from - 1].role != Role::fcpxml) --from;
+        std::string text = "/";
+        for (std::size_t i = from == 0 ? 0 : from - 1; i < open_.size(); ++i)
+            text += "/" + std::string(open_[i].name);
+        return text;
+    }
+
+    void count_elsewhere() {
+        McClipPlace place{McClipPlace::Kind::file, "", 0};
+        // The nearest enclosing project, else event, else the clip resource it belongs to.
+        for (std::size_t i = open_.size(); i-- > 0;) {
+            if (open_[i].role == Role::project) {
+                place = {McClipPlace::Kind::project, projects_.back(), 0};
+                break;
+            }
+            if (open_[i].role == Role::event) {
+                place = {McClipPlace::Kind::event, events_.back(), 0};
+                break;
+            }
+            if (open_[i].role == Role::media) {
+                place = {McClipPlace::Kind::clip, media_name_, 0};
+                break;
+            }
+        }
+        for (McClipPlace& known : facts.other_places)
+            if (known.kind == place.kind && known.name == place.name) {
+                ++known.count;
+                return;
+            }
+        place.count = 1;
+        facts.other_places.push_back(std::move(place));
+    }
+
+    std::vector<Open> open_;
+    int fcpxml_depth_ = 0;
+    std::vector<std::string> events_, projects_;
+    std::string media_id_, media_name_;
+    std::optional<TimelineFacts> candidate_;
+};
+
+Scanner& scanner_of(void* user) {
+    return *static_cast<Scanner*>(user);
+}
+
+// Failures cannot travel through libxml2: the first one is kept and the parser stopped.
+template <class Body>
+void guarded(void* user, Body body) {
+    Scanner& scanner = scanner_of(user);
+    if (scanner.failure) return;
+    try {
+        body(scanner);
+    } catch (...) {
+        scanner.failure = std::current_exception();
+        xmlStopParser(scanner.context);
+    }
+}
+
+void on_start(void* user, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**,
+              int count, int, const xmlChar** attributes) {
+    guarded(user, [&](Scanner& s) { s.start(text_of(localname), count, attributes); });
+}
+
+void on_end(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+    guarded(user, [](Scanner& s) { s.end(); });
+}
+
+// Entities are how documents reach outside files or blow up in memory: a document that declares
+// any is refused before it is used.
+void on_entity(void* user, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    Scanner& scanner = scanner_of(user);
+    scanner.entities = true;
+    xmlStopParser(scanner.context);
+}
+
+void on_error(void* user, xmlErrorPtr error) {
+    Scanner& scanner = scanner_of(user);
+    if (!error || error->level < XML_ERR_ERROR || !scanner.first_error.empty()) return;
+    std::string text = error->message ? error->message : "unknown error";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    scanner.first_error = text + ", line " + std::to_string(error->line);
+}
+
+xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+// Feeds the parser from `next` (which returns the next chunk, empty at the end).
+template <class Next>
+FcpxmlFacts scan(Next next) {
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = on_start;
+    handler.endElementNs = on_end;
+    handler.entityDecl = on_entity;
+    handler.serror = on_error;
+
+    const xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(refuse_external_entity);
+    struct Restore {
+        xmlExternalEntityLoader loader;
+        ~Restore() { xmlSetExternalEntityLoader(loader); }
+    } restore{previous};
+
+    Scanner scanner;
+    // The first bytes go in at creation, where the encoding is detected from them.
+    std::string_view chunk = next();
+    bool last = chunk.empty();
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+        xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),
+                                static_cast<int>(chunk.size()), nullptr),
+        xmlFreeParserCtxt);
+    if (!context) throw std::bad_alloc();
+    scanner.context = context.get();
+    // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD: nothing is substituted or fetched.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+
+    bool stopped = false;
+    xmlParseChunk(context.get(), nullptr, 0, last ? 1 : 0);
+    for (;;) {
+        if (scanner.failure || scanner.entities || context->disableSAX || !context->wellFormed) {
+            stopped = true;
+            break;
+        }
+        if (last) break;
+        chunk = next();
+        last = chunk.empty();
+        xmlParseChunk(context.get(), chunk.data(), static_cast<int>(chunk.size()), last ? 1 : 0);
+    }
+    if (scanner.failure) std::rethrow_exception(scanner.failure);
+    if (scanner.entities)
+        throw XmlRefused(XmlRefused::Reason::entities, "refused: the XML document declares entities");
+    if (stopped || !context->wellFormed)
+        throw XmlRefused(
+            XmlRefused::Reason::not_well_formed,
+            "not a well-formed XML document: " +
+                (scanner.first_error.empty() ? std::string("unknown error") : scanner.first_error));
+    return std::move(scanner.facts);
+}
+
+constexpr std::size_t chunk_size = 64 * 1024;
+
+}  // namespace
+
+FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes) {
+    desktop::InputFile input(file, max_bytes);
+    std::unique_ptr<char[]> buffer(new char[chunk_size]);
+    return scan([&] { return std::string_view(buffer.get(), input.read(buffer.get(), chunk_size)); });
+}
+
+FcpxmlFacts scan_fcpxml_bytes(std::string_view bytes) {
+    return scan([&] {
+        std::string_view chunk = bytes.substr(0, chunk_size);
+        bytes.remove_prefix(chunk.size());
+        return chunk;
+    });
+}
+
+}  // namespace zelvane

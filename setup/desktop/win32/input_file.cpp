@@ -1,0 +1,50 @@
+// The Win32 file reader: CreateFileW does not wait on a pipe, and GetFileType tells a disk file
+// from a pipe or a device before anything is read.
+#include "desktop/input_file.h"
+
+#include <windows.h>
+
+#include "desktop/utf8_path.h"
+#include "last_error.h"
+
+namespace desktop {
+
+InputFile::InputFile(const std::filesystem::path& file, std::uint64_t max_bytes)
+    : handle_(0), max_bytes_(max_bytes), name_(path_utf8(file)) {
+    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw InputFileError(InputFileError::Reason::cannot_open,
+                             win32::last_call_failure("InputFile " + name_, "CreateFileW"));
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        throw InputFileError(InputFileError::Reason::not_regular, name_ + " is not a regular file");
+    }
+    size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size_ > max_bytes_) {
+        CloseHandle(handle);
+        throw InputFileError(InputFileError::Reason::too_large,
+                             name_ + " has " + std::to_string(size_) + " bytes");
+    }
+}
+
+InputFile::~InputFile() {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+    DWORD got = 0;
+    const DWORD wanted = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, wanted, &got, nullptr))
+        throw InputFileError(InputFileError::Reason::read_failed,
+                             win32::last_call_failure("InputFile " + name_, "ReadFile"));
+    read_ += got;
+    if (read_ > max_bytes_)
+        throw InputFileError(InputFileError::Reason::too_large, name_ + " grew past the limit");
+    return got;
+}
+
+}  // namespace desktop
