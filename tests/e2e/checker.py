@@ -2,10 +2,13 @@
 """Checks what an end-to-end run left behind against what the fixture shoot implies.
 
 The expected keys are worked out here from the FCPXML file itself, independently of the program:
-the frame rate from the first format's frameDuration, each cut's start as a timecode at that
-rate (frames rounded half to even, a frames field that reaches the rate carried into the
-seconds), the camera as the angle's position among the mc-angles, and the editor's key protocol
-for each cut.
+the timeline (the first sequence of a project whose spine holds mc-clips) and its format (the
+sequence's, else the first), each cut's frame (its time divided by the frame duration, exactly,
+rounded half to even) labelled at the nominal rate (the rate rounded up), drop frame when the
+sequence says DF at 30 or 60; the recorder's form (every cut named after an angle: time from
+start, camera by the angle's position among all mc-angles) or the editor's form (time from
+offset, camera by the position of the live video angle in the referenced multicam); and the
+editor's key protocol for each cut.
 
     checker.py text CATALOGUE_DIR KEY            prints the catalogue text of KEY
     checker.py summary RECORD                    prints what the rehearsal editor received
@@ -13,9 +16,11 @@ for each cut.
                         --status N --windows FILE [--escape]
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
+    checker.py unusable --record FILE --workdir DIR --status N --windows FILE
 """
 
 import argparse
+from fractions import Fraction
 import glob
 import math
 import os
@@ -43,38 +48,65 @@ def finish():
 # --- the fixture -------------------------------------------------------------------------------
 
 def rational(text):
+    """A time value "N/Ds" or "Ns" as an exact Fraction of seconds."""
     if text.endswith("s"):
         text = text[:-1]
-    numerator, denominator = text.split("/")[:2]
-    return int(numerator), int(denominator)
+    numerator, _, denominator = text.partition("/")
+    return Fraction(int(numerator), int(denominator or "1"))
 
 
-def timecode(seconds, fps):
-    hours = int(seconds / 3600)
-    minutes = int(math.fmod(seconds / 60, 60))
-    whole = int(math.fmod(seconds, 60))
-    frames = round((seconds - int(seconds)) * fps)  # Python rounds half to even
-    if frames >= math.ceil(fps):
-        frames = 0
-        total = hours * 3600 + minutes * 60 + whole + 1
-        hours, minutes, whole = total // 3600, (total // 60) % 60, total % 60
-    return "%02d:%02d:%02d:%02d" % (hours, minutes, whole, frames)
+def frame_label(frame, rate, drop_frame):
+    """HH:MM:SS:FF of a frame index at a nominal rate; SMPTE drop frame skips the first two (four at
+    60) labels of every minute that is not a multiple of ten."""
+    if drop_frame:
+        dropped = rate // 15
+        ten_minutes, rest = divmod(frame, rate * 600 - dropped * 9)
+        frame += dropped * 9 * ten_minutes
+        if rest > dropped:
+            frame += dropped * ((rest - dropped) // (rate * 60 - dropped))
+    return "%02d:%02d:%02d:%02d" % (frame // (rate * 3600), frame // (rate * 60) % 60, frame // rate % 60,
+                                    frame % rate)
 
 
-def fixture_cuts(folder):
+def timecode(time, frame_duration, drop_frame):
+    frames = round(time / frame_duration)  # Python rounds a Fraction half to even
+    rate = math.ceil(1 / frame_duration)
+    return frame_label(frames, rate, drop_frame and rate in (30, 60))
+
+
+def fixture_file(folder):
     files = [name for name in os.listdir(folder) if name.upper().endswith(".FCPXML")]
     if len(files) != 1:
         raise SystemExit("the fixture folder must hold exactly one FCPXML file: %r" % files)
-    root = ET.parse(os.path.join(folder, files[0])).getroot()
-    num, den = rational(root.find("resources/format").get("frameDuration"))
-    fps = den / num
+    return os.path.join(folder, files[0])
+
+
+def fixture_cuts(folder):
+    root = ET.parse(fixture_file(folder)).getroot()
+    sequence = next(s for project in root.iter("project") for s in project.findall("sequence")
+                    if s.findall("spine/mc-clip"))
+    formats = root.findall("resources/format")
+    chosen = sequence.get("format")
+    form = next(f for f in formats if f.get("id") == chosen) if chosen else formats[0]
+    frame_duration = rational(form.get("frameDuration"))
+    drop_frame = sequence.get("tcFormat") == "DF"
     cameras = {}
-    for position, angle in enumerate(root.iter("mc-angle"), start=1):
+    for position, angle in enumerate(root.findall("resources/media/multicam/mc-angle"), start=1):
         cameras[angle.get("name")] = position
+    clips = sequence.findall("spine/mc-clip")
     cuts = []
-    for clip in root.findall("library/event/project/sequence/spine/mc-clip"):
-        n, d = rational(clip.get("start"))
-        cuts.append((timecode(n / d, fps), cameras[clip.get("name")]))
+    if all(clip.get("name") in cameras for clip in clips):
+        for clip in clips:
+            cuts.append((timecode(rational(clip.get("start", "0s")), frame_duration, drop_frame),
+                         cameras[clip.get("name")]))
+        return cuts
+    for clip in clips:
+        media = next(m for m in root.findall("resources/media") if m.get("id") == clip.get("ref"))
+        angles = [angle.get("angleID") for angle in media.findall("multicam/mc-angle")]
+        live = next(source.get("angleID") for source in clip.findall("mc-source")
+                    if source.get("srcEnable", "all") in ("video", "all"))
+        cuts.append((timecode(rational(clip.get("offset", "0s")), frame_duration, drop_frame),
+                     angles.index(live) + 1))
     return cuts
 
 
@@ -275,6 +307,23 @@ def check_cancelled(args):
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
 
+def check_unusable(args):
+    events = record_events(args.record)
+    check(args.status == 5, "exit status %d, expected 5" % args.status)
+    check(received_input(events, drop_escape=False) == [], "the editor received nothing, not even the click: %r"
+          % received_input(events, drop_escape=False))
+    check(transfer_logs(args.workdir) == [], "no transfer log")
+    lines = console(args.workdir)
+    header = catalogue_text(os.path.join(args.workdir, "_translations"), "The multicam file %s cannot be used:")
+    before, _, after = header.partition("%s")
+    check(any(line.startswith(before) and line.endswith(after) for line in lines),
+          "console shows the error box's first line %r" % header)
+    check("get _edius_tc" not in lines, "the run stopped before the editor connection")
+    titles = windows_seen(args.windows, chooser_title(args.workdir))
+    expected = ["Welcome - v0.61", chooser_title(args.workdir), "Error"]
+    check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
+
+
 def summary(args):
     events = record_events(args.record)
     cuts = [rest.split(" ") for kind, rest in events if kind == "cut"]
@@ -294,7 +343,7 @@ def main():
     text.add_argument("key")
     report = sub.add_parser("summary")
     report.add_argument("record")
-    for name in ("transfer", "refused", "cancelled"):
+    for name in ("transfer", "refused", "cancelled", "unusable"):
         scenario = sub.add_parser(name)
         scenario.add_argument("--record", required=True)
         scenario.add_argument("--workdir", required=True)
@@ -314,7 +363,8 @@ def main():
     if args.command == "summary":
         summary(args)
         return
-    {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled}[args.command](args)
+    {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled,
+     "unusable": check_unusable}[args.command](args)
     finish()
 
 

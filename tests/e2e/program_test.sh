@@ -6,6 +6,12 @@
 #   program_test.sh single|dual     a full transfer of the 25p (single) or 29.97p (dual) fixture
 #   program_test.sh escape          Esc in the middle of the transfer stops before the next cut
 #   program_test.sh wrong-title     the editor titled "EDIUS - project" is not EDIUS: status 1
+#   program_test.sh editor          a full transfer of an editor's 23.976 timeline (camera from the
+#                                   live video angle, time from offset)
+#   program_test.sh dropframe       a full transfer of a 29.97 drop-frame timeline
+#   program_test.sh unusable-CLASS  a file the reader refuses (fixtures/unusable/CLASS.fcpxml, or a
+#                                   FIFO, or a file beyond 256 MB): the error box, nothing reaches the
+#                                   editor, status 5
 #
 # Needs ZV_PROGRAM, ZV_EDITOR and ZV_TRANSLATIONS; exits 77 (skipped) when a binary is missing.
 set -uo pipefail
@@ -58,11 +64,23 @@ case $scenario in
     single | escape | wrong-title) fixture="$here/fixtures/shoot_25p" mode=single ;;
     dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
     cancelled) fixture="" mode=single ;;
+    editor) fixture="$here/fixtures/editor_2398" mode=single ;;
+    dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
+    unusable-*) fixture="" mode=single ;;
     *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 # A folder name with a blank and a non-ASCII letter, as users have them.
 shoot="$tmp/Shoot Köln"
 [ -n "$fixture" ] && cp -r "$fixture" "$shoot"
+case $scenario in
+    unusable-not-regular) mkdir -p "$shoot" && mkfifo "$shoot/Shoot.fcpxml" ;;
+    # Sparse: the size is there without the bytes.
+    unusable-too-large) mkdir -p "$shoot" && truncate -s 257M "$shoot/Shoot.fcpxml" ;;
+    unusable-*)
+        source_file="$here/fixtures/unusable/${scenario#unusable-}.fcpxml"
+        [ -f "$source_file" ] || { echo "unknown scenario $scenario"; exit 2; }
+        mkdir -p "$shoot" && cp "$source_file" "$shoot/Shoot.fcpxml" ;;
+esac
 
 title=EDIUS
 [ "$scenario" = wrong-title ] && title="EDIUS - project"
@@ -96,7 +114,7 @@ case $scenario in
     cancelled)
         step zv_answer "$chooser" Escape
         ;;
-    single | dual)
+    single | dual | editor | dropframe)
         step zv_choose_folder "$chooser" "$shoot"
         step zv_answer "Please read carefully" Return
         step zv_answer_exit 60
@@ -117,6 +135,10 @@ case $scenario in
     wrong-title)
         step zv_choose_folder "$chooser" "$shoot"
         step zv_answer "Please read carefully" Return
+        step zv_answer Error Return
+        ;;
+    unusable-*)
+        step zv_choose_folder "$chooser" "$shoot"
         step zv_answer Error Return
         ;;
 esac
@@ -141,7 +163,7 @@ case $scenario in
     cancelled)
         python3 "$here/checker.py" cancelled --workdir "$workdir" --status "$status" --windows "$windows" \
             --record "$record" || failed=1 ;;
-    single | dual | escape)
+    single | dual | escape | editor | dropframe)
         extra=()
         [ "$scenario" = escape ] && extra=(--escape)
         python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
@@ -149,5 +171,8 @@ case $scenario in
     wrong-title)
         python3 "$here/checker.py" refused --record "$record" --workdir "$workdir" --status "$status" \
             --windows "$windows" --expect-status 1 || failed=1 ;;
+    unusable-*)
+        python3 "$here/checker.py" unusable --record "$record" --workdir "$workdir" --status "$status" \
+            --windows "$windows" || failed=1 ;;
 esac
 exit $failed
