@@ -61,11 +61,10 @@ void run(desktop::Desktop desktop) {
         } catch (...) {
             // Without the listener Esc could not stop a transfer: no transfer starts.
             desktop.listener.stop();
-            transfer.message_box_error(
-                translator::format_positional(_("The Esc key cannot be watched (%s), so a transfer could not "
-                                                "be stopped. Please start the tool "
-                                                "again."),
-                                              {failure_text()}));
+            const std::string text =
+                _("The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the "
+                  "tool again.");
+            transfer.message_box_error(translator::format_positional(text, {failure_text()}));
             throw QuietStop{exit_status::startup_failed};
         }
 
