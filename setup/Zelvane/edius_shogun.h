@@ -12,6 +12,7 @@
 // Everything but fcpxml_reader.cpp and run.cpp is free of wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -87,7 +88,7 @@ public:
     void message_box_error(const std::string& text);
     /// Gives the editor window the focus and confirms that it has it; throws FocusLost if not.
     void EDIUS_set_focus();
-    /// Types the timecode text on the keypad: F5, each digit, Enter.
+    /// Types the timecode text on the keypad: F5, each digit, Enter, each with the focus confirmed.
     void EDIUS_jump_to_tc(const std::string& tc);
 
     /// Keypad key spec of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
@@ -110,6 +111,10 @@ public:
     static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
 
 private:
+    /// Sends one key spec once the focus is confirmed, calls `sent` (if any) right after the
+    /// hand-off, then pauses `delay` counted from the hand-off.
+    void send_key(const std::string& spec, double delay, const std::function<void()>& sent = {});
+
     desktop::Desktop desktop_;
 };
 

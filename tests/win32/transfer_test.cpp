@@ -151,8 +151,9 @@ protected:
     fakes::FakeShell shell_;
     desktop::win32::Win32SystemInfo system_;
     desktop::SystemClock clock_;
+    desktop::win32::Win32ProgressWindow progress_;
     zelvane::EDIUS_SHOGUN transfer_{
-        {dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_}};
+        {dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_, progress_}};
 };
 
 class TransferInMode : public Transfer, public ::testing::WithParamInterface<const char*> {};

@@ -200,6 +200,12 @@ const std::vector<ProgramKey>& program_keys() {
         {"EDIUS runs as administrator, so Windows drops the keys this tool sends. Please close this tool and "
          "start it as administrator.",
          {}},
+        {"PROGRESS_MSG", {"%(camera)s", "%(count)s", "%(cut)s", "%(left)s", "%(timecode)s"}},
+        {"FOCUS_LOST_MSG", {}},
+        {"stopped in cut %(cut)s (%(timecode)s)", {"%(cut)s", "%(timecode)s"}},
+        {"LOG_IN_DOCUMENTS_MSG", {"%(reason)s"}},
+        {"NO_LOG_MSG", {"%(count)s", "%(reason)s"}},
+        {"Transfer in progress. These timecodes have reached EDIUS:", {}},
     };
     return keys;
 }
