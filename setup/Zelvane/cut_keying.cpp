@@ -186,7 +186,18 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
                 EDIUS_jump_to_tc(cut.tc);
                 send_key("{F5}", delay_mc);
                 send_key("{v down}", delay_tc);
-                send_key("{v up}", delay_tc);
+                try {
+                    send_key("{v up}", delay_tc);
+                } catch (...) {
+                    // V is held down: let it go, or the system repeats it into whatever window
+                    // has the focus now. A release types nothing.
+                    try {
+                        desktop_.keyboard.send("{v up}");
+                    } catch (const std::exception& failure) {
+                        console_line("cannot release V:", failure.what());
+                    }
+                    throw;
+                }
                 send_key("{F8}", delay_mc);
                 // Logged the moment its last key is out, so that a run that dies during the pause
                 // still names this cut.

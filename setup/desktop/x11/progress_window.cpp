@@ -18,10 +18,23 @@ constexpr int bar_height = 10;  // px
 constexpr int min_width = 420;  // px
 constexpr const char* font_name = "sans-serif:pixelsize=14";
 
+// One connection and font for every progress window of the process, opened on first use and
+// kept until the process ends: Xft and Xrender keep caches for each display that go wrong when a
+// display is closed and another one opened in its place.
+struct SharedDisplay {
+    Connection connection{"ProgressWindow::show"};
+    XftFont* font = nullptr;
+};
+
+SharedDisplay& shared_display() {
+    static SharedDisplay* shared = new SharedDisplay;
+    return *shared;
+}
+
 }  // namespace
 
 struct X11ProgressWindow::Shown {
-    Connection connection{"ProgressWindow::show"};
+    Connection& connection = shared_display().connection;
     Window window = None;
     GC gc = nullptr;
     XftFont* font = nullptr;
@@ -36,7 +49,6 @@ struct X11ProgressWindow::Shown {
         if (colour_allocated)
             XftColorFree(display, DefaultVisual(display, DefaultScreen(display)),
                          DefaultColormap(display, DefaultScreen(display)), &text_colour);
-        if (font) XftFontClose(display, font);
         if (gc) XFreeGC(display, gc);
         if (window != None) XDestroyWindow(display, window);
         XSync(display, False);

@@ -257,7 +257,8 @@ const char* const kKeyNames[] = {"F5",      "Digit1", "Digit2", "Digit3", "Digit
 class FocusLostBefore : public CutKeying, public testing::WithParamInterface<int> {};
 
 // The second cut loses the focus just before one of its keys and does not get it back on the
-// retry: that key and every later one stay unsent, and only the first cut is logged.
+// retry: that key and every later one stay unsent (but a held V is let go), and only the first
+// cut is logged.
 TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
     const Strings first = expected_cut(timecodes[0], cameras[0]);
     const Strings second = expected_cut(timecodes[1], cameras[1]);
@@ -276,7 +277,10 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
 
     send();
 
-    EXPECT_EQ(fake.protocol.entries, concat({first, before, {"focus", "pause 0.05", "focus"}}));
+    Strings stop{"focus", "pause 0.05", "focus"};
+    // V is down by then: it is let go, or the system would repeat it into the other window.
+    if (std::string(kKeyNames[GetParam()]) == "VUp") stop.push_back("key {v up}");
+    EXPECT_EQ(fake.protocol.entries, concat({first, before, stop}));
     EXPECT_EQ(status, exit_status::transfer_failed);
     EXPECT_EQ(shown_kinds(),
               (Strings{"message: FOCUS_LOST_MSG", "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
