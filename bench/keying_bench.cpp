@@ -110,8 +110,8 @@ void bench(int cuts, desktop::EditorAutomation& automation, desktop::Keyboard& k
     transfer.mc_clip_list.emplace();
     // N cuts at 25 frames per second, 4 s apart from 10:00:00:00, the three cameras in turn.
     for (int i = 0; i < cuts; ++i)
-        transfer.mc_clip_list->push_back(
-            {{{"name", "CAM" + std::to_string(i % 3 + 1)}, {"start", std::to_string(90000 + 100 * i) + "/25s"}}});
+        transfer.mc_clip_list->push_back({{{"name", "CAM" + std::to_string(i % 3 + 1)},
+                                           {"start", std::to_string(90000 + 100 * i) + "/25s"}}});
     transfer.canopusedius = automation.attach("EDIUS", "Canopus.Edius.1");
 
     std::fflush(stdout);
@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("zv_bench_record_" + std::to_string(getpid()) + ".txt");
     std::string editor_path = argv[1], mode_flag = "--mode", mode = "single", record_flag = "--record",
                 record_path = record.string();
-    char* editor_argv[] = {editor_path.data(), mode_flag.data(), mode.data(), record_flag.data(), record_path.data(),
-                           nullptr};
+    char* editor_argv[] = {editor_path.data(), mode_flag.data(),   mode.data(),
+                           record_flag.data(), record_path.data(), nullptr};
     pid_t editor_pid = 0;
     if (posix_spawn(&editor_pid, editor_argv[0], nullptr, nullptr, editor_argv, environ) != 0) {
         std::fprintf(stderr, "cannot start %s\n", argv[1]);

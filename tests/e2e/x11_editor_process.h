@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 inline fs::path scratch_path() {
-    return fs::temp_directory_path() / ("zv_" + std::string(program_invocation_short_name) + "_" + std::to_string(getpid()));
+    return fs::temp_directory_path() /
+           ("zv_" + std::string(program_invocation_short_name) + "_" + std::to_string(getpid()));
 }
 
 inline fs::path scratch_dir() {
@@ -41,7 +42,8 @@ public:
         fs::remove_all(scratch_path(), ignored);
     }
 };
-inline const ::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+inline const ::testing::Environment* const scratch_cleanup =
+    ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 inline std::vector<std::string> read_lines(const fs::path& file) {
     std::ifstream in(file);

@@ -74,7 +74,8 @@ private:
     void find(Window window, std::optional<ProgressSeen>& seen) {
         XClassHint hint{};
         if (XGetClassHint(display_, window, &hint)) {
-            const bool ours = hint.res_class && std::string(hint.res_class) == desktop::x11::progress_window_class;
+            const bool ours =
+                hint.res_class && std::string(hint.res_class) == desktop::x11::progress_window_class;
             if (hint.res_name) XFree(hint.res_name);
             if (hint.res_class) XFree(hint.res_class);
             if (ours) {
@@ -110,14 +111,17 @@ struct EnglishTexts {
     EnglishTexts() {
         bind_message_lookup([](std::string_view key, const std::source_location&) {
             static const std::map<std::string, std::string, std::less<>> texts = {
-                {"PROGRESS_MSG", "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera %(camera)s \u00b7 about "
-                                 "%(left)s s left \u00b7 Esc stops"}};
+                {"PROGRESS_MSG",
+                 "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera %(camera)s \u00b7 about "
+                 "%(left)s s left \u00b7 Esc stops"}};
             auto found = texts.find(key);
             return found == texts.end() ? std::string(key) : found->second;
         });
     }
     ~EnglishTexts() { zelvane::bind_message_lookup({}); }
-    static void bind_message_lookup(zelvane::MessageLookup lookup) { zelvane::bind_message_lookup(std::move(lookup)); }
+    static void bind_message_lookup(zelvane::MessageLookup lookup) {
+        zelvane::bind_message_lookup(std::move(lookup));
+    }
 };
 
 struct Cut {
@@ -153,7 +157,8 @@ std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
                       "key KP_" + std::to_string(cut.camera) + " up ctrl=1", "key Control_L up ctrl=1"});
     std::vector<std::string> first;
     for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i)
-        first.insert(first.end(), groups[static_cast<std::size_t>(i)].begin(), groups[static_cast<std::size_t>(i)].end());
+        first.insert(first.end(), groups[static_cast<std::size_t>(i)].begin(),
+                     groups[static_cast<std::size_t>(i)].end());
     return first;
 }
 
@@ -207,8 +212,8 @@ protected:
     fakes::FakeSystemInfo system_;
     desktop::SystemClock clock_;
     std::unique_ptr<desktop::ProgressWindow> progress_ = desktop::make_progress_window();
-    zelvane::EDIUS_SHOGUN transfer_{{dialogs_, *automation_, *keyboard_, pause_, listener_, shell_, system_,
-                                     clock_, *progress_}};
+    zelvane::EDIUS_SHOGUN transfer_{
+        {dialogs_, *automation_, *keyboard_, pause_, listener_, shell_, system_, clock_, *progress_}};
 };
 
 TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
@@ -245,8 +250,10 @@ TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
     const std::vector<std::string> events = editor.events();
     EXPECT_EQ(keys_of(events), expected);
     // From the first key to the last the editor's window never lost the focus.
-    const auto first_key = std::find_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("key ", 0) == 0; });
-    const auto last_key = std::find_if(events.rbegin(), events.rend(), [](const std::string& e) { return e.rfind("key ", 0) == 0; });
+    const auto first_key = std::find_if(events.begin(), events.end(),
+                                        [](const std::string& e) { return e.rfind("key ", 0) == 0; });
+    const auto last_key = std::find_if(events.rbegin(), events.rend(),
+                                       [](const std::string& e) { return e.rfind("key ", 0) == 0; });
     EXPECT_EQ(std::count(first_key, last_key.base(), "focus out"), 0);
     EXPECT_EQ(shown_texts(), std::vector<std::string>{"yes_no: FINISHED_MSG"});
 }
@@ -281,8 +288,9 @@ TEST_P(X11FocusTaken, NoFurtherKeyGoesOutAnywhere) {
     EXPECT_EQ(keys_of(editor.events()), expected);
     EXPECT_EQ(keys_of(other.events()), other_keys) << "nothing was typed into the other program";
     EXPECT_TRUE(user->has_focus(other_window)) << "the focus stays where the user put it";
-    EXPECT_EQ(shown_texts(), (std::vector<std::string>{"message: FOCUS_LOST_MSG",
-                                                       "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
+    EXPECT_EQ(shown_texts(),
+              (std::vector<std::string>{"message: FOCUS_LOST_MSG",
+                                        "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
 }
 
 // Enter, V's release and the camera chord: keys that come after the last digit.

@@ -100,13 +100,27 @@ std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
 // The last few entries, for failure messages: the lists are too long for GoogleTest to show whole.
 std::string tail(const std::vector<std::string>& lines) {
     std::string text = std::to_string(lines.size()) + " lines, ending";
-    for (std::size_t i = lines.size() > 6 ? lines.size() - 6 : 0; i < lines.size(); ++i) text += " | " + lines[i];
+    for (std::size_t i = lines.size() > 6 ? lines.size() - 6 : 0; i < lines.size(); ++i)
+        text += " | " + lines[i];
     return text;
 }
 
 std::string read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The user clicks `other` once the editor has what was sent so far: the keys already handed to
+// SendInput reach the window that is in front when Windows delivers them, which under load can
+// come after the pause.
+void take_focus_once_received(wine_tests::RecordedEditor& editor, wine_tests::RecordedEditor& other,
+                              const std::vector<std::string>& keys_so_far) {
+    editor.wait_for(
+        [&](const auto& events) {
+            return wine_tests::starting_with(events, "key ").size() >= keys_so_far.size();
+        },
+        3s);
+    other.bring_to_front();
 }
 
 class Transfer : public ::testing::Test {
@@ -242,19 +256,21 @@ TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
     transfer_.EDIUS_get_app();
     // The user clicks another program after the second digit of the second cut.
     constexpr int keys_of_second_cut = 3;  // F5 and two digits
+    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
+    append(expected_keys, cut_keys(kCuts[1], keys_of_second_cut));
     pause_.after = [&](int count) {
-        if (count == kPausesPerCut + keys_of_second_cut) other.bring_to_front();
+        if (count == kPausesPerCut + keys_of_second_cut)
+            take_focus_once_received(editor, other, expected_keys);
     };
 
     EXPECT_EQ(send(), zelvane::exit_status::transfer_failed);
 
-    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
-    append(expected_keys, cut_keys(kCuts[1], keys_of_second_cut));
     EXPECT_EQ(editor.keys(), expected_keys) << tail(editor.keys()) << "\nexpected " << tail(expected_keys);
     EXPECT_TRUE(other.keys().empty()) << "nothing was typed into the other program: " << tail(other.keys());
     EXPECT_EQ(GetForegroundWindow(), other.window()) << "the focus stays where the user put it";
     EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"FOCUS_LOST_MSG"});
-    EXPECT_EQ(shown_texts("yes_no"), std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
+    EXPECT_EQ(shown_texts("yes_no"),
+              std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
     EXPECT_EQ(log_text(),
               "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00")
         << "only the cut whose keys all went out is logged";
@@ -269,21 +285,22 @@ TEST_P(FocusTakenAfterTheLastDigit, NoFurtherKeyGoesOutAnywhere) {
     wine_tests::InProcessEditor& editor = start_editor("single");
     wine_tests::RehearsalEditor other(folder_.path(), {"single", "Other program"});
     transfer_.EDIUS_get_app();
+    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
+    append(expected_keys, cut_keys(kCuts[1], position));
     pause_.after = [&](int count) {
-        if (count == kPausesPerCut + position) other.bring_to_front();
+        if (count == kPausesPerCut + position) take_focus_once_received(editor, other, expected_keys);
     };
 
     EXPECT_EQ(send(), zelvane::exit_status::transfer_failed);
 
-    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
-    append(expected_keys, cut_keys(kCuts[1], position));
     EXPECT_EQ(editor.keys(), expected_keys) << tail(editor.keys()) << "\nexpected " << tail(expected_keys);
     // V, down when the focus went, is let go; a release types nothing.
     const std::vector<std::string> other_keys =
         position == 12 ? std::vector<std::string>{"key up V vk=0x56 ctrl=0"} : std::vector<std::string>{};
     EXPECT_EQ(other.keys(), other_keys) << "nothing was typed into the other program: " << tail(other.keys());
     EXPECT_EQ(GetForegroundWindow(), other.window());
-    EXPECT_EQ(shown_texts("yes_no"), std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
+    EXPECT_EQ(shown_texts("yes_no"),
+              std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
     EXPECT_EQ(log_text(),
               "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00");
 }
@@ -298,8 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, FocusTakenAfterTheLastDigit, ::testing::Values(9,
 // from the editor; it is gone before the finish dialog.
 TEST_F(Transfer, TheProgressWindowCountsTheCutsAndNeverTakesTheFocus) {
     zelvane::bind_message_lookup([](std::string_view key, const std::source_location&) {
-        return key == "PROGRESS_MSG" ? std::string("Cut %(cut)s of %(count)s, %(timecode)s, camera %(camera)s, %(left)s s left")
-                                     : std::string(key);
+        return key == "PROGRESS_MSG"
+                   ? std::string("Cut %(cut)s of %(count)s, %(timecode)s, camera %(camera)s, %(left)s s left")
+                   : std::string(key);
     });
     struct Unbind {
         ~Unbind() { zelvane::bind_message_lookup({}); }
@@ -327,8 +345,8 @@ TEST_F(Transfer, TheProgressWindowCountsTheCutsAndNeverTakesTheFocus) {
     EXPECT_EQ(unfocused, 0) << "pauses after which the editor was not the foreground window";
     EXPECT_EQ(without_window, 0) << "pauses after which the progress window was not on the screen";
     EXPECT_EQ(first_pause_of_cut, (std::vector<std::string>{"Cut 1 of 3, 00:00:00:00, camera 1, 2 s left",
-                                                             "Cut 2 of 3, 00:04:48:05, camera 2, 1 s left",
-                                                             "Cut 3 of 3, 01:00:01:00, camera 3, 1 s left"}));
+                                                            "Cut 2 of 3, 00:04:48:05, camera 2, 1 s left",
+                                                            "Cut 3 of 3, 01:00:01:00, camera 3, 1 s left"}));
     EXPECT_EQ(progress_.window(), nullptr) << "closed before the finish dialog";
     EXPECT_EQ(FindWindowW(desktop::win32::progress_window_class, nullptr), nullptr);
 }
@@ -362,7 +380,8 @@ TEST(Win32ProgressWindow, ShowsItsTextWithoutEverTakingTheForeground) {
     GetWindowTextW(window, text, 128);
     EXPECT_EQ(desktop::win32::narrow(text), "Cut 2 of 2 \u00b7 10:00:04:00");
     // A click on it does not activate it either.
-    EXPECT_EQ(SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+    EXPECT_EQ(SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(window),
+                           MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
               MA_NOACTIVATE);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(GetForegroundWindow(), editor.window()) << "the editor keeps the foreground";
