@@ -3,7 +3,10 @@
 // against the sum of the fixed pauses (0.70 s a cut), with the time each key send and each focus
 // check took. It never fails on a time.
 //
-//   keying_bench REHEARSAL_EDITOR [N...]     on the display in $DISPLAY
+//   keying_bench REHEARSAL_EDITOR [--after-send] [N...]     on the display in $DISPLAY
+//
+// --after-send sleeps each pause after the send has returned, the way the pacing was before it
+// counted from the hand-off, for comparison.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -82,6 +85,34 @@ private:
     Clock::time_point started_;
 };
 
+// Each pause slept in full after the send returned: the send time adds to it.
+class AfterSendPause : public desktop::Pause {
+public:
+    void sleep(double seconds) override { real_.sleep(seconds); }
+    void sleep_since(Moment, double seconds) override { real_.sleep(seconds); }
+
+private:
+    desktop::ThreadPause real_;
+};
+
+// Measures how late each pause ends against its deadline: the time the system takes to wake the
+// thread, which the program does not control.
+class LatenessPause : public desktop::Pause {
+public:
+    explicit LatenessPause(desktop::Pause& real) : real_(real) {}
+    void sleep(double seconds) override { real_.sleep(seconds); }
+    void sleep_since(Moment since, double seconds) override {
+        real_.sleep_since(since, seconds);
+        const auto deadline =
+            since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        lateness.push_back(std::max(0.0, seconds_between(deadline, Clock::now())));
+    }
+    std::vector<double> lateness;
+
+private:
+    desktop::Pause& real_;
+};
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -92,13 +123,15 @@ double worst(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
-void bench(int cuts, desktop::EditorAutomation& automation, desktop::Keyboard& keyboard,
+void bench(int cuts, bool after_send, desktop::EditorAutomation& automation, desktop::Keyboard& keyboard,
            desktop::ProgressWindow& progress) {
     fakes::TempWorkingDir working_dir;
     fakes::ScriptedDialogs dialogs;
     TimingEditor editor(automation);
     TimingKeyboard timed(keyboard);
-    desktop::ThreadPause pause;
+    desktop::ThreadPause deadline_pause;
+    AfterSendPause after_send_pause;
+    LatenessPause pause(after_send ? static_cast<desktop::Pause&>(after_send_pause) : deadline_pause);
     fakes::FakeListener listener;
     fakes::FakeShell shell;
     fakes::FakeSystemInfo system;
@@ -125,7 +158,8 @@ void bench(int cuts, desktop::EditorAutomation& automation, desktop::Keyboard& k
 
     const double pauses = cuts * (10 * transfer.delay_tc + 5 * transfer.delay_mc);
     const double wall = timed.first ? seconds_between(*timed.first, end) : 0;
-    std::printf("cuts:                          %d\n", cuts);
+    std::printf("cuts:                          %d (pauses %s)\n", cuts,
+                after_send ? "after the send returned" : "from the hand-off");
     std::printf("key sends:                     %zu of %d\n", timed.times.size(), cuts * 15);
     std::printf("sum of the fixed pauses:       %.3f s\n", pauses);
     std::printf("first key to the stage's end:  %.3f s\n", wall);
@@ -133,8 +167,13 @@ void bench(int cuts, desktop::EditorAutomation& automation, desktop::Keyboard& k
                 (wall - pauses) / cuts * 1000);
     std::printf("key send, median / worst:      %.1f / %.1f us\n", median(timed.times) * 1e6,
                 worst(timed.times) * 1e6);
-    std::printf("focus check, median / worst:   %.1f / %.1f us (%zu checks)\n\n", median(editor.times) * 1e6,
+    std::printf("focus check, median / worst:   %.1f / %.1f us (%zu checks)\n", median(editor.times) * 1e6,
                 worst(editor.times) * 1e6, editor.times.size());
+    double late = 0;
+    for (double value : pause.lateness) late += value;
+    std::printf("pause ends late, median / worst: %.1f / %.1f us, in all %.3f s\n",
+                median(pause.lateness) * 1e6, worst(pause.lateness) * 1e6, late);
+    std::printf("overhead without the lateness: %.3f %%\n\n", ((wall - late) / pauses - 1) * 100);
 }
 
 }  // namespace
@@ -145,7 +184,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<int> counts;
-    for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    bool after_send = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--after-send")
+            after_send = true;
+        else
+            counts.push_back(std::atoi(argv[i]));
+    }
     if (counts.empty()) counts = {40, 400};
 
     const std::filesystem::path record =
@@ -170,7 +215,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<desktop::EditorAutomation> automation = desktop::make_editor_automation();
     std::unique_ptr<desktop::Keyboard> keyboard = desktop::make_keyboard();
     std::unique_ptr<desktop::ProgressWindow> progress = desktop::make_progress_window();
-    for (int cuts : counts) bench(cuts, *automation, *keyboard, *progress);
+    for (int cuts : counts) bench(cuts, after_send, *automation, *keyboard, *progress);
 
     kill(editor_pid, SIGTERM);
     waitpid(editor_pid, nullptr, 0);

@@ -126,8 +126,8 @@ void EDIUS_SHOGUN::send_key(const std::string& spec, double delay, const std::fu
     desktop_.pause.sleep_since(handed, delay);
 }
 
-void EDIUS_SHOGUN::EDIUS_jump_to_tc(const std::string& tc) {
-    send_key("{F5}", delay_mc);
+void EDIUS_SHOGUN::EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key) {
+    send_key("{F5}", delay_mc, after_first_key);
     for (char c : tc) {
         if (c < '0' || c > '9') {
             // A separator sends nothing; the focus is checked for it all the same.
@@ -175,15 +175,17 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
                     break;
                 }
                 const double left = static_cast<double>(plan.size() - index) * per_cut;
-                progress.show({translator::format_named(_("PROGRESS_MSG"),
-                                                        {{"cut", std::to_string(index + 1)},
-                                                         {"count", std::to_string(plan.size())},
-                                                         {"timecode", cut.tc},
-                                                         {"camera", std::to_string(cut.camera_number)},
-                                                         {"left", std::to_string(std::lround(left))}}),
-                               static_cast<double>(index) / static_cast<double>(plan.size())});
+                const desktop::Progress shown{
+                    translator::format_named(_("PROGRESS_MSG"),
+                                             {{"cut", std::to_string(index + 1)},
+                                              {"count", std::to_string(plan.size())},
+                                              {"timecode", cut.tc},
+                                              {"camera", std::to_string(cut.camera_number)},
+                                              {"left", std::to_string(std::lround(left))}}),
+                    static_cast<double>(index) / static_cast<double>(plan.size())};
                 console_line("_timecode start,fps:", cut.tc, decimal(cut.start), decimal(fps));
-                EDIUS_jump_to_tc(cut.tc);
+                // Repainted in the pause after the cut's first key, so that it costs no time.
+                EDIUS_jump_to_tc(cut.tc, [&] { progress.show(shown); });
                 send_key("{F5}", delay_mc);
                 send_key("{v down}", delay_tc);
                 try {

@@ -88,8 +88,9 @@ public:
     void message_box_error(const std::string& text);
     /// Gives the editor window the focus and confirms that it has it; throws FocusLost if not.
     void EDIUS_set_focus();
-    /// Types the timecode text on the keypad: F5, each digit, Enter, each with the focus confirmed.
-    void EDIUS_jump_to_tc(const std::string& tc);
+    /// Types the timecode text on the keypad: F5, each digit, Enter, each with the focus confirmed;
+    /// calls `after_first_key` (if any) right after F5 is handed over, within its pause.
+    void EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key = {});
 
     /// Keypad key spec of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
     /// digits and camera numbers alike; other numbers have no entry.

@@ -20,6 +20,7 @@
 #include "desktop/desktop.h"
 #include "desktop/x11/progress_window.h"
 #include "desktop/x11/x11_display.h"
+#include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 #include "x11_editor_process.h"
 
@@ -106,24 +107,6 @@ private:
     Display* display_;
 };
 
-// Binds `_` to the English texts the checks read.
-struct EnglishTexts {
-    EnglishTexts() {
-        bind_message_lookup([](std::string_view key, const std::source_location&) {
-            static const std::map<std::string, std::string, std::less<>> texts = {
-                {"PROGRESS_MSG",
-                 "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera %(camera)s \u00b7 about "
-                 "%(left)s s left \u00b7 Esc stops"}};
-            auto found = texts.find(key);
-            return found == texts.end() ? std::string(key) : found->second;
-        });
-    }
-    ~EnglishTexts() { zelvane::bind_message_lookup({}); }
-    static void bind_message_lookup(zelvane::MessageLookup lookup) {
-        zelvane::bind_message_lookup(std::move(lookup));
-    }
-};
-
 struct Cut {
     const char* angle;
     const char* start;
@@ -201,7 +184,9 @@ protected:
         return texts;
     }
 
-    EnglishTexts texts_;
+    fakes::BoundCatalogue texts_{fakes::Texts{{"PROGRESS_MSG",
+                                               "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera "
+                                               "%(camera)s \u00b7 about %(left)s s left \u00b7 Esc stops"}}};
     fakes::TempWorkingDir working_dir_;
     fakes::ScriptedDialogs dialogs_;
     std::unique_ptr<desktop::EditorAutomation> automation_ = desktop::make_editor_automation();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Zelvane/edius_shogun.h"
-#include "Zelvane/messages.h"
+#include "bound_catalogue.h"
 #include "fake_desktop.h"
 #include "rehearsal_process.h"
 #include "wide_text.h"
@@ -314,14 +314,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, FocusTakenAfterTheLastDigit, ::testing::Values(9,
 // The progress window is up while the cuts are keyed, counts them, and never takes the focus
 // from the editor; it is gone before the finish dialog.
 TEST_F(Transfer, TheProgressWindowCountsTheCutsAndNeverTakesTheFocus) {
-    zelvane::bind_message_lookup([](std::string_view key, const std::source_location&) {
-        return key == "PROGRESS_MSG"
-                   ? std::string("Cut %(cut)s of %(count)s, %(timecode)s, camera %(camera)s, %(left)s s left")
-                   : std::string(key);
-    });
-    struct Unbind {
-        ~Unbind() { zelvane::bind_message_lookup({}); }
-    } unbind;
+    fakes::BoundCatalogue catalogue{
+        {{"PROGRESS_MSG", "Cut %(cut)s of %(count)s, %(timecode)s, camera %(camera)s, %(left)s s left"}}};
     wine_tests::InProcessEditor& editor = start_editor("single");
     transfer_.EDIUS_get_app();
     std::vector<std::string> first_pause_of_cut;

@@ -16,6 +16,7 @@
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
 #include "desktop/utf8_path.h"
+#include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 
 namespace zelvane {
@@ -69,18 +70,8 @@ std::string log_text(const std::string& count, const std::string& timecodes) {
     return header + timecodes;
 }
 
-using Texts = std::map<std::string, std::string, std::less<>>;
-
-// Binds `_` to a small catalogue for the test's lifetime; other keys come back as themselves.
-struct Catalogue {
-    explicit Catalogue(Texts texts) {
-        bind_message_lookup([texts = std::move(texts)](std::string_view key, const std::source_location&) {
-            auto found = texts.find(key);
-            return found == texts.end() ? std::string(key) : found->second;
-        });
-    }
-    ~Catalogue() { bind_message_lookup({}); }
-};
+using Texts = fakes::Texts;
+using Catalogue = fakes::BoundCatalogue;
 
 struct DebugMode {
     explicit DebugMode(bool on) : previous(DEBUG) { DEBUG = on; }

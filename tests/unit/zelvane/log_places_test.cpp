@@ -17,6 +17,7 @@
 #include "Zelvane/messages.h"
 #include "desktop/utf8_path.h"
 #include "desktop/x11/system_info.h"
+#include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 
 namespace zelvane {
@@ -89,21 +90,9 @@ private:
     fs::path previous_;
 };
 
-using Texts = std::map<std::string, std::string, std::less<>>;
-
 class LogPlaces : public testing::Test {
 protected:
     LogPlaces() {
-        bind_message_lookup([](std::string_view key, const std::source_location&) {
-            static const Texts texts = {
-                {"FINISHED_MSG", "Sent %(count)s. Log: %(path)s"},
-                {"LOG_IN_DOCUMENTS_MSG", "Moved (%(reason)s)"},
-                {"NO_LOG_MSG", "Sent %(count)s, no log: %(reason)s"},
-                {"App did send the following list of timecodes (count: %s) to EDIUS:", "Sent %s:"},
-            };
-            auto found = texts.find(key);
-            return found == texts.end() ? std::string(key) : found->second;
-        });
         shogun.num = 100;
         shogun.den = 2500;
         shogun.mc_angle_dict = AngleNumbers{{"Cam A", 1}, {"Cam B", 2}};
@@ -111,7 +100,6 @@ protected:
                                                            {{{"name", "Cam B"}, {"start", "7205/25s"}}}};
         shogun.canopusedius = fake.editor.window;
     }
-    ~LogPlaces() override { bind_message_lookup({}); }
 
     std::optional<int> send() {
         testing::internal::CaptureStdout();
@@ -125,6 +113,12 @@ protected:
         return status;
     }
 
+    fakes::BoundCatalogue catalogue{fakes::Texts{
+        {"FINISHED_MSG", "Sent %(count)s. Log: %(path)s"},
+        {"LOG_IN_DOCUMENTS_MSG", "Moved (%(reason)s)"},
+        {"NO_LOG_MSG", "Sent %(count)s, no log: %(reason)s"},
+        {"App did send the following list of timecodes (count: %s) to EDIUS:", "Sent %s:"},
+    }};
     const fs::path log_name = "fcpxml_mc_cut_transfer_log_1700000000.txt";
     const std::string log_text = "Sent 2:\n\n01:00:00:00\n00:04:48:05";
     fakes::TempWorkingDir documents;  // a writable folder; the tests move the working directory
