@@ -59,9 +59,10 @@ int main() {
         std::unique_ptr<desktop::Keyboard> keyboard = desktop::make_keyboard();
         std::unique_ptr<desktop::KeyListener> listener = desktop::make_key_listener();
         std::unique_ptr<desktop::Shell> shell = desktop::make_shell();
+        std::unique_ptr<desktop::ProgressWindow> progress = desktop::make_progress_window();
         desktop::ThreadPause pause;
         desktop::SystemClock clock;
-        run({*dialogs, *editor, *keyboard, pause, *listener, *shell, *system, clock});
+        run({*dialogs, *editor, *keyboard, pause, *listener, *shell, *system, clock, *progress});
         return 0;
     } catch (const QuietStop& stop) {
         return stop.status;

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "transfer_log.h"
+#include "translator/text_format.h"
 
 namespace zelvane {
 
@@ -25,6 +27,7 @@ struct PlannedCut {
     double start;        // seconds
     std::string tc;      // start as timecode text
     std::string camera;  // keydict entry of the camera number
+    int camera_number = 0;
 };
 
 // Shortest text that reads back as the same double ("288.2", "25").
@@ -75,6 +78,7 @@ std::vector<PlannedCut> plan_cuts(const EDIUS_SHOGUN& transfer, double& fps) {
                 throw std::out_of_range("camera " + std::to_string(angle->second) + " of \"" + name +
                                         "\" has no keypad digit");
             planned.camera = key->second;
+            planned.camera_number = angle->second;
             plan.push_back(std::move(planned));
         } catch (const std::exception& e) {
             throw std::invalid_argument("cut " + std::to_string(i + 1) + ": " + e.what());
@@ -85,20 +89,68 @@ std::vector<PlannedCut> plan_cuts(const EDIUS_SHOGUN& transfer, double& fps) {
 
 }  // namespace
 
-void EDIUS_SHOGUN::EDIUS_jump_to_tc(const std::string& tc) {
+namespace {
+
+// The pauses of one cut: eight digits and two halves of V at delay_tc, five keys at delay_mc.
+double cut_seconds(double delay_tc, double delay_mc) {
+    return 10 * delay_tc + 5 * delay_mc;
+}
+
+// Keeps the progress window up while the cuts are keyed, and off the screen for every dialog
+// after them, however the keying ends. A window that cannot be shown is only reported: the
+// transfer does not need it.
+class ProgressShown {
+public:
+    explicit ProgressShown(desktop::ProgressWindow& window) : window_(window) {}
+    ~ProgressShown() { close(); }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+
+    void show(const desktop::Progress& progress) {
+        if (broken_) return;
+        try {
+            window_.show(progress);
+        } catch (const std::exception& failure) {
+            broken_ = true;
+            console_line("progress window:", failure.what());
+        }
+    }
+    void close() {
+        try {
+            window_.close();
+        } catch (const std::exception& failure) {
+            console_line("progress window:", failure.what());
+        }
+    }
+
+private:
+    desktop::ProgressWindow& window_;
+    bool broken_ = false;
+};
+
+}  // namespace
+
+void EDIUS_SHOGUN::send_key(const std::string& spec, double delay, const std::function<void()>& sent) {
     EDIUS_set_focus();
-    desktop_.keyboard.send("{F5}");
-    desktop_.pause.sleep(delay_mc);
+    const desktop::Pause::Moment handed = desktop_.pause.now();
+    desktop_.keyboard.send(spec);
+    if (sent) sent();
+    desktop_.pause.sleep_since(handed, delay);
+}
+
+void EDIUS_SHOGUN::EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key) {
+    send_key("{F5}", delay_mc, after_first_key);
     for (char c : tc) {
-        EDIUS_set_focus();
-        if (c < '0' || c > '9') continue;
+        if (c < '0' || c > '9') {
+            // A separator sends nothing; the focus is checked for it all the same.
+            EDIUS_set_focus();
+            continue;
+        }
         const std::string& spec = keydict.at(c - '0');
         console_line("send:", c, spec);
-        desktop_.keyboard.send(spec);
-        desktop_.pause.sleep(delay_tc);
+        send_key(spec, delay_tc);
     }
-    desktop_.keyboard.send("{VK_RETURN}");
-    desktop_.pause.sleep(delay_mc);
+    send_key("{VK_RETURN}", delay_mc);
 }
 
 void EDIUS_SHOGUN::EDIUS_send_tc_list() {
@@ -116,39 +168,75 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
         double fps = 0;
         const std::vector<PlannedCut> plan = plan_cuts(*this, fps);
 
-        // Only cuts whose keys all went out; a cut cut short by a lost focus is not listed.
-        std::vector<std::string> sent;
+        // Only cuts whose keys all went out with the focus confirmed; a cut cut short is not listed.
+        TransferRecord record(desktop_.clock, desktop_.system.documents_folder());
+        record.begin();
+        ProgressShown progress(desktop_.progress);
+        std::string stopped_in;
+        const double per_cut = cut_seconds(delay_tc, delay_mc);
+        std::size_t index = 0;
         try {
-            for (const PlannedCut& cut : plan) {
+            for (; index < plan.size(); ++index) {
+                const PlannedCut& cut = plan[index];
                 const bool stop = stopp.load();
                 console_line("self.stopp", flag_text(stop));
                 if (stop) {
+                    progress.close();
                     desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Finished"),
                                                   desktop::Buttons::ok, desktop::Icon::none, false});
                     break;
                 }
+                const double left = static_cast<double>(plan.size() - index) * per_cut;
+                const desktop::Progress shown{
+                    translator::format_named(_("PROGRESS_MSG"),
+                                             {{"cut", std::to_string(index + 1)},
+                                              {"count", std::to_string(plan.size())},
+                                              {"timecode", cut.tc},
+                                              {"camera", std::to_string(cut.camera_number)},
+                                              {"left", std::to_string(std::lround(left))}}),
+                    static_cast<double>(index) / static_cast<double>(plan.size())};
                 console_line("_timecode start,fps:", cut.tc, decimal(cut.start), decimal(fps));
-                EDIUS_jump_to_tc(cut.tc);
-                desktop_.keyboard.send("{F5}");
-                desktop_.pause.sleep(delay_mc);
-                desktop_.keyboard.send("{v down}");
-                desktop_.pause.sleep(delay_tc);
-                desktop_.keyboard.send("{v up}");
-                desktop_.pause.sleep(delay_tc);
-                desktop_.keyboard.send("{F8}");
-                desktop_.pause.sleep(delay_mc);
-                desktop_.keyboard.send("^" + cut.camera);
-                desktop_.pause.sleep(delay_mc);
-                sent.push_back(cut.tc);
+                // Repainted in the pause after the cut's first key, so that it costs no time.
+                EDIUS_jump_to_tc(cut.tc, [&] { progress.show(shown); });
+                send_key("{F5}", delay_mc);
+                send_key("{v down}", delay_tc);
+                try {
+                    send_key("{v up}", delay_tc);
+                } catch (...) {
+                    // V is held down: let it go, or the system repeats it into whatever window
+                    // has the focus now. A release types nothing.
+                    try {
+                        desktop_.keyboard.send("{v up}");
+                    } catch (const std::exception& failure) {
+                        console_line("cannot release V:", failure.what());
+                    }
+                    throw;
+                }
+                send_key("{F8}", delay_mc);
+                // Logged the moment its last key is out, so that a run that dies during the pause
+                // still names this cut.
+                send_key("^" + cut.camera, delay_mc, [&] { record.add(cut.tc); });
             }
         } catch (const FocusLost&) {
             // Keys typed into whatever took the focus would do harm there: stop keying, then tell
-            // the user how many cuts did reach the editor.
+            // the user how many cuts did reach the editor and which one to check.
+            progress.close();
+            message_box_error(_("FOCUS_LOST_MSG"));
+            stopped_in =
+                translator::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
+                                         {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
+        } catch (const std::exception&) {
+            progress.close();
             report_failure(std::current_exception());
+            stopped_in =
+                translator::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
+                                         {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         }
+        progress.close();
 
-        const std::filesystem::path log = write_transfer_log(desktop_.clock, sent);
-        show_finish_dialog(desktop_, sent.size(), log);
+        const LogOutcome log = record.finish();
+        const bool logged = show_transfer_end(desktop_, record.timecodes().size(), log, stopped_in);
+        if (!logged || !stopped_in.empty()) throw QuietStop{exit_status::transfer_failed};
     } catch (const QuietStop&) {
         throw;
     } catch (...) {

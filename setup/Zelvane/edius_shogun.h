@@ -13,6 +13,7 @@
 // Everything but fcpxml_reader.cpp, fcpxml_scan.cpp and run.cpp is free of wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -96,8 +97,9 @@ public:
     void message_box_error(const std::string& text);
     /// Gives the editor window the focus and confirms that it has it; throws FocusLost if not.
     void EDIUS_set_focus();
-    /// Types the timecode text on the keypad: F5, each digit, Enter.
-    void EDIUS_jump_to_tc(const std::string& tc);
+    /// Types the timecode text on the keypad: F5, each digit, Enter, each with the focus confirmed;
+    /// calls `after_first_key` (if any) right after F5 is handed over, within its pause.
+    void EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key = {});
 
     /// Keypad key spec of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
     /// digits and camera numbers alike; other numbers have no entry.
@@ -119,6 +121,10 @@ public:
     static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
 
 private:
+    /// Sends one key spec once the focus is confirmed, calls `sent` (if any) right after the
+    /// hand-off, then pauses `delay` counted from the hand-off.
+    void send_key(const std::string& spec, double delay, const std::function<void()>& sent = {});
+
     desktop::Desktop desktop_;
 };
 

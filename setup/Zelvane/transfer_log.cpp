@@ -1,5 +1,10 @@
-// The transfer log file and the finish dialog.
+// The transfer log file, written as the transfer goes, and the finish dialog.
 #include "transfer_log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <system_error>
 
 #include "desktop/text_file.h"
 #include "desktop/utf8_path.h"
@@ -7,11 +12,21 @@
 #include "translator/text_format.h"
 
 namespace zelvane {
+namespace {
+
+std::string log_name(const char* stem, std::chrono::system_clock::time_point time) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    return stem + std::to_string(seconds) + ".txt";
+}
+
+std::string what_of(const std::exception& failure) {
+    return failure.what();
+}
+
+}  // namespace
 
 std::filesystem::path transfer_log_path(std::chrono::system_clock::time_point now) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    return std::filesystem::current_path() /
-           ("fcpxml_mc_cut_transfer_log_" + std::to_string(seconds) + ".txt");
+    return std::filesystem::current_path() / log_name("fcpxml_mc_cut_transfer_log_", now);
 }
 
 std::string transfer_log_text(const std::vector<std::string>& timecodes) {
@@ -33,10 +48,137 @@ std::filesystem::path write_transfer_log(const desktop::Clock& clock,
     return log;
 }
 
+TransferRecord::TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents)
+    : clock_(clock) {
+    std::error_code error;
+    std::filesystem::path working = std::filesystem::current_path(error);
+    if (error) working.clear();
+    folders_.push_back(working);
+    if (documents && !documents->empty()) {
+        const bool same = !working.empty() && std::filesystem::equivalent(working, *documents, error);
+        if (!same) folders_.push_back(*documents);
+    }
+}
+
+void TransferRecord::note_failure(std::size_t folder, const std::string& reason) {
+    if (folder == 0 && working_dir_reason_.empty()) working_dir_reason_ = reason;
+    last_reason_ = reason;
+}
+
+// Writes the header and every timecode so far into a new in-progress file in `folder`.
+bool TransferRecord::open_in(std::size_t folder) {
+    if (folders_[folder].empty()) {
+        note_failure(folder, "the working directory cannot be read");
+        return false;
+    }
+    const std::filesystem::path file = folders_[folder] / name_;
+    std::string text = _("Transfer in progress. These timecodes have reached EDIUS:") + "\n\n";
+    for (const std::string& timecode : timecodes_) text += timecode + "\n";
+    file_ = std::ofstream(file, std::ios::binary | std::ios::trunc);
+    if (file_) file_ << desktop::system_text_bytes(text);
+    if (file_) file_.flush();
+    if (file_) {
+        folder_ = folder;
+        open_ = true;
+        return true;
+    }
+    const int error = errno;
+    file_ = std::ofstream();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    note_failure(folder, "cannot write " + desktop::path_utf8(file) + ": " + std::strerror(error));
+    return false;
+}
+
+void TransferRecord::begin() {
+    name_ = log_name("fcpxml_mc_cut_transfer_in_progress_", clock_.now());
+    for (std::size_t folder = 0; folder < folders_.size(); ++folder)
+        if (open_in(folder)) return;
+}
+
+void TransferRecord::add(const std::string& timecode) {
+    timecodes_.push_back(timecode);
+    if (!open_) return;
+    file_ << desktop::system_text_bytes(timecode + "\n");
+    file_.flush();
+    if (file_) return;
+    // The folder has no room left: take the whole record to the next folder that has.
+    const int error = errno;
+    file_ = std::ofstream();
+    open_ = false;
+    const std::filesystem::path file = folders_[folder_] / name_;
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    note_failure(folder_, "cannot write " + desktop::path_utf8(file) + ": " + std::strerror(error));
+    for (std::size_t folder = folder_ + 1; folder < folders_.size(); ++folder)
+        if (open_in(folder)) return;
+}
+
+std::optional<std::filesystem::path> TransferRecord::in_progress_file() const {
+    if (!open_) return std::nullopt;
+    return folders_[folder_] / name_;
+}
+
+LogOutcome TransferRecord::finish() {
+    const std::optional<std::filesystem::path> in_progress = in_progress_file();
+    if (open_) file_.close();
+    open_ = false;
+    const std::string text = transfer_log_text(timecodes_);
+    const std::string name = log_name("fcpxml_mc_cut_transfer_log_", clock_.now());
+    LogOutcome outcome;
+    for (std::size_t folder = in_progress ? folder_ : 0; folder < folders_.size(); ++folder) {
+        if (folders_[folder].empty()) continue;
+        const std::filesystem::path final_file = folders_[folder] / name;
+        const std::filesystem::path temporary = folders_[folder] / (name + ".tmp");
+        try {
+            desktop::write_system_text_file(temporary, text);
+            desktop::replace_file(temporary, final_file);
+        } catch (const std::exception& failure) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            note_failure(folder, what_of(failure));
+            continue;
+        }
+        if (in_progress) {
+            std::error_code ignored;
+            std::filesystem::remove(*in_progress, ignored);
+        }
+        outcome.file = final_file;
+        outcome.in_documents = folder > 0;
+        outcome.reason = working_dir_reason_;
+        return outcome;
+    }
+    outcome.reason = last_reason_;
+    return outcome;
+}
+
 void show_finish_dialog(desktop::Desktop& desktop, std::size_t count, const std::filesystem::path& log) {
     const std::string message = translator::format_named(
         _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", desktop::path_utf8(log)}});
     if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit"))) desktop.shell.open(log);
+}
+
+bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOutcome& log,
+                       const std::string& stopped_in) {
+    std::string message;
+    if (log.file) {
+        message = translator::format_named(
+            _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", desktop::path_utf8(*log.file)}});
+        if (log.in_documents)
+            message += "\n\n" + translator::format_named(_("LOG_IN_DOCUMENTS_MSG"), {{"reason", log.reason}});
+    } else {
+        message = translator::format_named(_("NO_LOG_MSG"),
+                                           {{"count", std::to_string(count)}, {"reason", log.reason}});
+    }
+    if (!stopped_in.empty()) message += "\n\n" + stopped_in;
+    if (!log.file) {
+        desktop.dialogs.message_box(
+            {message, _("Finished"), desktop::Buttons::ok, desktop::Icon::error, false});
+        return false;
+    }
+    if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit")))
+        desktop.shell.open(*log.file);
+    return true;
 }
 
 }  // namespace zelvane

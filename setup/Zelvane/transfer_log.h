@@ -1,7 +1,10 @@
 #pragma once
-// The end of a transfer: the log of the timecodes sent and the finish dialog that offers it.
+// The record of a transfer: the log of the timecodes sent, written as the transfer goes, and the
+// finish dialog that offers it.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,59 @@ std::string transfer_log_text(const std::vector<std::string>& timecodes);
 std::filesystem::path write_transfer_log(const desktop::Clock& clock,
                                          const std::vector<std::string>& timecodes);
 
+/// Where the log of a finished transfer went.
+struct LogOutcome {
+    std::optional<std::filesystem::path> file;  ///< the final log; nullopt when none could be written
+    bool in_documents = false;  ///< in the documents folder, since the working directory took none
+    std::string reason;         ///< why the working directory (or, without a file, every folder) failed
+};
+
+/// The log of one transfer, kept on disk while it goes, so that a run that dies leaves the list
+/// of the cuts that reached the editor: "fcpxml_mc_cut_transfer_in_progress_<seconds>.txt" (the
+/// start time) gets a header and then each timecode, one a line, flushed as it is added. At the
+/// end the final log replaces it. It lives in the working directory, or in the documents folder
+/// when the working directory takes no file. Nothing here throws: a record without a file keeps
+/// the timecodes in memory and says why.
+class TransferRecord {
+public:
+    TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents);
+
+    /// Creates the in-progress file.
+    void begin();
+    /// Adds a timecode whose cut reached the editor, and flushes it to the in-progress file.
+    void add(const std::string& timecode);
+    /// The timecodes added so far.
+    const std::vector<std::string>& timecodes() const { return timecodes_; }
+    /// The in-progress file, while there is one.
+    std::optional<std::filesystem::path> in_progress_file() const;
+
+    /// Writes the final log (transfer_log_text, named by the current time) through a temporary
+    /// file renamed over the final name, then removes the in-progress file. Tries the folder of
+    /// the in-progress file first, then the later ones; without any, keeps the in-progress file.
+    LogOutcome finish();
+
+private:
+    bool open_in(std::size_t folder);
+    void note_failure(std::size_t folder, const std::string& reason);
+
+    const desktop::Clock& clock_;
+    std::vector<std::filesystem::path> folders_;  ///< the working directory, then the documents folder
+    std::size_t folder_ = 0;                      ///< the folder in use
+    std::string name_;                            ///< the in-progress file's name
+    std::ofstream file_;
+    bool open_ = false;
+    std::vector<std::string> timecodes_;
+    std::string working_dir_reason_;
+    std::string last_reason_;
+};
+
 /// Shows the finish dialog for `count` timecodes logged at `log`; "Open Log" opens the file.
 void show_finish_dialog(desktop::Desktop& desktop, std::size_t count, const std::filesystem::path& log);
+
+/// Shows the end of a transfer: the finish dialog with the count and the log (and why it is in the
+/// documents folder), the cut the transfer stopped in when `stopped_in` is set; without a log, a
+/// box with the count and the reason. Returns whether a log was written.
+bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOutcome& log,
+                       const std::string& stopped_in);
 
 }  // namespace zelvane

@@ -8,6 +8,7 @@
 #include "key_listener.h"
 #include "keyboard.h"
 #include "pause.h"
+#include "progress_window.h"
 #include "shell.h"
 #include "system_info.h"
 
@@ -23,6 +24,7 @@ struct Desktop {
     Shell& shell;
     SystemInfo& system;
     Clock& clock;
+    ProgressWindow& progress;
 };
 
 // Each platform folder (x11/, win32/) defines these factories for its backends.
@@ -31,6 +33,7 @@ std::unique_ptr<Keyboard> make_keyboard();
 std::unique_ptr<KeyListener> make_key_listener();
 std::unique_ptr<Shell> make_shell();
 std::unique_ptr<SystemInfo> make_system_info();
+std::unique_ptr<ProgressWindow> make_progress_window();
 
 // The wx folder defines this one.
 std::unique_ptr<Dialogs> make_dialogs();

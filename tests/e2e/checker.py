@@ -266,6 +266,8 @@ def check_transfer(args):
         check(made == [(tc, str(camera)) for tc, camera in cuts],
               "the editor's cuts %r, expected %r" % (made, cuts))
     check_log(args.workdir, [tc for tc, _ in sent])
+    check(in_progress_logs(args.workdir) == [], "the final log replaced the one in progress")
+    check_kept_focus(events)
 
     lines = console(args.workdir)
     check(("single mode, 6" if args.mode == "single" else "dual mode, 11") in lines,
@@ -279,6 +281,37 @@ def check_transfer(args):
     check(titles == expected_titles, "windows shown %r, expected %r" % (titles, expected_titles))
     check(not os.path.exists(args.opened), "nothing opened, but xdg-open got: %r"
           % (open(args.opened).read() if os.path.exists(args.opened) else ""))
+
+
+def check_kept_focus(events):
+    """The editor's window did not lose the keyboard focus between the first key and the last."""
+    keys = [index for index, (kind, _) in enumerate(events) if kind == "key"]
+    if keys:
+        lost = [index for index in range(keys[0], keys[-1]) if events[index] == ("focus", "out")]
+        check(not lost, "the editor lost the focus %d times while the keys went out" % len(lost))
+
+
+def in_progress_logs(workdir):
+    return sorted(glob.glob(os.path.join(workdir, "fcpxml_mc_cut_transfer_in_progress_*.txt")))
+
+
+def check_killed(args):
+    """A run killed mid-transfer leaves the log in progress naming exactly the cuts that reached
+    the editor."""
+    check(args.status == 137, "exit status %d, expected 137 (killed)" % args.status)
+    events = record_events(args.record)
+    made = [rest.split(" ")[0] for kind, rest in events if kind == "cut"]
+    check(1 <= len(made) < len(fixture_cuts(args.fixture)),
+          "the kill came mid-transfer: the editor made %d cuts" % len(made))
+    check(transfer_logs(args.workdir) == [], "no final log: %r" % transfer_logs(args.workdir))
+    logs = in_progress_logs(args.workdir)
+    if not check(len(logs) == 1, "one log in progress in the working directory, found %r" % logs):
+        return
+    with open(logs[0], encoding="utf-8") as log:
+        _, _, body = log.read().partition("\n\n")
+    listed = body.split("\n")
+    check(listed[-1:] == [""], "every timecode in the log in progress ends its line")
+    check(listed[:-1] == made, "the log in progress lists %r, the editor made %r" % (listed[:-1], made))
 
 
 def check_refused(args):
@@ -343,6 +376,11 @@ def main():
     text.add_argument("key")
     report = sub.add_parser("summary")
     report.add_argument("record")
+    killed = sub.add_parser("killed")
+    killed.add_argument("--record", required=True)
+    killed.add_argument("--workdir", required=True)
+    killed.add_argument("--status", type=int, required=True)
+    killed.add_argument("--fixture", required=True)
     for name in ("transfer", "refused", "cancelled", "unusable"):
         scenario = sub.add_parser(name)
         scenario.add_argument("--record", required=True)
@@ -364,7 +402,7 @@ def main():
         summary(args)
         return
     {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled,
-     "unusable": check_unusable}[args.command](args)
+     "unusable": check_unusable, "killed": check_killed}[args.command](args)
     finish()
 
 

@@ -6,6 +6,7 @@
 #   program_test.sh single|dual     a full transfer of the 25p (single) or 29.97p (dual) fixture
 #   program_test.sh escape          Esc in the middle of the transfer stops before the next cut
 #   program_test.sh wrong-title     the editor titled "EDIUS - project" is not EDIUS: status 1
+#   program_test.sh killed          the program killed mid-transfer leaves its log in progress
 #   program_test.sh editor          a full transfer of an editor's 23.976 timeline (camera from the
 #                                   live video angle, time from offset)
 #   program_test.sh dropframe       a full transfer of a 29.97 drop-frame timeline
@@ -61,7 +62,7 @@ chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH"
 
 case $scenario in
-    single | escape | wrong-title) fixture="$here/fixtures/shoot_25p" mode=single ;;
+    single | escape | wrong-title | killed) fixture="$here/fixtures/shoot_25p" mode=single ;;
     dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
     cancelled) fixture="" mode=single ;;
     editor) fixture="$here/fixtures/editor_2398" mode=single ;;
@@ -141,6 +142,17 @@ case $scenario in
         step zv_choose_folder "$chooser" "$shoot"
         step zv_answer Error Return
         ;;
+    killed)
+        step zv_choose_folder "$chooser" "$shoot"
+        step zv_answer "Please read carefully" Return
+        # Killed a moment after the editor has made its third cut, in the middle of the fourth.
+        start=$SECONDS
+        until [ "$(grep -c ' cut ' "$record")" -ge 3 ] || [ $((SECONDS - start)) -gt 30 ]; do sleep 0.05; done
+        sleep 0.3
+        kill -KILL "$ZV_PROGRAM_PID"
+        # What the X server had taken before the kill still reaches the editor.
+        sleep 1
+        ;;
 esac
 
 zv_wait_exit "$ZV_PROGRAM_PID" 30
@@ -168,6 +180,9 @@ case $scenario in
         [ "$scenario" = escape ] && extra=(--escape)
         python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
             --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" "${extra[@]}" || failed=1 ;;
+    killed)
+        python3 "$here/checker.py" killed --record "$record" --workdir "$workdir" --status "$status" \
+            --fixture "$shoot" || failed=1 ;;
     wrong-title)
         python3 "$here/checker.py" refused --record "$record" --workdir "$workdir" --status "$status" \
             --windows "$windows" --expect-status 1 || failed=1 ;;

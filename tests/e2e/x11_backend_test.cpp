@@ -20,99 +20,11 @@
 #include <vector>
 
 #include "desktop/desktop.h"
-
-extern char** environ;
+#include "x11_editor_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-fs::path scratch_path() {
-    return fs::temp_directory_path() / ("zv_x11_backend_" + std::to_string(getpid()));
-}
-
-fs::path scratch_dir() {
-    fs::path dir = scratch_path();
-    fs::create_directories(dir);
-    return dir;
-}
-
-// The scratch folder goes with the test program.
-class ScratchCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(scratch_path(), ignored);
-    }
-};
-const ::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
-
-std::vector<std::string> read_lines(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The record lines without their timestamps.
-std::vector<std::string> record_events(const fs::path& file) {
-    std::vector<std::string> events;
-    for (const std::string& line : read_lines(file)) {
-        auto blank = line.find(' ');
-        if (blank != std::string::npos) events.push_back(line.substr(blank + 1));
-    }
-    return events;
-}
-
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
-
-// One rehearsal editor process, ended when the object goes.
-class Editor {
-public:
-    Editor(const std::string& mode, const std::string& title, const std::string& tag) {
-        record_ = scratch_dir() / ("record_" + tag + ".txt");
-        fs::remove(record_);
-        std::vector<std::string> args = {ZV_REHEARSAL_EDITOR, "--mode",  mode, "--record",
-                                         record_.string(),    "--title", title};
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        EXPECT_NE(pid_, 0) << "cannot start " << ZV_REHEARSAL_EDITOR;
-        // The editor writes its start line once its window is mapped; give the window manager a
-        // moment to manage it.
-        EXPECT_TRUE(eventually([&] { return !read_lines(record_).empty(); })) << "the editor did not start";
-        std::this_thread::sleep_for(300ms);
-    }
-    ~Editor() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    std::vector<std::string> events() const { return record_events(record_); }
-    /// The key and click lines only.
-    std::vector<std::string> input() const {
-        std::vector<std::string> out;
-        for (const std::string& e : events())
-            if (e.rfind("key ", 0) == 0 || e.rfind("click ", 0) == 0) out.push_back(e);
-        return out;
-    }
-
-private:
-    pid_t pid_ = 0;
-    fs::path record_;
-};
+using namespace x11_tests;
 
 class X11Backend : public ::testing::Test {
 protected:

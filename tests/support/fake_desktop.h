@@ -138,7 +138,8 @@ private:
     Protocol& protocol_;
 };
 
-/// Records each pause as "pause <seconds>" without sleeping.
+/// Records each pause as "pause <seconds>" without sleeping; a pause counted from a key's
+/// hand-off records its full length, so the protocol shows the pause the editor is given.
 class RecordingPause : public desktop::Pause {
 public:
     explicit RecordingPause(Protocol& protocol) : protocol_(protocol) {}
@@ -148,6 +149,7 @@ public:
         if (!text.empty() && text.back() == '.') text.pop_back();
         protocol_.add("pause " + text);
     }
+    void sleep_since(Moment, double seconds) override { sleep(seconds); }
 
 private:
     Protocol& protocol_;
@@ -186,9 +188,34 @@ public:
     std::optional<std::uint16_t> langid;
     std::optional<std::string> locale;
     bool admin = false;
+    std::optional<std::filesystem::path> documents;
     std::optional<std::uint16_t> ui_language_id() const override { return langid; }
     std::optional<std::string> process_locale() const override { return locale; }
     bool is_admin() const override { return admin; }
+    std::optional<std::filesystem::path> documents_folder() const override { return documents; }
+};
+
+/// Records what the progress window shows and when it closes, against the dialogs shown so far.
+class RecordingProgress : public desktop::ProgressWindow {
+public:
+    explicit RecordingProgress(const ScriptedDialogs& dialogs) : dialogs_(dialogs) {}
+    /// "show <text> | <done>" and "close after <n> dialogs" (only when it was up), in order.
+    std::vector<std::string> events;
+    std::vector<std::string> texts;  ///< the texts shown, in order
+    bool up = false;
+    void show(const desktop::Progress& progress) override {
+        texts.push_back(progress.text);
+        std::string done = std::to_string(progress.done);
+        events.push_back("show " + progress.text + " | " + done.substr(0, done.find('.') + 3));
+        up = true;
+    }
+    void close() override {
+        if (up) events.push_back("close after " + std::to_string(dialogs_.shown.size()) + " dialogs");
+        up = false;
+    }
+
+private:
+    const ScriptedDialogs& dialogs_;
 };
 
 class FixedClock : public desktop::Clock {
@@ -232,8 +259,11 @@ struct FakeDesktop {
     FakeShell shell;
     FakeSystemInfo system;
     FixedClock clock;
+    RecordingProgress progress{dialogs};
 
-    desktop::Desktop view() { return {dialogs, editor, keyboard, pause, listener, shell, system, clock}; }
+    desktop::Desktop view() {
+        return {dialogs, editor, keyboard, pause, listener, shell, system, clock, progress};
+    }
 };
 
 }  // namespace fakes

@@ -9,13 +9,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Zelvane/edius_shogun.h"
+#include "bound_catalogue.h"
 #include "fake_desktop.h"
 #include "rehearsal_process.h"
+#include "wide_text.h"
 #include "win32_backends.h"
 
 namespace {
@@ -94,9 +97,30 @@ std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
     return first;
 }
 
+// The last few entries, for failure messages: the lists are too long for GoogleTest to show whole.
+std::string tail(const std::vector<std::string>& lines) {
+    std::string text = std::to_string(lines.size()) + " lines, ending";
+    for (std::size_t i = lines.size() > 6 ? lines.size() - 6 : 0; i < lines.size(); ++i)
+        text += " | " + lines[i];
+    return text;
+}
+
 std::string read_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The user clicks `other` once the editor has what was sent so far: the keys already handed to
+// SendInput reach the window that is in front when Windows delivers them, which under load can
+// come after the pause.
+void take_focus_once_received(wine_tests::RecordedEditor& editor, wine_tests::RecordedEditor& other,
+                              const std::vector<std::string>& keys_so_far) {
+    editor.wait_for(
+        [&](const auto& events) {
+            return wine_tests::starting_with(events, "key ").size() >= keys_so_far.size();
+        },
+        3s);
+    other.bring_to_front();
 }
 
 class Transfer : public ::testing::Test {
@@ -122,6 +146,16 @@ protected:
         editor_ =
             std::make_unique<wine_tests::InProcessEditor>(folder_.path(), wine_tests::EditorOptions{mode});
         return *editor_;
+    }
+
+    // Runs the keying stage; the exit status when it ends by a QuietStop.
+    std::optional<int> send() {
+        try {
+            transfer_.EDIUS_send_tc_list();
+        } catch (const zelvane::QuietStop& stop) {
+            return stop.status;
+        }
+        return std::nullopt;
     }
 
     std::vector<std::string> shown_texts(const std::string& kind) const {
@@ -151,8 +185,9 @@ protected:
     fakes::FakeShell shell_;
     desktop::win32::Win32SystemInfo system_;
     desktop::SystemClock clock_;
+    desktop::win32::Win32ProgressWindow progress_;
     zelvane::EDIUS_SHOGUN transfer_{
-        {dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_}};
+        {dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_, progress_}};
 };
 
 class TransferInMode : public Transfer, public ::testing::WithParamInterface<const char*> {};
@@ -221,21 +256,135 @@ TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
     transfer_.EDIUS_get_app();
     // The user clicks another program after the second digit of the second cut.
     constexpr int keys_of_second_cut = 3;  // F5 and two digits
-    pause_.after = [&](int count) {
-        if (count == kPausesPerCut + keys_of_second_cut) other.bring_to_front();
-    };
-
-    transfer_.EDIUS_send_tc_list();
-
     std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
     append(expected_keys, cut_keys(kCuts[1], keys_of_second_cut));
-    EXPECT_EQ(editor.keys(), expected_keys);
-    EXPECT_TRUE(other.keys().empty()) << "nothing was typed into the other program";
+    pause_.after = [&](int count) {
+        if (count == kPausesPerCut + keys_of_second_cut)
+            take_focus_once_received(editor, other, expected_keys);
+    };
+
+    EXPECT_EQ(send(), zelvane::exit_status::transfer_failed);
+
+    EXPECT_EQ(editor.keys(), expected_keys) << tail(editor.keys()) << "\nexpected " << tail(expected_keys);
+    EXPECT_TRUE(other.keys().empty()) << "nothing was typed into the other program: " << tail(other.keys());
     EXPECT_EQ(GetForegroundWindow(), other.window()) << "the focus stays where the user put it";
-    EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"Error occured"});
+    EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"FOCUS_LOST_MSG"});
+    EXPECT_EQ(shown_texts("yes_no"),
+              std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
     EXPECT_EQ(log_text(),
               "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00")
         << "only the cut whose keys all went out is logged";
+}
+
+class FocusTakenAfterTheLastDigit : public Transfer, public ::testing::WithParamInterface<int> {};
+
+// The user clicks another program in the pause before one of the second cut's keys after its
+// last digit: that key and every later one go nowhere.
+TEST_P(FocusTakenAfterTheLastDigit, NoFurtherKeyGoesOutAnywhere) {
+    const int position = GetParam();
+    wine_tests::InProcessEditor& editor = start_editor("single");
+    wine_tests::RehearsalEditor other(folder_.path(), {"single", "Other program"});
+    transfer_.EDIUS_get_app();
+    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
+    append(expected_keys, cut_keys(kCuts[1], position));
+    pause_.after = [&](int count) {
+        if (count == kPausesPerCut + position) take_focus_once_received(editor, other, expected_keys);
+    };
+
+    EXPECT_EQ(send(), zelvane::exit_status::transfer_failed);
+
+    EXPECT_EQ(editor.keys(), expected_keys) << tail(editor.keys()) << "\nexpected " << tail(expected_keys);
+    // V, down when the focus went, is let go; a release types nothing.
+    const std::vector<std::string> other_keys =
+        position == 12 ? std::vector<std::string>{"key up V vk=0x56 ctrl=0"} : std::vector<std::string>{};
+    EXPECT_EQ(other.keys(), other_keys) << "nothing was typed into the other program: " << tail(other.keys());
+    EXPECT_EQ(GetForegroundWindow(), other.window());
+    EXPECT_EQ(shown_texts("yes_no"),
+              std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
+    EXPECT_EQ(log_text(),
+              "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00");
+}
+
+// Enter, V's release and the camera chord.
+INSTANTIATE_TEST_SUITE_P(Keys, FocusTakenAfterTheLastDigit, ::testing::Values(9, 12, 14),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return row.param == 9 ? "Enter" : row.param == 12 ? "VUp" : "Camera";
+                         });
+
+// The progress window is up while the cuts are keyed, counts them, and never takes the focus
+// from the editor; it is gone before the finish dialog.
+TEST_F(Transfer, TheProgressWindowCountsTheCutsAndNeverTakesTheFocus) {
+    fakes::BoundCatalogue catalogue{
+        {{"PROGRESS_MSG", "Cut %(cut)s of %(count)s, %(timecode)s, camera %(camera)s, %(left)s s left"}}};
+    wine_tests::InProcessEditor& editor = start_editor("single");
+    transfer_.EDIUS_get_app();
+    std::vector<std::string> first_pause_of_cut;
+    int unfocused = 0, without_window = 0;
+    pause_.after = [&](int count) {
+        if (GetForegroundWindow() != editor.window()) ++unfocused;
+        HWND window = static_cast<HWND>(progress_.window());
+        if (!window || !IsWindowVisible(window)) {
+            ++without_window;
+            return;
+        }
+        if (count % kPausesPerCut == 1) {
+            wchar_t text[256] = L"";
+            GetWindowTextW(window, text, 256);
+            first_pause_of_cut.push_back(desktop::win32::narrow(text));
+        }
+    };
+
+    EXPECT_EQ(send(), std::nullopt);
+
+    EXPECT_EQ(unfocused, 0) << "pauses after which the editor was not the foreground window";
+    EXPECT_EQ(without_window, 0) << "pauses after which the progress window was not on the screen";
+    EXPECT_EQ(first_pause_of_cut, (std::vector<std::string>{"Cut 1 of 3, 00:00:00:00, camera 1, 2 s left",
+                                                            "Cut 2 of 3, 00:04:48:05, camera 2, 1 s left",
+                                                            "Cut 3 of 3, 01:00:01:00, camera 3, 1 s left"}));
+    EXPECT_EQ(progress_.window(), nullptr) << "closed before the finish dialog";
+    EXPECT_EQ(FindWindowW(desktop::win32::progress_window_class, nullptr), nullptr);
+}
+
+TEST(Win32ProgressWindow, ShowsItsTextWithoutEverTakingTheForeground) {
+    wine_tests::TempFolder folder;
+    wine_tests::RehearsalEditor editor(folder.path(), {"single", "EDIUS"});
+    editor.bring_to_front();
+    desktop::win32::Win32ProgressWindow progress;
+
+    progress.show({"Cut 1 of 2 \u00b7 10:00:00:00", 0});
+    HWND window = static_cast<HWND>(progress.window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(FindWindowW(desktop::win32::progress_window_class, nullptr), window);
+    const LONG_PTR styles = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    EXPECT_EQ(styles & WS_EX_NOACTIVATE, WS_EX_NOACTIVATE);
+    EXPECT_EQ(styles & WS_EX_TOPMOST, WS_EX_TOPMOST);
+    EXPECT_EQ(styles & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(IsWindowVisible(window));
+    RECT work{}, placed{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(window, &placed);
+    EXPECT_GT(placed.left, (work.left + work.right) / 2) << "in the right half";
+    EXPECT_GT(placed.top, (work.top + work.bottom) / 2) << "in the bottom half";
+    EXPECT_LE(placed.right, work.right);
+    EXPECT_LE(placed.bottom, work.bottom);
+
+    progress.show({"Cut 2 of 2 \u00b7 10:00:04:00", 0.5});
+    EXPECT_EQ(progress.window(), window) << "the same window, repainted";
+    wchar_t text[128] = L"";
+    GetWindowTextW(window, text, 128);
+    EXPECT_EQ(desktop::win32::narrow(text), "Cut 2 of 2 \u00b7 10:00:04:00");
+    // A click on it does not activate it either.
+    EXPECT_EQ(SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(window),
+                           MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(GetForegroundWindow(), editor.window()) << "the editor keeps the foreground";
+    EXPECT_TRUE(editor.keys().empty());
+
+    progress.close();
+    EXPECT_EQ(progress.window(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    progress.close();  // closing twice does nothing
 }
 
 }  // namespace

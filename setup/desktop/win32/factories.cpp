@@ -19,5 +19,8 @@ std::unique_ptr<Shell> make_shell() {
 std::unique_ptr<SystemInfo> make_system_info() {
     return std::make_unique<win32::Win32SystemInfo>();
 }
+std::unique_ptr<ProgressWindow> make_progress_window() {
+    return std::make_unique<win32::Win32ProgressWindow>();
+}
 
 }  // namespace desktop

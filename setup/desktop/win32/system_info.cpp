@@ -25,6 +25,15 @@ std::optional<std::string> Win32SystemInfo::process_locale() const {
     return locale;
 }
 
+std::optional<std::filesystem::path> Win32SystemInfo::documents_folder() const {
+    PWSTR path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &path);
+    std::optional<std::filesystem::path> folder;
+    if (SUCCEEDED(result) && path && *path) folder = std::filesystem::path(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
 bool Win32SystemInfo::is_admin() const {
     return IsUserAnAdmin() != FALSE;
 }

@@ -12,7 +12,10 @@
 
 namespace desktop {
 
-void write_system_text_file(const std::filesystem::path& file, std::string_view text) {
+namespace {
+
+// The ANSI code page bytes of `text` with CR LF line ends; `file` names the failure.
+std::string ansi_text(std::string_view text, const std::filesystem::path& file) {
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -35,6 +38,25 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
         ansi.resize(static_cast<std::size_t>(needed));
         WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), needed, nullptr, nullptr);
     }
+    return ansi;
+}
+
+}  // namespace
+
+std::string system_text_bytes(std::string_view text) {
+    return ansi_text(text, {});
+}
+
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!MoveFileExW(from.wstring().c_str(), to.wstring().c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw std::system_error(
+            static_cast<int>(GetLastError()), std::system_category(),
+            "cannot rename " + path_utf8(from) + " to " + path_utf8(to) + " (MoveFileExW)");
+}
+
+void write_system_text_file(const std::filesystem::path& file, std::string_view text) {
+    const std::string ansi = ansi_text(text, file);
 
     HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,10 +1,13 @@
 #include "editor_automation.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -95,6 +98,43 @@ void activate(const Connection& connection, Window window, const char* who) {
         if (auto error = trap.take(); error && error->error_code != BadMatch)
             fail(display, who, "XSetInputFocus", *error);
     }
+}
+
+// The _NET_WM_PID of `window` or of its nearest ancestor that has one.
+std::optional<unsigned long> owner_pid(const Connection& connection, Window window) {
+    Display* display = connection.get();
+    const Atom pid = connection.atom("_NET_WM_PID");
+    for (int depth = 0; window != None && window != connection.root() && depth < 64; ++depth) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::optional<unsigned long> value;
+        if (XGetWindowProperty(display, window, pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && type == XA_CARDINAL && format == 32 && count == 1)
+            value = reinterpret_cast<unsigned long*>(data)[0];
+        if (data) XFree(data);
+        if (value) return value;
+        window = parent_of(display, window);
+    }
+    return std::nullopt;
+}
+
+// Whether a window of another program than the editor and this one has the focus. A window that
+// does not say whose it is counts as another program's.
+bool another_program_has_focus(const Connection& connection, Window editor) {
+    Display* display = connection.get();
+    ErrorTrap trap(display);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == connection.root()) return false;
+    const std::optional<unsigned long> holder = owner_pid(connection, focus);
+    const std::optional<unsigned long> editor_pid = owner_pid(connection, editor);
+    if (trap.take()) return false;  // the window went while we looked: nobody holds it now
+    if (!holder) return true;
+    return holder != editor_pid && *holder != static_cast<unsigned long>(getpid());
 }
 
 }  // namespace
@@ -252,7 +292,13 @@ void X11EditorAutomation::set_focus(WindowHandle window) {
     const char* who = "EditorAutomation::set_focus";
     Connection& x = connection(who);
     // The run asks before every keystroke; a window that has the focus already needs nothing.
-    if (has_focus(window)) return;
+    if (has_focus(window)) {
+        focus_given_ = window.id;
+        return;
+    }
+    // Another program's window that took the focus since it was given stays focused: the user
+    // chose it, and the keys must not be typed there.
+    if (focus_given_ == window.id && another_program_has_focus(x, static_cast<Window>(window.id))) return;
     activate(x, static_cast<Window>(window.id), who);
 }
 

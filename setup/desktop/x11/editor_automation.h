@@ -36,8 +36,16 @@
 // and 1 both mean the first, 2 the second and so on. Matches are exact: no case folding, no
 // partial names. Class names may contain dots ("CtsGuiClass.Halview").
 //
+// Focus. set_focus asks the window manager to activate the window (_NET_ACTIVE_WINDOW) and sets
+// the input focus on it. Once it has seen the window focused, it does not take the focus back
+// from another program's window that took it since (the owner is the _NET_WM_PID of the focused
+// window or its nearest ancestor; a window without one counts as another program's): the user
+// chose that window, and keys typed there would do harm. From the editor's own windows and from
+// this program's it does take the focus back.
+//
 // A click is a real XTest pointer click (button 1) at the centre of the control, after the
 // top-level window has been raised and only when the control is what lies under that point.
+#include <cstdint>
 #include <memory>
 
 #include "desktop/editor_automation.h"
@@ -58,6 +66,7 @@ public:
 private:
     Connection& connection(const char* who);
     std::unique_ptr<Connection> connection_;
+    std::uint64_t focus_given_ = 0;  ///< the window set_focus last saw focused
 };
 
 }  // namespace desktop::x11

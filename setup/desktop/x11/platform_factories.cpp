@@ -3,6 +3,7 @@
 #include "editor_automation.h"
 #include "key_listener.h"
 #include "keyboard.h"
+#include "progress_window.h"
 #include "shell.h"
 #include "system_info.h"
 
@@ -22,6 +23,9 @@ std::unique_ptr<Shell> make_shell() {
 }
 std::unique_ptr<SystemInfo> make_system_info() {
     return std::make_unique<x11::PosixSystemInfo>();
+}
+std::unique_ptr<ProgressWindow> make_progress_window() {
+    return std::make_unique<x11::X11ProgressWindow>();
 }
 
 }  // namespace desktop

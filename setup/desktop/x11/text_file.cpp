@@ -1,6 +1,7 @@
 #include "desktop/text_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -14,6 +15,16 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (out) out.close();
     if (!out) throw std::system_error(errno, std::generic_category(), "cannot write " + path_utf8(file));
+}
+
+std::string system_text_bytes(std::string_view text) {
+    return std::string(text);
+}
+
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot rename " + path_utf8(from) + " to " + path_utf8(to));
 }
 
 }  // namespace desktop

@@ -236,6 +236,12 @@ const std::vector<ProgramKey>& program_keys() {
         {"The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the tool again.",
          {"%s"}},
         {"The tool stopped on an unexpected failure (%s). Please start it again.", {"%s"}},
+        {"PROGRESS_MSG", {"%(camera)s", "%(count)s", "%(cut)s", "%(left)s", "%(timecode)s"}},
+        {"FOCUS_LOST_MSG", {}},
+        {"stopped in cut %(cut)s (%(timecode)s)", {"%(cut)s", "%(timecode)s"}},
+        {"LOG_IN_DOCUMENTS_MSG", {"%(reason)s"}},
+        {"NO_LOG_MSG", {"%(count)s", "%(reason)s"}},
+        {"Transfer in progress. These timecodes have reached EDIUS:", {}},
     };
     return keys;
 }

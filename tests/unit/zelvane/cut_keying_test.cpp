@@ -2,15 +2,21 @@
 // made before the first key, a lost focus, and the log that each path leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Zelvane/edius_shogun.h"
 #include "Zelvane/globals.h"
+#include "Zelvane/messages.h"
+#include "desktop/utf8_path.h"
+#include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 
 namespace zelvane {
@@ -18,7 +24,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// What the editor side receives for one cut, written out from the timecode text and the camera.
+// What the editor side receives for one cut, written out from the timecode text and the camera:
+// the focus confirmed before every key (and for each separator of the timecode), each key
+// followed by its pause.
 Strings expected_cut(const std::string& tc, int camera) {
     Strings p{"focus", "key {F5}", "pause 0.1"};
     for (char c : tc) {
@@ -28,19 +36,14 @@ Strings expected_cut(const std::string& tc, int camera) {
             p.push_back("pause 0.02");
         }
     }
-    const Strings rest{"key {VK_RETURN}",
-                       "pause 0.1",
-                       "key {F5}",
-                       "pause 0.1",
-                       "key {v down}",
-                       "pause 0.02",
-                       "key {v up}",
-                       "pause 0.02",
-                       "key {F8}",
-                       "pause 0.1",
-                       "key ^{VK_NUMPAD" + std::to_string(camera) + "}",
-                       "pause 0.1"};
-    p.insert(p.end(), rest.begin(), rest.end());
+    const std::pair<std::string, const char*> rest[] = {
+        {"{VK_RETURN}", "0.1"}, {"{F5}", "0.1"}, {"{v down}", "0.02"},
+        {"{v up}", "0.02"},     {"{F8}", "0.1"}, {"^{VK_NUMPAD" + std::to_string(camera) + "}", "0.1"}};
+    for (const auto& [spec, pause] : rest) {
+        p.push_back("focus");
+        p.push_back("key " + spec);
+        p.push_back(std::string("pause ") + pause);
+    }
     return p;
 }
 
@@ -67,6 +70,9 @@ std::string log_text(const std::string& count, const std::string& timecodes) {
     return header + timecodes;
 }
 
+using Texts = fakes::Texts;
+using Catalogue = fakes::BoundCatalogue;
+
 struct DebugMode {
     explicit DebugMode(bool on) : previous(DEBUG) { DEBUG = on; }
     ~DebugMode() { DEBUG = previous; }
@@ -91,10 +97,17 @@ protected:
         shogun.canopusedius = fake.editor.window;
     }
 
+    // The exit status the stage ended with, when it ended by a QuietStop.
+    std::optional<int> status;
+
     // Runs the stage with the console captured.
     std::string send() {
         testing::internal::CaptureStdout();
-        shogun.EDIUS_send_tc_list();
+        try {
+            shogun.EDIUS_send_tc_list();
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
         return testing::internal::GetCapturedStdout();
     }
 
@@ -227,26 +240,150 @@ TEST_F(CutKeying, InDebugModeTheBoxShowsTheFullReport) {
     EXPECT_TRUE(fake.protocol.entries.empty());
 }
 
-TEST_F(CutKeying, LostFocusStopsTheKeysAndLogsTheCompleteCuts) {
-    // The first cut keeps the focus (one check before F5, one per character), the second loses it
-    // after its first digit and does not get it back on the retry.
-    fake.editor.focus_answers.assign(1 + timecodes[0].size(), true);
-    for (bool answer : {true, true, false, false}) fake.editor.focus_answers.push_back(answer);
+// The 15 keys of a cut, in the order they go out.
+const char* const kKeyNames[] = {"F5",      "Digit1", "Digit2", "Digit3", "Digit4",
+                                 "Digit5",  "Digit6", "Digit7", "Digit8", "Enter",
+                                 "F5Again", "VDown",  "VUp",    "F8",     "Camera"};
+
+class FocusLostBefore : public CutKeying, public testing::WithParamInterface<int> {};
+
+// The second cut loses the focus just before one of its keys and does not get it back on the
+// retry: that key and every later one stay unsent (but a held V is let go), and only the first
+// cut is logged.
+TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
+    const Strings first = expected_cut(timecodes[0], cameras[0]);
+    const Strings second = expected_cut(timecodes[1], cameras[1]);
+    std::size_t keys = 0, cut_at = 0;
+    for (std::size_t i = 0; i < second.size(); ++i)
+        if (second[i].rfind("key ", 0) == 0 && keys++ == static_cast<std::size_t>(GetParam())) {
+            cut_at = i - 1;  // the focus check right before that key
+            break;
+        }
+    ASSERT_EQ(second[cut_at], "focus");
+    const Strings before(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(cut_at));
+    const auto checks =
+        std::count(first.begin(), first.end(), "focus") + std::count(before.begin(), before.end(), "focus");
+    fake.editor.focus_answers.assign(static_cast<std::size_t>(checks), true);
+    fake.editor.focus_answers.insert(fake.editor.focus_answers.end(), {false, false});
+
     send();
 
-    const Strings interrupted{"focus",      "key {F5}", "pause 0.1",  "focus", "key {VK_NUMPAD0}",
-                              "pause 0.02", "focus",    "pause 0.05", "focus"};
-    EXPECT_EQ(fake.protocol.entries, concat({expected_cut(timecodes[0], cameras[0]), interrupted}));
-    EXPECT_EQ(shown_kinds(), (Strings{"message: Error occured", "yes_no: FINISHED_MSG"}));
+    Strings stop{"focus", "pause 0.05", "focus"};
+    // V is down by then: it is let go, or the system would repeat it into the other window.
+    if (std::string(kKeyNames[GetParam()]) == "VUp") stop.push_back("key {v up}");
+    EXPECT_EQ(fake.protocol.entries, concat({first, before, stop}));
+    EXPECT_EQ(status, exit_status::transfer_failed);
+    EXPECT_EQ(shown_kinds(),
+              (Strings{"message: FOCUS_LOST_MSG", "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
     EXPECT_EQ(read_file(log_path()), log_text("1", "01:00:00:00"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.path()), {}), 1)
+        << "the final log replaced the one in progress";
+    ASSERT_FALSE(fake.progress.events.empty());
+    EXPECT_EQ(fake.progress.events.back(), "close after 0 dialogs") << "the window goes before the first box";
 }
 
-TEST_F(CutKeying, ALogThatCannotBeWrittenIsAFailure) {
+INSTANTIATE_TEST_SUITE_P(CutKeying, FocusLostBefore, testing::Range(0, 15),
+                         [](const testing::TestParamInfo<int>& row) { return kKeyNames[row.param]; });
+
+TEST_F(CutKeying, ProgressCountsTheCutsAndClosesBeforeTheFinishDialog) {
+    Catalogue catalogue(Texts{{"PROGRESS_MSG",
+                               "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera "
+                               "%(camera)s \u00b7 about %(left)s s left \u00b7 Esc stops"}});
+    send();
+
+    // The time left is what the pauses of the cuts still to come take, this one included.
+    EXPECT_EQ(fake.progress.events, (Strings{"show Cut 1 of 3 \u00b7 01:00:00:00 \u00b7 camera 1 \u00b7 "
+                                             "about 2 s left \u00b7 Esc stops | 0.00",
+                                             "show Cut 2 of 3 \u00b7 00:04:48:05 \u00b7 camera 3 \u00b7 "
+                                             "about 1 s left \u00b7 Esc stops | 0.33",
+                                             "show Cut 3 of 3 \u00b7 01:02:03:12 \u00b7 camera 2 \u00b7 "
+                                             "about 1 s left \u00b7 Esc stops | 0.66",
+                                             "close after 0 dialogs"}));
+}
+
+TEST_F(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
+    Catalogue catalogue(
+        Texts{{"PROGRESS_MSG", "Cut %(cut)s of %(count)s, camera %(camera)s, %(left)s s left"}});
+    shogun.mc_clip_list.emplace();
+    for (int i = 0; i < 40; ++i)
+        shogun.mc_clip_list->push_back(cut(i % 2 ? "Cam B" : "Cam A", std::to_string(25 * i) + "/25s"));
+    send();
+
+    ASSERT_EQ(fake.progress.texts.size(), 40u);
+    EXPECT_EQ(fake.progress.texts[11], "Cut 12 of 40, camera 2, 20 s left");
+    EXPECT_EQ(fake.progress.texts[39], "Cut 40 of 40, camera 2, 1 s left");
+}
+
+TEST_F(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
+    struct Broken : fakes::RecordingProgress {
+        using RecordingProgress::RecordingProgress;
+        int shows = 0;
+        void show(const desktop::Progress&) override {
+            ++shows;
+            throw desktop::AutomationError("no window today");
+        }
+    } broken{fake.dialogs};
+    desktop::Desktop seams = fake.view();
+    EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, seams.pause, seams.listener,
+                           seams.shell, seams.system, seams.clock, broken}};
+    transfer.num = shogun.num;
+    transfer.den = shogun.den;
+    transfer.mc_angle_dict = shogun.mc_angle_dict;
+    transfer.mc_clip_list = shogun.mc_clip_list;
+    transfer.canopusedius = shogun.canopusedius;
+    testing::internal::CaptureStdout();
+    transfer.EDIUS_send_tc_list();
+    const std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(broken.shows, 1) << "tried once, then left alone";
+    EXPECT_NE(console.find("progress window: no window today\n"), std::string::npos) << console;
+    EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
+}
+
+TEST_F(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
+    Catalogue catalogue(Texts{{"Transfer in progress. These timecodes have reached EDIUS:", "In progress:"}});
+    const std::filesystem::path in_progress =
+        cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt";
+    // What the file holds when each camera key goes out, and during the pause after it.
+    Strings at_camera_key, in_pause;
+    bool after_camera = false;
+    fake.protocol.observer = [&](const std::string& entry) {
+        if (entry.rfind("key ^", 0) == 0) {
+            at_camera_key.push_back(read_file(in_progress));
+            after_camera = true;
+        } else if (after_camera && entry == "pause 0.1") {
+            in_pause.push_back(read_file(in_progress));
+            after_camera = false;
+        }
+    };
+    send();
+
+    EXPECT_EQ(at_camera_key, (Strings{"In progress:\n\n", "In progress:\n\n01:00:00:00\n",
+                                      "In progress:\n\n01:00:00:00\n00:04:48:05\n"}));
+    EXPECT_EQ(in_pause,
+              (Strings{"In progress:\n\n01:00:00:00\n", "In progress:\n\n01:00:00:00\n00:04:48:05\n",
+                       "In progress:\n\n01:00:00:00\n00:04:48:05\n01:02:03:12\n"}));
+    EXPECT_FALSE(std::filesystem::exists(in_progress)) << "replaced by the final log";
+    EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
+}
+
+TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatus6) {
+    Catalogue catalogue(Texts{{"NO_LOG_MSG", "Sent %(count)s, no log: %(reason)s"}});
+    // A folder where the log should go: the file cannot replace it.
     std::filesystem::create_directory(log_path());
     send();
 
     EXPECT_EQ(fake.protocol.entries.size(), 3 * expected_cut(timecodes[0], cameras[0]).size());
-    EXPECT_EQ(shown_kinds(), Strings{"message: Error occured"});
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    const auto& box = fake.dialogs.shown[0];
+    EXPECT_EQ(box.kind, "message");
+    EXPECT_EQ(box.box.icon, desktop::Icon::error);
+    EXPECT_EQ(box.box.title, "Finished");
+    EXPECT_EQ(box.box.text.rfind("Sent 3, no log: cannot rename ", 0), 0u) << box.box.text;
+    EXPECT_NE(box.box.text.find(desktop::path_utf8(log_path())), std::string::npos) << box.box.text;
+    EXPECT_EQ(status, exit_status::transfer_failed);
+    EXPECT_TRUE(std::filesystem::exists(cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt"))
+        << "the record in progress is all that is left, so it stays";
 }
 
 }  // namespace

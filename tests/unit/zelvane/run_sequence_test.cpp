@@ -51,7 +51,7 @@ protected:
 
     desktop::Desktop view() {
         return {dialogs,       fake.editor, fake.keyboard, fake.pause,
-                fake.listener, fake.shell,  fake.system,   fake.clock};
+                fake.listener, fake.shell,  fake.system,   fake.clock, fake.progress};
     }
     // Runs and returns the QuietStop status, or nullopt when the run ended without one.
     std::optional<int> run() {
@@ -171,7 +171,7 @@ TEST_F(RunSequence, AListenerThatDoesNotStartIsReportedWithStatus7) {
         zelvane::DEBUG = debug;
         dialogs.shown.clear();
         desktop::Desktop desktop{dialogs,  fake.editor, fake.keyboard, fake.pause,
-                                 listener, fake.shell,  fake.system,   fake.clock};
+                                 listener, fake.shell,  fake.system,   fake.clock, fake.progress};
         testing::internal::CaptureStdout();
         std::optional<int> status;
         try {

@@ -12,6 +12,7 @@
 
 #include "Zelvane/messages.h"
 #include "desktop/utf8_path.h"
+#include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 
 namespace zelvane {
@@ -24,18 +25,8 @@ std::string read_file(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-using Texts = std::map<std::string, std::string, std::less<>>;
-
-// Binds `_` to a small catalogue for the test's lifetime; other keys come back as themselves.
-struct Catalogue {
-    explicit Catalogue(Texts texts) {
-        bind_message_lookup([texts = std::move(texts)](std::string_view key, const std::source_location&) {
-            auto found = texts.find(key);
-            return found == texts.end() ? std::string(key) : found->second;
-        });
-    }
-    ~Catalogue() { bind_message_lookup({}); }
-};
+using Texts = fakes::Texts;
+using Catalogue = fakes::BoundCatalogue;
 
 class TransferLog : public testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The rehearsal editor: a stand-in for EDIUS on an X11 desktop. It carries the editor's title and
 // class, publishes its menu bar and controls by the X11 convention (setup/desktop/x11/
-// editor_automation.h), records every key event and click it receives (record_file.h), and draws
+// editor_automation.h), records every key event and click it receives and every time its window
+// gains or loses the keyboard focus (record_file.h), and draws
 // the cuts it has been keyed on a timeline.
 //
 //     rehearsal_editor [--mode single|dual] [--record FILE] [--title TITLE]
@@ -328,6 +329,13 @@ void Editor::run() {
                     break;
                 case ClientMessage:
                     if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) quit_requested = 1;
+                    break;
+                case FocusIn:
+                case FocusOut:
+                    // Only the window's own focus, not moves among its children or grabs.
+                    if (event.xfocus.window == top_ && event.xfocus.mode == NotifyNormal &&
+                        event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
+                        record_.write(event.type == FocusIn ? "focus in" : "focus out");
                     break;
                 default:
                     break;

@@ -1,0 +1,287 @@
+// The real keying stage with the X11 backends and the X11 progress window against rehearsal
+// editors, on the display that run_with_display.sh provides (Xvfb and openbox); only the dialogs
+// are scripted. The checks are on what the editors recorded and on the windows themselves.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib defines None as a macro.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Zelvane/edius_shogun.h"
+#include "Zelvane/messages.h"
+#include "desktop/desktop.h"
+#include "desktop/x11/progress_window.h"
+#include "desktop/x11/x11_display.h"
+#include "support/bound_catalogue.h"
+#include "support/fake_desktop.h"
+#include "x11_editor_process.h"
+
+namespace {
+
+using namespace x11_tests;
+
+// The pauses of one cut: F5, eight digits, Enter, F5, the two halves of V, F8, the camera key.
+constexpr int kPausesPerCut = 15;
+
+/// Sleeps for real, and lets a test look or act after each pause.
+class ActingPause : public desktop::Pause {
+public:
+    std::function<void(int count)> after;  ///< called with the number of pauses so far
+    void sleep(double seconds) override { real_.sleep(seconds); }
+    void sleep_since(Moment since, double seconds) override {
+        real_.sleep_since(since, seconds);
+        ++count_;
+        if (after) after(count_);
+    }
+
+private:
+    desktop::ThreadPause real_;
+    int count_ = 0;
+};
+
+// What the progress window shows and whether it is on the screen, read as another program would.
+struct ProgressSeen {
+    bool mapped = false;
+    std::string name;
+};
+
+class ProgressReader {
+public:
+    ProgressReader() : display_(XOpenDisplay(nullptr)) {}
+    ~ProgressReader() {
+        if (display_) XCloseDisplay(display_);
+    }
+    ProgressReader(const ProgressReader&) = delete;
+    ProgressReader& operator=(const ProgressReader&) = delete;
+
+    std::optional<ProgressSeen> read() {
+        // Windows come and go while the tree is walked; their errors are no failure here.
+        desktop::x11::ErrorTrap trap(display_);
+        std::optional<ProgressSeen> seen;
+        find(DefaultRootWindow(display_), seen);
+        trap.take();
+        return seen;
+    }
+
+private:
+    void find(Window window, std::optional<ProgressSeen>& seen) {
+        XClassHint hint{};
+        if (XGetClassHint(display_, window, &hint)) {
+            const bool ours =
+                hint.res_class && std::string(hint.res_class) == desktop::x11::progress_window_class;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            if (ours) {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display_, window, &attributes);
+                ProgressSeen found{attributes.map_state == IsViewable, ""};
+                XTextProperty name{};
+                if (XGetWMName(display_, window, &name) && name.value) {
+                    char** list = nullptr;
+                    int count = 0;
+                    if (Xutf8TextPropertyToTextList(display_, &name, &list, &count) >= Success && count > 0)
+                        found.name = list[0];
+                    if (list) XFreeStringList(list);
+                    XFree(name.value);
+                }
+                seen = found;
+                return;
+            }
+        }
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+        for (unsigned int i = 0; i < count && !seen; ++i) find(children[i], seen);
+        if (children) XFree(children);
+    }
+
+    Display* display_;
+};
+
+struct Cut {
+    const char* angle;
+    const char* start;
+    const char* timecode;  ///< at 25 frames per second
+    int camera;
+};
+
+const std::vector<Cut> kCuts = {
+    {"Cam A", "0/1s", "00:00:00:00", 1},
+    {"Cam B", "7205/25s", "00:04:48:05", 2},
+    {"Cam C", "3601/1s", "01:00:01:00", 3},
+};
+
+std::vector<std::string> tap(const std::string& keysym, bool ctrl = false) {
+    const std::string tail = ctrl ? " ctrl=1" : " ctrl=0";
+    return {"key " + keysym + " down" + tail, "key " + keysym + " up" + tail};
+}
+
+// What the editor records for the first `keys` keys of a cut, in the protocol's order.
+std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
+    std::vector<std::vector<std::string>> groups;
+    groups.push_back(tap("F5"));
+    for (const char* c = cut.timecode; *c; ++c)
+        if (*c >= '0' && *c <= '9') groups.push_back(tap(std::string("KP_") + *c));
+    groups.push_back(tap("Return"));
+    groups.push_back(tap("F5"));
+    groups.push_back({"key v down ctrl=0"});
+    groups.push_back({"key v up ctrl=0"});
+    groups.push_back(tap("F8"));
+    groups.push_back({"key Control_L down ctrl=0", "key KP_" + std::to_string(cut.camera) + " down ctrl=1",
+                      "key KP_" + std::to_string(cut.camera) + " up ctrl=1", "key Control_L up ctrl=1"});
+    std::vector<std::string> first;
+    for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i)
+        first.insert(first.end(), groups[static_cast<std::size_t>(i)].begin(),
+                     groups[static_cast<std::size_t>(i)].end());
+    return first;
+}
+
+std::vector<std::string> keys_of(const std::vector<std::string>& events) {
+    std::vector<std::string> keys;
+    for (const std::string& e : events)
+        if (e.rfind("key ", 0) == 0) keys.push_back(e);
+    return keys;
+}
+
+class X11Transfer : public ::testing::Test {
+protected:
+    X11Transfer() {
+        transfer_.num = 100;
+        transfer_.den = 2500;
+        transfer_.mc_clip_list.emplace();
+        transfer_.mc_angle_dict.emplace();
+        for (const Cut& cut : kCuts) {
+            transfer_.mc_clip_list->push_back({{{"name", cut.angle}, {"start", cut.start}}});
+            (*transfer_.mc_angle_dict)[cut.angle] = cut.camera;
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run through run_with_display.sh, which starts Xvfb";
+    }
+
+    std::optional<int> send() {
+        try {
+            transfer_.EDIUS_send_tc_list();
+        } catch (const zelvane::QuietStop& stop) {
+            return stop.status;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> shown_texts() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : dialogs_.shown) texts.push_back(shown.kind + ": " + shown.box.text);
+        return texts;
+    }
+
+    fakes::BoundCatalogue texts_{fakes::Texts{{"PROGRESS_MSG",
+                                               "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera "
+                                               "%(camera)s \u00b7 about %(left)s s left \u00b7 Esc stops"}}};
+    fakes::TempWorkingDir working_dir_;
+    fakes::ScriptedDialogs dialogs_;
+    std::unique_ptr<desktop::EditorAutomation> automation_ = desktop::make_editor_automation();
+    std::unique_ptr<desktop::Keyboard> keyboard_ = desktop::make_keyboard();
+    ActingPause pause_;
+    fakes::FakeListener listener_;
+    fakes::FakeShell shell_;
+    fakes::FakeSystemInfo system_;
+    desktop::SystemClock clock_;
+    std::unique_ptr<desktop::ProgressWindow> progress_ = desktop::make_progress_window();
+    zelvane::EDIUS_SHOGUN transfer_{
+        {dialogs_, *automation_, *keyboard_, pause_, listener_, shell_, system_, clock_, *progress_}};
+};
+
+TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
+    Editor editor("single", "EDIUS", "progress");
+    transfer_.canopusedius = automation_->attach("EDIUS", "Canopus.Edius.1");
+    ProgressReader reader;
+    std::unique_ptr<desktop::EditorAutomation> observer = desktop::make_editor_automation();
+    std::vector<std::string> first_pause_of_cut;
+    int unfocused = 0, without_window = 0;
+    pause_.after = [&](int count) {
+        if (!observer->has_focus(*transfer_.canopusedius)) ++unfocused;
+        const std::optional<ProgressSeen> seen = reader.read();
+        if (!seen || !seen->mapped) ++without_window;
+        if (count % kPausesPerCut == 1) first_pause_of_cut.push_back(seen ? seen->name : "(no window)");
+    };
+
+    EXPECT_EQ(send(), std::nullopt);
+
+    EXPECT_EQ(unfocused, 0) << "pauses after which the editor did not have the focus";
+    EXPECT_EQ(without_window, 0) << "pauses after which the progress window was not on the screen";
+    EXPECT_EQ(first_pause_of_cut,
+              (std::vector<std::string>{
+                  "Cut 1 of 3 \u00b7 00:00:00:00 \u00b7 camera 1 \u00b7 about 2 s left \u00b7 Esc stops",
+                  "Cut 2 of 3 \u00b7 00:04:48:05 \u00b7 camera 2 \u00b7 about 1 s left \u00b7 Esc stops",
+                  "Cut 3 of 3 \u00b7 01:00:01:00 \u00b7 camera 3 \u00b7 about 1 s left \u00b7 Esc stops"}));
+    EXPECT_EQ(reader.read().has_value(), false) << "the window is gone before the finish dialog";
+
+    std::vector<std::string> expected;
+    for (const Cut& cut : kCuts) {
+        const std::vector<std::string> keys = cut_keys(cut);
+        expected.insert(expected.end(), keys.begin(), keys.end());
+    }
+    ASSERT_TRUE(eventually([&] { return keys_of(editor.events()).size() >= expected.size(); }));
+    const std::vector<std::string> events = editor.events();
+    EXPECT_EQ(keys_of(events), expected);
+    // From the first key to the last the editor's window never lost the focus.
+    const auto first_key = std::find_if(events.begin(), events.end(),
+                                        [](const std::string& e) { return e.rfind("key ", 0) == 0; });
+    const auto last_key = std::find_if(events.rbegin(), events.rend(),
+                                       [](const std::string& e) { return e.rfind("key ", 0) == 0; });
+    EXPECT_EQ(std::count(first_key, last_key.base(), "focus out"), 0);
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{"yes_no: FINISHED_MSG"});
+}
+
+class X11FocusTaken : public X11Transfer, public ::testing::WithParamInterface<int> {};
+
+// Another program takes the focus in the pause before one of the second cut's keys after its last
+// digit: that key and every later one go nowhere, and the transfer ends in cut 2.
+TEST_P(X11FocusTaken, NoFurtherKeyGoesOutAnywhere) {
+    const int position = GetParam();
+    Editor editor("single", "EDIUS", "taken_" + std::to_string(position));
+    Editor other("single", "Other program", "other_" + std::to_string(position));
+    transfer_.canopusedius = automation_->attach("EDIUS", "Canopus.Edius.1");
+    std::unique_ptr<desktop::EditorAutomation> user = desktop::make_editor_automation();
+    const desktop::WindowHandle other_window = user->attach("Other program", "Canopus.Edius.1");
+    pause_.after = [&](int count) {
+        if (count != kPausesPerCut + position) return;
+        user->set_focus(other_window);
+        eventually([&] { return user->has_focus(other_window); }, 3000ms);
+    };
+
+    EXPECT_EQ(send(), zelvane::exit_status::transfer_failed);
+
+    std::vector<std::string> expected = cut_keys(kCuts[0]);
+    const std::vector<std::string> second = cut_keys(kCuts[1], position);
+    expected.insert(expected.end(), second.begin(), second.end());
+    // V, down when the focus went, is let go; its release goes to the other window and types nothing.
+    const std::vector<std::string> other_keys =
+        position == 12 ? std::vector<std::string>{"key v up ctrl=0"} : std::vector<std::string>{};
+    eventually([&] { return keys_of(editor.events()).size() >= expected.size(); }, 2000ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(keys_of(editor.events()), expected);
+    EXPECT_EQ(keys_of(other.events()), other_keys) << "nothing was typed into the other program";
+    EXPECT_TRUE(user->has_focus(other_window)) << "the focus stays where the user put it";
+    EXPECT_EQ(shown_texts(),
+              (std::vector<std::string>{"message: FOCUS_LOST_MSG",
+                                        "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
+}
+
+// Enter, V's release and the camera chord: keys that come after the last digit.
+INSTANTIATE_TEST_SUITE_P(AfterTheLastDigit, X11FocusTaken, ::testing::Values(9, 12, 14),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return row.param == 9 ? "Enter" : row.param == 12 ? "VUp" : "Camera";
+                         });
+
+}  // namespace
