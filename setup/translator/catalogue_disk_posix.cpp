@@ -130,9 +130,12 @@ std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
                                            std::chrono::milliseconds wait) {
     const std::filesystem::path path = folder / ".lock";
     int fd = retrying([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
-    // A folder that cannot be written may still hold a lock file that can be read.
-    if (fd < 0) fd = retrying([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) fail("open", path, errno);
+    if (fd < 0) {
+        // A folder that cannot be written may still hold a lock file that can be read.
+        int error = errno;
+        fd = retrying([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+        if (fd < 0) fail("open", path, error);
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);

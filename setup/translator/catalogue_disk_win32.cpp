@@ -136,11 +136,13 @@ std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    // A folder that cannot be written may still hold a lock file that can be read.
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A folder that cannot be written may still hold a lock file that can be read.
+        DWORD error = GetLastError();
         handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
-    if (handle == INVALID_HANDLE_VALUE) fail("CreateFileW", path, GetLastError());
+        if (handle == INVALID_HANDLE_VALUE) fail("CreateFileW", path, error);
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);

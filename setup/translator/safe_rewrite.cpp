@@ -82,12 +82,14 @@ void Translator::delete_locale(std::string_view locale, std::string_view prefix)
     _clean_cache();
 }
 
-void Translator::keep_backup(std::string_view locale, std::string_view prefix) {
+// Gives `source` a second name <base>_<prefix>_<counter>.xml in backups (a copy where the filesystem
+// has no hard links) and returns it; `source` itself stays in place.
+std::string Translator::keep_backup(std::string_view source, std::string_view base, std::string_view prefix) {
     make_backups_folder();
-    const std::string source = std::string(locale) + ".xml";
     long long counter = std::chrono::floor<std::chrono::seconds>(current_time().time_since_epoch()).count();
+    std::string target;
     for (;;) {
-        const std::string target = free_backup_name(locale, prefix, counter);
+        target = free_backup_name(base, prefix, counter);
         if (!fs_) {
             disk::LinkResult linked = disk::hard_link(path_ / utf8_path(source), path_ / utf8_path(target));
             if (linked == disk::LinkResult::exists) continue;
@@ -116,6 +118,7 @@ void Translator::keep_backup(std::string_view locale, std::string_view prefix) {
     }
     sync_catalogue_folder("backups");
     _clean_cache();
+    return target;
 }
 
 void Translator::rewrite_xml(std::string_view filename, XmlDocument& doc,
@@ -129,7 +132,7 @@ void Translator::rewrite_xml(std::string_view filename, XmlDocument& doc,
         std::shared_ptr<CatalogueFile> file = open_file(temporary, "wb");
         file->write(bytes);
         file->close();
-        if (backup_of) keep_backup(*backup_of, "old");
+        if (backup_of) keep_backup(filename, *backup_of, "old");
         if (fs_)
             move_file(temporary, filename, true);
         else
@@ -149,25 +152,14 @@ void Translator::_safe_rewrite(std::string_view locale, XmlDocument& doc) {
     rewrite_xml(std::string(locale) + ".xml", doc, locale);
 }
 
-std::string Translator::move_aside(std::string_view filename) {
-    make_backups_folder();
-    long long counter = std::chrono::floor<std::chrono::seconds>(current_time().time_since_epoch()).count();
-    const std::string target = free_backup_name(filename, "broken", counter);
-    move_file(fs_ ? "/" + std::string(filename) : std::string(filename), target, false);
-    sync_catalogue_folder("");
-    sync_catalogue_folder("backups");
-    _clean_cache();
-    return target;
-}
-
 XmlDocument Translator::read_log(std::string_view filename, std::string_view root) {
     if (!file_exists(filename)) return XmlDocument::with_root(root);
     try {
         return read_xml(filename);
     } catch (const std::exception& e) {
-        // Never overwritten: what it holds may still be read by hand.
+        // Kept in backups before the new log replaces it: what it holds may still be read by hand.
         const std::string reason = e.what();
-        const std::string target = move_aside(filename);
+        const std::string target = keep_backup(filename, filename, "broken");
         log::warning("Moved the unreadable %s aside to %s: %s", {std::string(filename), target, reason});
         return XmlDocument::with_root(root);
     }

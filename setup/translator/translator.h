@@ -311,8 +311,7 @@ private:
     void rewrite_xml(std::string_view filename, XmlDocument& doc, std::optional<std::string_view> backup_of);
     std::string temporary_name(std::string_view filename) const;
     std::string free_backup_name(std::string_view locale, std::string_view prefix, long long& counter) const;
-    void keep_backup(std::string_view locale, std::string_view prefix);
-    std::string move_aside(std::string_view filename);
+    std::string keep_backup(std::string_view source, std::string_view base, std::string_view prefix);
     void make_backups_folder();
     void sync_catalogue_folder(std::string_view folder);
     std::unique_ptr<CatalogueFile> open_raw(std::string_view filename, std::string_view mode) const;
