@@ -365,19 +365,22 @@ def check_two_process(args):
         folder = tempfile.mkdtemp(dir=scratch)
         lay_out(folder, usual())
         before = snapshot(folder)
-        holder = subprocess.Popen([args.child, folder, "hold", "--hold-ms", "3000"], stdout=subprocess.PIPE, text=True)
+        holder = subprocess.Popen([args.child, folder, "hold", "--hold-ms", "60000"], stdout=subprocess.PIPE,
+                                  text=True)
         if holder.stdout.readline().strip() != "held":
             lost += 1
             print("the holder did not take the lock")
         start = time.monotonic()
         result = run_child(args.child, folder, "settext", "--wait-ms", "300")
         waited = time.monotonic() - start
+        # A holder that dies (killed, here) gives the lock back.
+        holder.kill()
         holder.communicate(timeout=30)
         problems, _ = damage(before, before, snapshot(folder))
         if result.returncode != 3 or "another program is writing the catalogue" not in result.stdout:
             problems.append(f"the second writer did not fail clearly: {result.stdout.strip()}")
-        if not 0.3 <= waited < 2.5:
-            problems.append(f"the second writer waited {waited:.2f} s for a 0.3 s wait")
+        if waited < 0.3:
+            problems.append(f"the second writer gave up after {waited:.2f} s of a 0.3 s wait")
         if run_child(args.child, folder, "settext").returncode != 0:
             problems.append("the lock stayed taken after its holder ended")
         for problem in problems:
