@@ -46,7 +46,9 @@ void Translator::make_backups_folder() {
         if (!fs_->isdir(backups)) fs_->makedirs(backups);
         return;
     }
-    if (std::filesystem::create_directories(path_ / "backups")) disk::sync_folder(path_);
+    std::error_code error;
+    if (std::filesystem::create_directories(path_ / "backups", error)) disk::sync_folder(path_);
+    if (error) throw IoError("cannot create " + path_utf8(path_ / "backups") + ": " + error.message());
 }
 
 void Translator::sync_catalogue_folder(std::string_view folder) {
