@@ -1,5 +1,7 @@
 // The candidate log (keys asked for that default.xml lacks, with where and when) and the
-// missing-locale log (languages asked for that have no file). Both are written in place.
+// missing-locale log (languages asked for that have no file). Both are rewritten whole through a
+// temporary file, without backups, under the catalogue's write lock; a log that cannot be read
+// is moved aside rather than overwritten.
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
 #include "translator/catalogue_xml.h"
@@ -9,13 +11,10 @@ namespace translator {
 
 void Translator::add_candidate(std::string_view name, const CallerLocation& stack) {
     const std::string location = stack.text();
-    XmlDocument doc = [&] {
-        try {
-            return read_xml("candidates");
-        } catch (const std::exception&) {
-            return XmlDocument::with_root("candidates");
-        }
-    }();
+    // A key that XML cannot hold would be cut where the log stores it.
+    xml::check_text(name);
+    WriteLock lock(*this);
+    XmlDocument doc = read_log("candidates", "candidates");
 
     auto add_found = [&](xmlNodePtr candidate) {
         xmlNodePtr found = xml::append(candidate, "found");
@@ -28,14 +27,14 @@ void Translator::add_candidate(std::string_view name, const CallerLocation& stac
         for (xmlNodePtr found : xml::children(candidate))
             if (xml::text(found) == location) return;
         add_found(candidate);
-        write_xml("candidates", doc);
+        rewrite_xml("candidates", doc, std::nullopt);
         return;
     }
 
     xmlNodePtr candidate = xml::append(doc.root(), "candidate");
     xml::set_attribute(candidate, "value", name);
     add_found(candidate);
-    write_xml("candidates", doc);
+    rewrite_xml("candidates", doc, std::nullopt);
 
     // A log that no longer parses would hide every later candidate: drop it.
     try {
@@ -48,6 +47,7 @@ void Translator::add_candidate(std::string_view name, const CallerLocation& stac
 }
 
 bool Translator::del_candidate(std::string_view name) {
+    WriteLock lock(*this);
     std::optional<XmlDocument> doc;
     try {
         doc.emplace(read_xml("candidates"));
@@ -61,7 +61,7 @@ bool Translator::del_candidate(std::string_view name) {
         xml::remove(candidate);
         removed = true;
     }
-    write_xml("candidates", *doc);
+    rewrite_xml("candidates", *doc, std::nullopt);
     return removed;
 }
 
@@ -84,17 +84,12 @@ std::vector<CandidateRecord> Translator::get_candidates() {
 }
 
 void Translator::add_missing_locale(std::string_view locale) {
-    XmlDocument doc = [&] {
-        try {
-            return read_xml("missing_locale");
-        } catch (const std::exception&) {
-            return XmlDocument::with_root("missing");
-        }
-    }();
+    WriteLock lock(*this);
+    XmlDocument doc = read_log("missing_locale", "missing");
     for (xmlNodePtr lang : xml::children(doc.root()))
         if (xml::text(lang) == locale) return;
     xml::set_text(xml::append(doc.root(), "lang"), locale);
-    write_xml("missing_locale", doc);
+    rewrite_xml("missing_locale", doc, std::nullopt);
 }
 
 std::vector<std::string> Translator::list_missing_locales() {
@@ -107,7 +102,13 @@ std::vector<std::string> Translator::list_missing_locales() {
     std::vector<std::string> locales;
     for (xmlNodePtr lang : xml::children(doc->root())) {
         std::string locale = xml::text(lang);
-        if (!has_locale(locale)) locales.push_back(locale);
+        bool has_file = false;
+        try {
+            has_file = has_locale(locale);
+        } catch (const IoError&) {
+            // A name that leaves the catalogue folder ("../x") names no language file.
+        }
+        if (!has_file) locales.push_back(locale);
     }
     return locales;
 }

@@ -21,4 +21,9 @@ struct XmlError : CatalogueError {
     using CatalogueError::CatalogueError;
 };
 
+/// Another writer held the catalogue folder's lock for longer than the catalogue waits.
+struct LockError : CatalogueError {
+    using CatalogueError::CatalogueError;
+};
+
 }  // namespace translator

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "translator/catalogue_disk.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
 #include "translator/catalogue_xml.h"
@@ -20,47 +21,40 @@ std::string last_error() {
     return std::error_code(errno, std::generic_category()).message();
 }
 
-// A file in the catalogue folder, read or written in binary so the bytes are the file's own.
-class DiskFile final : public CatalogueFile {
+// A file in the catalogue folder, read in binary so the bytes are the file's own. Writing goes
+// through disk::create_for_writing, whose close() waits for the disk.
+class DiskReader final : public CatalogueFile {
 public:
-    DiskFile(std::filesystem::path path, bool writing) : path_(std::move(path)), writing_(writing) {
+    explicit DiskReader(std::filesystem::path path) : path_(std::move(path)) {
         errno = 0;
-        stream_.open(path_, writing ? std::ios::out | std::ios::binary | std::ios::trunc
-                                    : std::ios::in | std::ios::binary);
+        stream_.open(path_, std::ios::in | std::ios::binary);
         if (!stream_.is_open()) throw IoError("cannot open " + path_utf8(path_) + ": " + last_error());
     }
 
     std::string read() override {
-        if (writing_ || !stream_.is_open()) throw IoError("not open for reading: " + path_utf8(path_));
+        if (!stream_.is_open()) throw IoError("not open for reading: " + path_utf8(path_));
         std::string data{std::istreambuf_iterator<char>(stream_), std::istreambuf_iterator<char>()};
         if (stream_.bad()) throw IoError("cannot read " + path_utf8(path_));
         return data;
     }
 
-    void write(std::string_view data) override {
-        if (!writing_ || !stream_.is_open()) throw IoError("not open for writing: " + path_utf8(path_));
-        stream_.write(data.data(), static_cast<std::streamsize>(data.size()));
-        if (!stream_) throw IoError("cannot write " + path_utf8(path_) + ": " + last_error());
-    }
+    void write(std::string_view) override { throw IoError("not open for writing: " + path_utf8(path_)); }
 
     void rewind() override {
         if (!stream_.is_open()) throw IoError("rewind of a closed file: " + path_utf8(path_));
         stream_.clear();
         stream_.seekg(0);
-        stream_.seekp(0);
     }
 
     void close() override {
         if (!stream_.is_open()) return;
-        if (!writing_) stream_.clear();
+        stream_.clear();
         stream_.close();
-        if (stream_.fail()) throw IoError("cannot write " + path_utf8(path_) + ": " + last_error());
     }
 
 private:
     std::filesystem::path path_;
-    bool writing_;
-    std::fstream stream_;
+    std::ifstream stream_;
 };
 
 // Catalogue names are bare file names or paths below the catalogue folder, never above it.
@@ -109,7 +103,8 @@ void CachedBuffer::bak_close() {
 std::unique_ptr<CatalogueFile> Translator::open_raw(std::string_view filename, std::string_view mode) const {
     check_inside(filename, !fs_);
     if (fs_) return fs_->open(filename, mode);
-    return std::make_unique<DiskFile>(path_ / utf8_path(filename), !is_read_mode(mode));
+    if (!is_read_mode(mode)) return disk::create_for_writing(path_ / utf8_path(filename));
+    return std::make_unique<DiskReader>(path_ / utf8_path(filename));
 }
 
 std::shared_ptr<CatalogueFile> Translator::open_file(std::string_view filename, std::string_view mode) {
@@ -149,7 +144,11 @@ std::vector<std::string> Translator::listdir() const {
 }
 
 bool Translator::has_locale(std::string_view locale) const {
-    return file_exists(std::string(locale) + ".xml");
+    const std::string filename = std::string(locale) + ".xml";
+    check_inside(filename, !fs_);
+    if (fs_) return fs_->isfile(filename);
+    std::error_code error;
+    return std::filesystem::is_regular_file(path_ / utf8_path(filename), error);
 }
 
 bool Translator::file_exists(std::string_view filename) const {
@@ -217,14 +216,6 @@ XmlDocument Translator::read_xml(std::string_view filename) {
     std::string bytes = file->read();
     file->close();
     return XmlDocument::parse(bytes);
-}
-
-void Translator::write_xml(std::string_view filename, XmlDocument& doc) {
-    indent(doc.root());
-    std::string bytes = doc.serialize();
-    std::shared_ptr<CatalogueFile> file = open_file(filename, "wb");
-    file->write(bytes);
-    file->close();
 }
 
 }  // namespace translator

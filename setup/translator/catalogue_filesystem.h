@@ -3,6 +3,7 @@
 // and the read cache all provide, and the virtual filesystem a caller may give instead of a
 // folder. Names on a filesystem are bare file names ("default.xml") or paths rooted at "/" with
 // forward slashes ("/backups/de_old_1700000001.xml").
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ private:
     bool closed_ = false;
 };
 
+/// A held lock on a catalogue folder; destroying it releases the lock.
+class CatalogueLock {
+public:
+    virtual ~CatalogueLock() = default;
+};
+
 /// A virtual filesystem that holds the catalogue instead of a folder on disk.
 class CatalogueFilesystem {
 public:
@@ -90,6 +97,14 @@ public:
 
     /// A short text naming the filesystem, for log lines.
     virtual std::string description() const = 0;
+
+    /// Locks the catalogue for one writer until the result is destroyed, waiting up to `wait`
+    /// for another holder and then throwing LockError. The default lock keeps nobody out: a
+    /// filesystem that only one catalogue uses at a time needs none.
+    virtual std::unique_ptr<CatalogueLock> lock(std::chrono::milliseconds wait) {
+        (void)wait;
+        return std::make_unique<CatalogueLock>();
+    }
 };
 
 }  // namespace translator

@@ -10,7 +10,8 @@
 
 namespace translator::log {
 
-/// The logger named "translator"; registered without sinks when nobody has made it yet.
+/// The logger named "translator"; registered without sinks and without a level of its own
+/// (it passes every line) when nobody has made it yet.
 std::shared_ptr<spdlog::logger> logger();
 
 /// Logs `pattern` at `level` with its "%s" placeholders filled by `values` in order.

@@ -178,6 +178,12 @@ void write_element(std::string& out, xmlNodePtr elem) {
     out += "</" + name + ">";
 }
 
+// libxml2 ends its strings at a NUL: one inside a value would cut it silently.
+void refuse_nul(std::string_view value) {
+    if (value.find('\0') != std::string_view::npos)
+        throw XmlError("character " + describe_code_point(0) + " cannot be written in XML");
+}
+
 xmlNodePtr new_text(xmlNodePtr near, std::string_view value) {
     return xmlNewDocTextLen(near->doc, reinterpret_cast<const xmlChar*>(value.data()),
                             static_cast<int>(value.size()));
@@ -268,7 +274,13 @@ std::string value_of(xmlNodePtr elem) {
     return result;
 }
 
+void check_text(std::string_view text) {
+    std::string scratch;
+    append_escaped(scratch, text, false);
+}
+
 void set_attribute(xmlNodePtr elem, std::string_view name, std::string_view value) {
+    refuse_nul(value);
     std::string attribute(name);
     std::string text(value);
     xmlSetProp(elem, as_xml(attribute), as_xml(text));
@@ -279,6 +291,7 @@ std::string text(xmlNodePtr elem) {
 }
 
 void set_text(xmlNodePtr elem, std::string_view value) {
+    refuse_nul(value);
     remove_text_run(elem->children);
     if (value.empty()) return;
     xmlNodePtr node = new_text(elem, value);

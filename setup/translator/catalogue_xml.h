@@ -62,13 +62,17 @@ xmlNodePtr require(xmlNodePtr parent, std::string_view name, std::string_view fi
 /// The element's `value` attribute; throws XmlError when it has none.
 std::string value_of(xmlNodePtr elem);
 
-/// Sets the attribute `name` of `elem` to `value`.
+/// Throws XmlError when `text` holds something the catalogue cannot write as XML: malformed
+/// UTF-8, NUL or another control character but tab and line break, U+FFFE or U+FFFF.
+void check_text(std::string_view text);
+
+/// Sets the attribute `name` of `elem` to `value`; a NUL in `value` throws XmlError.
 void set_attribute(xmlNodePtr elem, std::string_view name, std::string_view value);
 
 /// The element's text ("" when it has none).
 std::string text(xmlNodePtr elem);
 
-/// Replaces the element's text; "" leaves it without text.
+/// Replaces the element's text; "" leaves it without text. A NUL in `value` throws XmlError.
 void set_text(xmlNodePtr elem, std::string_view value);
 
 /// The element's tail ("" when it has none).

@@ -45,7 +45,8 @@ void Translator::create_file(std::string_view name, std::string_view locale,
         xml::set_attribute(linked, "value", "linked");
         xml::set_text(linked, *link);
     }
-    write_xml(code + ".xml", doc);
+    // Overwritten without a backup, but never cut short.
+    rewrite_xml(code + ".xml", doc, std::nullopt);
 }
 
 void Translator::set_locale(std::string_view locale, std::source_location where) {
@@ -65,6 +66,10 @@ void Translator::settext(std::string_view source, std::string_view target) {
     } catch (const std::exception&) {
         log::warning("illeg char");
     }
+    // Refused whole rather than cut at a character that XML cannot hold.
+    xml::check_text(source);
+    xml::check_text(target);
+    WriteLock lock(*this);
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
     set_children_text(xml::require(doc.root(), "text", file), "entry", source, target);
@@ -77,6 +82,7 @@ void Translator::deltext(std::string_view source) {
     } catch (const std::exception&) {
         log::warning("illeg char");
     }
+    WriteLock lock(*this);
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
     remove_children(xml::require(doc.root(), "text", file), source);
@@ -87,6 +93,9 @@ void Translator::deltext(std::string_view source) {
 void Translator::setmeta(std::string_view option, std::string_view value) {
     if (option.empty()) throw IoError("Option is None");
     if (value.empty()) throw IoError("value is None");
+    xml::check_text(option);
+    xml::check_text(value);
+    WriteLock lock(*this);
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
     set_children_text(xml::require(doc.root(), "meta", file), "metatag", option, value);
@@ -95,6 +104,7 @@ void Translator::setmeta(std::string_view option, std::string_view value) {
 
 void Translator::delmeta(std::string_view option) {
     if (option.empty()) throw IoError("Option is None");
+    WriteLock lock(*this);
     const std::string file = locale_ + ".xml";
     XmlDocument doc = read_xml(file);
     remove_children(xml::require(doc.root(), "meta", file), option);

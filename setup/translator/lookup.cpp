@@ -46,7 +46,8 @@ Translator::Translator(Options options, std::source_location where)
       candidates_(options.candidates),
       update_version_(options.update_version),
       probe_(options.locale_probe ? std::move(options.locale_probe) : process_locale_probe()),
-      now_(options.now ? std::move(options.now) : [] { return std::chrono::system_clock::now(); }) {
+      now_(options.now ? std::move(options.now) : [] { return std::chrono::system_clock::now(); }),
+      lock_wait_(options.lock_wait) {
     if (!fs_ && !options.folder) throw std::invalid_argument("Translator needs a folder or a filesystem");
     locale_ = lower_ascii(options.locale ? *options.locale : guess_locale());
     closed_ = false;

@@ -1,5 +1,7 @@
 #include "translator/memory_filesystem.h"
 
+#include <functional>
+
 #include "translator/catalogue_errors.h"
 
 namespace translator {
@@ -145,6 +147,38 @@ std::vector<std::string> MemoryFilesystem::listdir(std::string_view name) const 
     add_children(dirs_);
     add_children(file_names);
     return names;
+}
+
+namespace {
+
+class MemoryLock final : public CatalogueLock {
+public:
+    explicit MemoryLock(std::function<void()> release) : release_(std::move(release)) {}
+    ~MemoryLock() override { release_(); }
+    MemoryLock(const MemoryLock&) = delete;
+    MemoryLock& operator=(const MemoryLock&) = delete;
+
+private:
+    std::function<void()> release_;
+};
+
+}  // namespace
+
+std::unique_ptr<CatalogueLock> MemoryFilesystem::lock(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> guard(lock_mutex_);
+    if (!lock_released_.wait_for(guard, wait, [this] { return !locked_; }))
+        throw LockError("another writer holds the catalogue in " + description() + " (waited " +
+                        std::to_string(wait.count()) + " ms); try again when it has finished");
+    locked_ = true;
+    return std::make_unique<MemoryLock>([this] { unlock(); });
+}
+
+void MemoryFilesystem::unlock() {
+    {
+        std::lock_guard<std::mutex> guard(lock_mutex_);
+        locked_ = false;
+    }
+    lock_released_.notify_one();
 }
 
 void MemoryFilesystem::close() {

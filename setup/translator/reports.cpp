@@ -109,6 +109,7 @@ bool Translator::is_default(std::string_view option) {
 }
 
 CleanupReport Translator::cleanup(bool dryrun) {
+    WriteLock lock(*this);
     std::vector<std::string> allowed_keys;
     std::vector<std::string> allowed_tags;
     {
@@ -123,12 +124,22 @@ CleanupReport Translator::cleanup(bool dryrun) {
         CleanupLanguage& language = report[row.locale];
         const std::string file = row.locale + ".xml";
         log::debug("%s", {file});
-        XmlDocument doc = read_xml(file);
+        std::optional<XmlDocument> doc;
+        try {
+            doc.emplace(read_xml(file));
+            xml::require(doc->root(), "text", file);
+            xml::require(doc->root(), "meta", file);
+        } catch (const CatalogueError& e) {
+            // One broken file (an empty one left by a failed write, say) holds up no other language.
+            language.error = e.what();
+            log::warning("Cannot clean up %s: %s", {file, e.what()});
+            continue;
+        }
         log::debug("Allowed: %s", {quoted_list(allowed_keys)});
-        drop_unknown(xml::require(doc.root(), "text", file), allowed_keys, dryrun, language.texts);
+        drop_unknown(xml::require(doc->root(), "text", file), allowed_keys, dryrun, language.texts);
         log::debug("Allowed: %s", {quoted_list(allowed_tags)});
-        drop_unknown(xml::require(doc.root(), "meta", file), allowed_tags, dryrun, language.metas);
-        _safe_rewrite(row.locale, doc);
+        drop_unknown(xml::require(doc->root(), "meta", file), allowed_tags, dryrun, language.metas);
+        _safe_rewrite(row.locale, *doc);
     }
     return report;
 }

@@ -97,6 +97,8 @@ struct CleanupLanguage {
     std::vector<std::string> texts;
     /// Tag names from `meta`, in the order found.
     std::vector<std::string> metas;
+    /// Why the file could not be read or parsed; it is then left as it is.
+    std::optional<std::string> error{};
 };
 
 /// Language code → what cleanup removed there.
@@ -130,6 +132,8 @@ public:
         std::shared_ptr<const LocaleProbe> locale_probe{};
         /// The clock for backup names and candidate dates; null: the system clock.
         std::function<std::chrono::system_clock::time_point()> now{};
+        /// How long a rewrite waits for another writer's lock on the catalogue before it fails.
+        std::chrono::milliseconds lock_wait{3000};
     };
 
     /// Opens the catalogue: picks the language, logs the start, stamps the version and records a
@@ -183,7 +187,7 @@ public:
     /// The names of the entries of the catalogue folder.
     std::vector<std::string> listdir() const;
 
-    /// Whether the file `locale`.xml exists.
+    /// Whether the file `locale`.xml exists (a folder of that name does not count).
     bool has_locale(std::string_view locale) const;
 
     /// Empties the read cache, really closing its buffers.
@@ -278,6 +282,7 @@ public:
 
     /// Removes from every unlinked language file the entries and meta tags that default.xml does
     /// not define (only reports them when `dryrun`); every such file is rewritten with a backup.
+    /// A language file that cannot be read or parsed is reported with its error and left alone.
     CleanupReport cleanup(bool dryrun = true);
 
     // --- State ---
@@ -289,8 +294,26 @@ public:
     bool closed() const { return closed_; }
 
 private:
+    // Holds the catalogue's write lock while it lives; a hold inside another one shares it.
+    class WriteLock {
+    public:
+        explicit WriteLock(Translator& owner);
+        ~WriteLock();
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+
+    private:
+        Translator& owner_;
+    };
+
     XmlDocument read_xml(std::string_view filename);
-    void write_xml(std::string_view filename, XmlDocument& doc);
+    XmlDocument read_log(std::string_view filename, std::string_view root);
+    void rewrite_xml(std::string_view filename, XmlDocument& doc, std::optional<std::string_view> backup_of);
+    std::string temporary_name(std::string_view filename) const;
+    std::string free_backup_name(std::string_view locale, std::string_view prefix, long long& counter) const;
+    std::string keep_backup(std::string_view source, std::string_view base, std::string_view prefix);
+    void make_backups_folder();
+    void sync_catalogue_folder(std::string_view folder);
     std::unique_ptr<CatalogueFile> open_raw(std::string_view filename, std::string_view mode) const;
     void move_file(std::string_view source, std::string_view target, bool overwrite);
     void remove_file(std::string_view filename);
@@ -310,6 +333,9 @@ private:
     bool closed_ = false;
     std::optional<std::map<std::string, std::shared_ptr<CachedBuffer>, std::less<>>> cache_;
     std::filesystem::path path_;
+    std::chrono::milliseconds lock_wait_;
+    std::unique_ptr<CatalogueLock> lock_;
+    int lock_depth_ = 0;
 };
 
 /// A LocaleProbe without a UI language whose process locale comes from LC_ALL, LC_MESSAGES or

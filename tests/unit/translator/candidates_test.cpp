@@ -1,6 +1,8 @@
 // The candidate log of unknown keys and the missing-locale log.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "catalogue_fixture.h"
 
 namespace {
@@ -125,6 +127,46 @@ TEST_P(Candidates, MissingLocaleIsRecordedOnceAndHiddenOnceItExists) {
     EXPECT_EQ(catalogue.get("missing_locale"), both);
 }
 
+TEST_P(Candidates, UnreadableLogIsMovedAsideNeverOverwritten) {
+    struct LogCase {
+        const char* file;
+        std::function<void(Translator&)> record;
+        const char* kept;  ///< what the new log must hold
+    };
+    const LogCase cases[] = {
+        {"candidates",
+         [](Translator& t) {
+             t.add_candidate("New", {"run.cpp", 3});
+         },
+         "<candidate value=\"New\">"},
+        {"missing_locale", [](Translator& t) { t.add_missing_locale("pt"); }, "<lang>pt</lang>"},
+    };
+    for (const LogCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        int round = 0;
+        // Cut short, empty, and not XML at all.
+        for (const char* broken : {"<candidates><candidate value=\"a\"><found>x:1</fo", "", "30 keys"}) {
+            catalogue.put(c.file, broken);
+            LogCapture log(level::warn);
+            Translator t = open({.candidates = false});
+            c.record(t);
+            const std::string aside =
+                "backups/" + std::string(c.file) + "_broken_" + std::to_string(1700000001 + round++) + ".xml";
+            EXPECT_EQ(catalogue.get(aside), broken);
+            EXPECT_TRUE(
+                log.has_prefix(level::warn, "Moved the unreadable " + std::string(c.file) + " aside to "));
+            EXPECT_NE(catalogue.get(c.file).find(c.kept), std::string::npos) << catalogue.get(c.file);
+        }
+    }
+}
+
+TEST_P(Candidates, MissingLocaleWithANameThatLeavesTheFolderCountsAsNoFile) {
+    catalogue.put("missing_locale",
+                  "<missing><lang>../x</lang><lang>de</lang><lang>a/../../b</lang><lang>sv</lang></missing>");
+    Translator t = open({.candidates = false});
+    EXPECT_EQ(t.list_missing_locales(), (std::vector<std::string>{"../x", "a/../../b", "sv"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Candidates, testing::ValuesIn(kAllSetups), setup_name);
 
 // A filesystem whose writes to the candidate log come out cut short.
@@ -134,7 +176,8 @@ public:
     bool isdir(std::string_view name) const override { return inner.isdir(name); }
     std::unique_ptr<translator::CatalogueFile> open(std::string_view name, std::string_view mode) override {
         std::unique_ptr<translator::CatalogueFile> file = inner.open(name, mode);
-        if (name != "candidates" || mode != "wb") return file;
+        // The log is written through a temporary file named after it.
+        if (!name.starts_with("candidates") || mode != "wb") return file;
         struct Cut final : translator::CatalogueFile {
             std::unique_ptr<translator::CatalogueFile> file;
             std::string read() override { return file->read(); }

@@ -105,6 +105,15 @@ TEST_P(FileAccess, ListsTheFolderAndFindsLocales) {
     EXPECT_FALSE(t.has_locale("fr"));
 }
 
+TEST(CatalogueFolder, FolderNamedLikeALanguageFileIsNoLanguage) {
+    Catalogue catalogue(Backend::disk);
+    catalogue.put("default.xml", default_file({{"Welcome", "Welcome"}}));
+    std::filesystem::create_directories(catalogue.folder() / "xx.xml");
+    Translator t(catalogue.options({.locale = "xx"}));
+    EXPECT_FALSE(t.has_locale("xx"));
+    EXPECT_EQ(t.list_missing_locales(), std::vector<std::string>{"xx"});
+}
+
 TEST_P(FileAccess, RefusesNamesOutsideTheCatalogue) {
     Translator t = open();
     for (const char* name : {"../escape.xml", "backups/../../escape.xml", "..\\escape.xml"})

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -185,15 +187,16 @@ struct LogLine {
 /// Lines a LogCapture keeps, enough for the longest test.
 inline constexpr std::size_t kLogLines = 4096;
 
-/// Attaches a ring-buffer sink to the "translator" logger at `level` for its lifetime.
+/// Attaches a ring-buffer sink to the "translator" logger at `level` (nullopt: the logger's level
+/// as it is) for its lifetime.
 class LogCapture {
 public:
-    explicit LogCapture(spdlog::level::level_enum level = spdlog::level::debug)
+    explicit LogCapture(std::optional<spdlog::level::level_enum> level = spdlog::level::debug)
         : logger_(translator::log::logger()),
           sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(kLogLines)),
           previous_(logger_->level()) {
         logger_->sinks().push_back(sink_);
-        logger_->set_level(level);
+        if (level) logger_->set_level(*level);
     }
     ~LogCapture() {
         auto& sinks = logger_->sinks();
@@ -243,6 +246,77 @@ private:
     std::shared_ptr<spdlog::logger> logger_;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
     spdlog::level::level_enum previous_;
+};
+
+/// A MemoryFilesystem whose writing steps can fail, as on a full disk or a refused write: opening
+/// a file for writing, each write (which then stores half of its data), closing a written file,
+/// moving and making folders. Step number `fail_at` (from 1; 0 for none) throws IoError.
+class FaultyFilesystem final : public translator::CatalogueFilesystem {
+public:
+    bool isfile(std::string_view name) const override { return inner.isfile(name); }
+    bool isdir(std::string_view name) const override { return inner.isdir(name); }
+    std::unique_ptr<translator::CatalogueFile> open(std::string_view name, std::string_view mode) override {
+        if (mode == "r" || mode == "rb") return inner.open(name, mode);
+        step();
+        struct Writer final : translator::CatalogueFile {
+            FaultyFilesystem* owner;
+            std::unique_ptr<translator::CatalogueFile> file;
+            std::string read() override { return file->read(); }
+            void write(std::string_view data) override {
+                if (owner->next_fails()) file->write(data.substr(0, data.size() / 2));
+                owner->step();
+                file->write(data);
+            }
+            void rewind() override { file->rewind(); }
+            void close() override {
+                owner->step();
+                file->close();
+            }
+        };
+        auto writer = std::make_unique<Writer>();
+        writer->owner = this;
+        writer->file = inner.open(name, mode);
+        return writer;
+    }
+    void remove(std::string_view name) override { inner.remove(name); }
+    void makedirs(std::string_view name) override {
+        step();
+        inner.makedirs(name);
+    }
+    void move(std::string_view source, std::string_view target, bool overwrite) override {
+        step();
+        inner.move(source, target, overwrite);
+    }
+    std::vector<std::string> listdir(std::string_view name) const override { return inner.listdir(name); }
+    void close() override { inner.close(); }
+    std::string description() const override { return "<faulty>"; }
+    std::unique_ptr<translator::CatalogueLock> lock(std::chrono::milliseconds wait) override {
+        return inner.lock(wait);
+    }
+
+    /// Every file, by its path from the root ("de.xml", "backups/de_old_1700000001.xml").
+    std::map<std::string, std::string> files() {
+        std::map<std::string, std::string> result;
+        for (const std::string& folder : {std::string(), std::string("backups")}) {
+            if (!inner.isdir("/" + folder)) continue;
+            for (const std::string& name : inner.listdir("/" + folder)) {
+                std::string path = folder.empty() ? name : folder + "/" + name;
+                if (inner.isfile(path)) result[path] = inner.open(path, "rb")->read();
+            }
+        }
+        return result;
+    }
+
+    /// The step that fails (0: none) and the steps taken so far.
+    std::size_t fail_at = 0;
+    std::size_t steps = 0;
+    translator::MemoryFilesystem inner;
+
+private:
+    bool next_fails() const { return fail_at != 0 && steps + 1 == fail_at; }
+    void step() {
+        if (++steps == fail_at) throw translator::IoError("No space left on device");
+    }
 };
 
 /// A locale probe with fixed answers.

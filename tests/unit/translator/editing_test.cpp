@@ -1,6 +1,8 @@
 // Editing: new language files, switching language, entries and meta tags, the freeze marker.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "catalogue_fixture.h"
 
 namespace {
@@ -99,6 +101,32 @@ TEST_P(Editing, RefusedEditsTouchNothing) {
     }
     EXPECT_EQ(catalogue.get("de.xml"), before);
     EXPECT_TRUE(catalogue.list("backups").empty());
+}
+
+TEST_P(Editing, TextThatXmlCannotHoldIsRefusedWholeNotCut) {
+    using namespace std::string_literals;
+    Translator t = open();
+    const std::string before = catalogue.get("de.xml");
+    const std::pair<std::function<void()>, const char*> refused[] = {
+        {[&] { t.settext("Wel\0come"s, "x"); }, "NUL in a key"},
+        {[&] { t.settext("Welcome", "Will\0kommen"s); }, "NUL in a text"},
+        {[&] { t.settext("Welcome", "bell \x07"); }, "control character"},
+        {[&] { t.settext("Welcome", "\xC3("); }, "malformed UTF-8"},
+        {[&] { t.settext("Welcome", "\xEF\xBF\xBE"); }, "U+FFFE"},
+        {[&] { t.setmeta("na\0me"s, "x"); }, "NUL in a tag name"},
+        {[&] { t.setmeta("name", "Deu\0tsch"s); }, "NUL in a tag value"},
+        {[&] {
+             t.add_candidate("Un\0known"s, {"run.cpp", 1});
+         },
+         "NUL in a candidate"},
+    };
+    for (const auto& [edit, what] : refused) {
+        EXPECT_THROW(edit(), translator::CatalogueError) << what;
+    }
+    EXPECT_EQ(catalogue.get("de.xml"), before);
+    EXPECT_TRUE(catalogue.list("backups").empty());
+    EXPECT_FALSE(catalogue.exists("candidates"));
+    EXPECT_EQ(t.gettext("Welcome"), "Willkommen");
 }
 
 TEST_P(Editing, FailuresReachTheCaller) {

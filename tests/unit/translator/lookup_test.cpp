@@ -1,6 +1,7 @@
 // Lookups: the fallback from the language file to default.xml to the key, named values, links,
 // meta tags, plural forms, the language guess and the start of a catalogue.
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
 
 #include <cstdlib>
 
@@ -183,6 +184,15 @@ TEST_P(Lookup, StartIsLoggedByTheLoggersLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Lookup, testing::ValuesIn(kAllSetups), setup_name);
+
+TEST(Construction, StartLineTakesTheDebugFormWhileNobodyHasSetTheLoggersLevel) {
+    spdlog::drop("translator");  // as at the program's start: the catalogue makes its own logger
+    Catalogue catalogue(Backend::memory);
+    LogCapture log(std::nullopt);
+    Translator t(catalogue.options());
+    EXPECT_TRUE(log.has(level::debug, "Translator started: v:0.2.7 l:de c:False p:/"));
+    EXPECT_FALSE(log.has_prefix(level::info, "Translator (0.2.7) started"));
+}
 
 TEST(Construction, NeedsAFolderOrAFilesystem) {
     EXPECT_THROW(Translator(Translator::Options{.locale = "de"}), std::invalid_argument);

@@ -127,11 +127,29 @@ TEST_P(Cleanup, RealRunRemovesNeighbouringObsoleteEntries) {
     EXPECT_EQ(t.cleanup(false).at("de").texts, std::vector<std::string>{}) << "a second run finds nothing";
 }
 
-TEST_P(Cleanup, BrokenLanguageEndsTheRunKeepingEarlierChanges) {
-    catalogue.put("zz.xml", "<translations>");  // listed last: its name is Unknown
-    Translator t = open();
-    EXPECT_THROW(t.cleanup(false), translator::XmlError);
-    EXPECT_EQ(t.list_content_nodefault().size(), 2u) << "de was cleaned before zz failed";
+TEST_P(Cleanup, BrokenLanguageIsReportedAndLeftWhileTheOthersAreCleaned) {
+    const std::string german = catalogue.get("de.xml");
+    // Cut short, empty (as a failed create_file once left it), and without its text element.
+    for (const char* broken : {"<translations>", "", "<translations><meta /></translations>"}) {
+        SCOPED_TRACE(broken);
+        catalogue.put("de.xml", german);
+        catalogue.put("zz.xml", broken);  // listed last: its name is Unknown
+        catalogue.put("aa.xml", language_file({{"name", "Afrikaans"}}, {{"a", "A"}, {"gone", "weg"}}));
+        LogCapture log;
+        Translator t = open();
+        CleanupReport report = t.cleanup(false);
+        ASSERT_TRUE(report.contains("zz"));
+        EXPECT_TRUE(report.at("zz").error.has_value());
+        EXPECT_TRUE(report.at("zz").texts.empty());
+        EXPECT_TRUE(log.has_prefix(spdlog::level::warn, "Cannot clean up zz.xml: "));
+        EXPECT_EQ(catalogue.get("zz.xml"), broken) << "left as it is";
+        EXPECT_EQ(report.at("aa").texts, std::vector<std::string>{"gone"});
+        EXPECT_FALSE(report.at("aa").error.has_value());
+        EXPECT_EQ(report.at("de").texts, (std::vector<std::string>{"gone", "gone too"}));
+        EXPECT_EQ(t.list_content_nodefault().size(), 2u) << "de was cleaned";
+        for (const std::string& backup : catalogue.list("backups"))
+            EXPECT_FALSE(backup.starts_with("zz_")) << backup;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Reports, testing::ValuesIn(kAllSetups), setup_name);
@@ -139,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, Cleanup, testing::ValuesIn(kAllSetups), setup
 
 TEST(ShippedCatalogue, PassesADryRunCleanupUnchanged) {
     const std::filesystem::path shipped = ZV_TRANSLATIONS;
-    if (!std::filesystem::is_regular_file(shipped / "default.xml"))
-        GTEST_SKIP() << "no shipped catalogue yet";
+    ASSERT_TRUE(std::filesystem::is_regular_file(shipped / "default.xml"))
+        << "no shipped catalogue in " << shipped;
     TempFolder copy;
     for (const auto& entry : std::filesystem::directory_iterator(shipped))
         if (entry.is_regular_file())
@@ -151,6 +169,7 @@ TEST(ShippedCatalogue, PassesADryRunCleanupUnchanged) {
     std::vector<std::string> languages;
     for (const auto& [locale, removed] : report) {
         languages.push_back(locale);
+        EXPECT_FALSE(removed.error.has_value()) << locale << ": " << removed.error.value_or("");
         EXPECT_TRUE(removed.texts.empty()) << locale << ": " << removed.texts.front();
         EXPECT_TRUE(removed.metas.empty()) << locale << ": " << removed.metas.front();
     }

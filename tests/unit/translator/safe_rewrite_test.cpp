@@ -1,7 +1,11 @@
 // Safe rewrites and backups, the version stamp of default.xml, and the language listing.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "catalogue_fixture.h"
+#include "translator/catalogue_disk.h"
 
 namespace {
 
@@ -160,6 +164,236 @@ TEST(TitleCase, CapitalisesEveryRunOfLetters) {
         {"", ""},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(translator::title_case(input), expected) << input;
+}
+
+}  // namespace
+
+namespace {
+
+using translator::CleanupReport;
+using translator::LockError;
+
+// One kind of rewrite, run on a catalogue laid out by `lay_out`.
+struct RewriteKind {
+    const char* name;
+    std::function<void(FaultyFilesystem&)> lay_out;
+    std::function<void(Translator&)> act;
+    bool at_construction = false;  ///< the rewrite is construction's own, which logs its failures
+};
+
+void put(FaultyFilesystem& fs, const std::string& name, const std::string& content) {
+    if (name.find('/') != std::string::npos) fs.inner.makedirs(name.substr(0, name.rfind('/')));
+    auto file = fs.inner.open(name, "wb");
+    file->write(content);
+    file->close();
+}
+
+void usual_catalogue(FaultyFilesystem& fs) {
+    put(fs, "default.xml", default_file({{"Welcome", "Welcome"}, {"Error", "Error"}}));
+    put(fs, "de.xml",
+        language_file({{"name", "Deutsch"}, {"old tag", "x"}}, {{"Welcome", "Willkommen"}, {"gone", "weg"}}));
+    put(fs, "candidates",
+        "<candidates><candidate value=\"Old\"><found>a.cpp:1</found></candidate></candidates>");
+    put(fs, "missing_locale", "<missing><lang>sv</lang></missing>");
+    put(fs, "backups/de_old_1700000001.xml", "someone else's");
+}
+
+const RewriteKind kRewriteKinds[] = {
+    {"settext", usual_catalogue, [](Translator& t) { t.settext("Error", "Fehler"); }},
+    {"deltext", usual_catalogue, [](Translator& t) { t.deltext("Welcome"); }},
+    {"setmeta", usual_catalogue, [](Translator& t) { t.setmeta("note", "neu"); }},
+    {"delmeta", usual_catalogue, [](Translator& t) { t.delmeta("name"); }},
+    {"cleanup", usual_catalogue, [](Translator& t) { t.cleanup(false); }},
+    {"dry cleanup", usual_catalogue, [](Translator& t) { t.cleanup(true); }},
+    {"create_file", usual_catalogue, [](Translator& t) { t.create_file("Deutsch", "de"); }},
+    {"delete", usual_catalogue, [](Translator& t) { t.delete_locale("de"); }},
+    {"candidate", usual_catalogue,
+     [](Translator& t) {
+         t.add_candidate("New", {"b.cpp", 2});
+     }},
+    {"del_candidate", usual_catalogue, [](Translator& t) { t.del_candidate("Old"); }},
+    {"missing locale", usual_catalogue, [](Translator& t) { t.add_missing_locale("pt"); }},
+    {"first candidate",
+     [](FaultyFilesystem& fs) {
+         usual_catalogue(fs);
+         fs.inner.remove("candidates");
+     },
+     [](Translator& t) {
+         t.add_candidate("New", {"b.cpp", 2});
+     }},
+    {"version stamp",
+     [](FaultyFilesystem& fs) {
+         usual_catalogue(fs);
+         put(fs, "default.xml", default_file({{"Welcome", "Welcome"}}, false));
+     },
+     [](Translator&) {}, true},
+};
+
+using Files = std::map<std::string, std::string>;
+
+Files run_kind(const RewriteKind& kind, std::size_t fail_at, std::size_t* steps, bool* threw) {
+    auto fs = std::make_shared<FaultyFilesystem>();
+    kind.lay_out(*fs);
+    fs->fail_at = fail_at;
+    *threw = false;
+    try {
+        Translator t(Translator::Options{.locale = "de",
+                                         .filesystem = fs,
+                                         .candidates = false,
+                                         .update_version = kind.at_construction,
+                                         .now = [] { return kNow; }});
+        kind.act(t);
+    } catch (const translator::IoError&) {
+        *threw = true;
+    }
+    *steps = fs->steps;
+    fs->fail_at = 0;
+    return fs->files();
+}
+
+TEST(FaultInjection, EveryFailedStepLeavesEachFileOldOrNewAndNoTemporary) {
+    for (const RewriteKind& kind : kRewriteKinds) {
+        SCOPED_TRACE(kind.name);
+        std::size_t total = 0;
+        bool threw = false;
+        auto fs = std::make_shared<FaultyFilesystem>();
+        kind.lay_out(*fs);
+        const Files before = fs->files();
+        const Files after = run_kind(kind, 0, &total, &threw);
+        ASSERT_FALSE(threw);
+        ASSERT_GT(total, 0u);
+        ASSERT_NE(before, after);
+        for (std::size_t fail_at = 1; fail_at <= total; ++fail_at) {
+            SCOPED_TRACE("failing step " + std::to_string(fail_at));
+            std::size_t steps = 0;
+            const Files now = run_kind(kind, fail_at, &steps, &threw);
+            EXPECT_TRUE(threw || kind.at_construction) << "the failure reaches the caller";
+            std::set<std::string> names;
+            for (const Files* files : {&before, &after, &now})
+                for (const auto& [name, content] : *files) names.insert(name);
+            for (const std::string& name : names) {
+                auto version = [&](const Files& files) {
+                    auto found = files.find(name);
+                    return found == files.end() ? std::optional<std::string>() : found->second;
+                };
+                EXPECT_TRUE(version(now) == version(before) || version(now) == version(after))
+                    << name << " is neither the old nor the new one: " << version(now).value_or("(none)");
+            }
+        }
+    }
+}
+
+class WriteLocking : public testing::TestWithParam<Setup> {
+protected:
+    WriteLocking() : catalogue(GetParam().backend) {
+        catalogue.put("default.xml", default_file({{"Welcome", "Welcome"}}));
+        catalogue.put("de.xml", language_file({{"name", "Deutsch"}}, {{"Welcome", "Willkommen"}}));
+    }
+    Translator open(Translator::Options options = {}) {
+        options.cache = GetParam().cache;
+        return Translator(catalogue.options(std::move(options)));
+    }
+    // The lock another writer would hold.
+    std::unique_ptr<translator::CatalogueLock> hold() {
+        if (catalogue.memory()) return catalogue.memory()->lock(std::chrono::milliseconds(0));
+        return translator::disk::lock_folder(catalogue.folder(), std::chrono::milliseconds(0));
+    }
+
+    Catalogue catalogue;
+};
+
+TEST_P(WriteLocking, SecondWriterWaitsBrieflyThenFailsAndChangesNothing) {
+    Translator t = open({.lock_wait = std::chrono::milliseconds(100)});
+    const std::string before = catalogue.get("de.xml");
+    {
+        auto other = hold();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            t.settext("Welcome", "Hallo");
+            ADD_FAILURE() << "wrote under another writer's lock";
+        } catch (const LockError& e) {
+            EXPECT_NE(std::string(e.what()).find("try again"), std::string::npos) << e.what();
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_THROW(t.cleanup(false), LockError);
+        EXPECT_THROW(t.create_file("Svenska", "sv"), LockError);
+        // A lookup goes on without its candidate.
+        LogCapture log(spdlog::level::warn);
+        EXPECT_EQ(t.gettext("Unknown"), "Unknown");
+        EXPECT_TRUE(
+            log.has_prefix(spdlog::level::warn, "Translation not found: Unknown (candidate add error) "));
+    }
+    EXPECT_EQ(catalogue.get("de.xml"), before);
+    EXPECT_TRUE(catalogue.list("backups").empty());
+    EXPECT_FALSE(catalogue.exists("candidates"));
+    t.settext("Welcome", "Hallo");
+    EXPECT_EQ(t.gettext("Welcome"), "Hallo");
+}
+
+TEST_P(WriteLocking, WriterThatWaitsGetsTheLockOnceReleased) {
+    Translator t = open({.lock_wait = std::chrono::seconds(20)});
+    auto other = hold();
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        other.reset();
+    });
+    t.settext("Welcome", "Hallo");
+    release.join();
+    EXPECT_EQ(t.gettext("Welcome"), "Hallo");
+}
+
+TEST_P(WriteLocking, StartOverAnOldStampUnderAnotherWritersLockStillStarts) {
+    catalogue.put("default.xml", kUnstamped);
+    auto other = hold();
+    LogCapture log(spdlog::level::info);
+    Translator t = open({.lock_wait = std::chrono::milliseconds(20)});
+    EXPECT_TRUE(log.has_prefix(spdlog::level::info, "Exception "));
+    EXPECT_EQ(catalogue.get("default.xml"), kUnstamped);
+    EXPECT_EQ(t.gettext("Welcome"), "Willkommen");
+}
+
+TEST_P(WriteLocking, TemporaryFileIsNamedForThisProcessAndGone) {
+    LogCapture log;
+    Translator t = open();
+    t.settext("Welcome", "Hallo");
+    const std::string pid = std::to_string(translator::disk::process_id());
+    EXPECT_TRUE(log.has(spdlog::level::debug, "Open File: de.tmp." + pid + " (wb)"));
+    for (const std::string& name : catalogue.list()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    for (const std::string& name : catalogue.list("backups"))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WriteLocking, testing::ValuesIn(kAllSetups), setup_name);
+
+TEST(CatalogueOnDisk, ReaderNeverFindsTheLanguageFileMissingOrCutDuringRewrites) {
+    Catalogue catalogue(Backend::disk);
+    catalogue.put("default.xml", default_file({{"Welcome", "Welcome"}}));
+    catalogue.put("de.xml", language_file({{"name", "Deutsch"}}, {{"Welcome", "Willkommen"}}));
+    std::atomic<bool> done{false};
+    std::atomic<int> missing{0}, cut{0}, reads{0};
+    std::thread reader([&] {
+        const std::filesystem::path file = catalogue.folder() / "de.xml";
+        while (!done) {
+            std::ifstream in(file, std::ios::binary);
+            if (!in) {
+                ++missing;
+                continue;
+            }
+            std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (xml.find("</translations>") == std::string::npos) ++cut;
+            ++reads;
+        }
+    });
+    Translator t(catalogue.options());
+    for (int i = 0; i < 40; ++i) t.settext("Welcome", "Willkommen " + std::to_string(i));
+    done = true;
+    reader.join();
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(cut, 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(catalogue.list("backups").size(), 40u);
+    EXPECT_EQ(catalogue.get("backups/de_old_1700000001.xml"),
+              language_file({{"name", "Deutsch"}}, {{"Welcome", "Willkommen"}}));
 }
 
 }  // namespace

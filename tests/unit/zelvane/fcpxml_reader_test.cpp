@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,14 +141,21 @@ TEST_F(Reader, PicksTheLastListedFileWhoseNameEndsInFcpxml) {
     add_fixture("angles_cam2_first.fcpxml", "b.FcpXml");
     add_fixture("no_mc_clip.fcpxml", "c.fcpxml.bak");
     write_text(folder() / "notes.txt", "not xml");
-    std::string last;
+    // The platform chooses the listing order; for each order the two FCPXML files can come in,
+    // the frame duration of the one listed last (100 for a.fcpxml, 1001 for b.FcpXml).
+    const std::map<std::vector<std::string>, int> expected_by_order = {
+        {{"a.fcpxml", "b.FcpXml"}, 1001},
+        {{"b.FcpXml", "a.fcpxml"}, 100},
+    };
+    std::vector<std::string> order;
     for (const auto& entry : fs::directory_iterator(folder())) {
         std::string name = entry.path().filename().string();
-        if (name == "a.fcpxml" || name == "b.FcpXml") last = name;
+        if (name == "a.fcpxml" || name == "b.FcpXml") order.push_back(name);
     }
+    ASSERT_TRUE(expected_by_order.contains(order));
     parse();
-    // Each fixture has its own frame duration.
-    EXPECT_EQ(transfer.num, last == "a.fcpxml" ? 100 : 1001) << "listed last: " << last;
+    EXPECT_EQ(transfer.num, expected_by_order.at(order))
+        << "listed: " << order.front() << ", " << order.back();
 }
 
 TEST_F(Reader, NoFcpxmlFileShowsTheErrorBoxAndStopsWithStatus4) {
