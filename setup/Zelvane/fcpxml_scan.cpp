@@ -38,6 +38,10 @@ struct Open {
     std::string_view name;  // libxml2's dictionary keeps it while the parser lives
 };
 
+// libxml2's own limit for a tree; its push parser keeps no such limit, and every level costs the
+// pass and the parser memory, so a file of nothing but opening tags would take twenty times its size.
+constexpr std::size_t max_depth = 256;
+
 std::string_view text_of(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
@@ -52,6 +56,9 @@ public:
     std::string first_error;  // the first error says what is wrong; later ones follow from it
 
     void start(std::string_view name, int count, const xmlChar** attributes) {
+        if (open_.size() >= max_depth)
+            throw XmlRefused(XmlRefused::Reason::not_well_formed,
+                             "elements nested deeper than " + std::to_string(max_depth) + " levels");
         const Role parent = open_.empty() ? Role::other : open_.back().role;
         Role role = Role::other;
         if (name == "fcpxml") {
