@@ -272,6 +272,14 @@ xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxt
     return nullptr;
 }
 
+// A document type declaration makes libxml2 keep a document of its own in the context, even with
+// no tree built, and freeing the context leaves it.
+void free_context(xmlParserCtxtPtr context) {
+    if (context->myDoc) xmlFreeDoc(context->myDoc);
+    context->myDoc = nullptr;
+    xmlFreeParserCtxt(context);
+}
+
 // Feeds the parser from `next` (which returns the next chunk, empty at the end).
 template <class Next>
 FcpxmlFacts scan(Next next) {
@@ -294,10 +302,10 @@ FcpxmlFacts scan(Next next) {
     // The first bytes go in at creation, where the encoding is detected from them.
     std::string_view chunk = next();
     bool last = chunk.empty();
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+    std::unique_ptr<xmlParserCtxt, decltype(&free_context)> context(
         xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),
                                 static_cast<int>(chunk.size()), nullptr),
-        xmlFreeParserCtxt);
+        free_context);
     if (!context) throw std::bad_alloc();
     scanner.context = context.get();
     // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD: nothing is substituted or fetched.
