@@ -38,6 +38,10 @@ struct Open {
     std::string_view name;  // libxml2's dictionary keeps it while the parser lives
 };
 
+// libxml2's own limit for a tree; its push parser keeps no such limit, and every level costs the
+// pass and the parser memory, so a file of nothing but opening tags would take twenty times its size.
+constexpr std::size_t max_depth = 256;
+
 std::string_view text_of(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
@@ -52,6 +56,9 @@ public:
     std::string first_error;  // the first error says what is wrong; later ones follow from it
 
     void start(std::string_view name, int count, const xmlChar** attributes) {
+        if (open_.size() >= max_depth)
+            throw XmlRefused(XmlRefused::Reason::not_well_formed,
+                             "elements nested deeper than " + std::to_string(max_depth) + " levels");
         const Role parent = open_.empty() ? Role::other : open_.back().role;
         Role role = Role::other;
         if (name == "fcpxml") {
@@ -265,6 +272,14 @@ xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxt
     return nullptr;
 }
 
+// A document type declaration makes libxml2 keep a document of its own in the context, even with
+// no tree built, and freeing the context leaves it.
+void free_context(xmlParserCtxtPtr context) {
+    if (context->myDoc) xmlFreeDoc(context->myDoc);
+    context->myDoc = nullptr;
+    xmlFreeParserCtxt(context);
+}
+
 // Feeds the parser from `next` (which returns the next chunk, empty at the end).
 template <class Next>
 FcpxmlFacts scan(Next next) {
@@ -287,10 +302,10 @@ FcpxmlFacts scan(Next next) {
     // The first bytes go in at creation, where the encoding is detected from them.
     std::string_view chunk = next();
     bool last = chunk.empty();
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+    std::unique_ptr<xmlParserCtxt, decltype(&free_context)> context(
         xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),
                                 static_cast<int>(chunk.size()), nullptr),
-        xmlFreeParserCtxt);
+        free_context);
     if (!context) throw std::bad_alloc();
     scanner.context = context.get();
     // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD: nothing is substituted or fetched.
