@@ -200,6 +200,12 @@ const std::vector<ProgramKey>& program_keys() {
         {"EDIUS runs as administrator, so Windows drops the keys this tool sends. Please close this tool and "
          "start it as administrator.",
          {}},
+        {"The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS and start "
+         "this tool again.",
+         {"%s"}},
+        {"The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main window and "
+         "start this tool again.",
+         {"%s"}},
     };
     return keys;
 }
