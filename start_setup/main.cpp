@@ -1,6 +1,7 @@
 // The entry shell: the environment probe, start-up, the run, and the "Error" box for anything
 // that escapes them.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "Zelvane/globals.h"
 #include "Zelvane/program_layout.h"
 #include "Zelvane/startup.h"
+#include "console_attach.h"
 #include "desktop/desktop.h"
 #include "desktop/utf8_path.h"
 #include "desktop/wx/gui_application.h"
@@ -35,6 +37,8 @@ void show_failure(const std::string& report) {
 int main() {
     using namespace zelvane;
     try {
+        // Debug mode is decided again, by the same rule, in startup(); the console comes first.
+        entry::attach_console(debug_switch_in(std::filesystem::current_path()));
         std::shared_ptr<desktop::SystemInfo> system = desktop::make_system_info();
         LANGUAGE = entry::language_country(system->process_locale());
         WORKINGDIR = program_folder();
