@@ -25,6 +25,7 @@ done
 [ -d "${WINEPREFIX:-}" ] || { echo "FAIL: WINEPREFIX is no prefix"; exit 1; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zv_wine_${scenario}.XXXXXX")
+workdir=$tmp
 watcher=
 cleanup() {
     local status=$?
