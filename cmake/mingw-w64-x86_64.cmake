@@ -22,3 +22,16 @@ find_program(ZV_WINE wine)
 if(ZV_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZV_WINE})
 endif()
+
+# The full program's libraries: ZV_WINDOWS_DEPS is the prefix that scripts/windows-deps built
+# (wxWidgets and libxml2, static, and Debian's spdlog and fmt headers, used header-only).
+if(ZV_WINDOWS_DEPS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ZV_WINDOWS_DEPS})
+  set(wxWidgets_CONFIG_EXECUTABLE ${ZV_WINDOWS_DEPS}/bin/wx-config)
+  set(wxWidgets_CONFIG_OPTIONS --host=${ZV_MINGW_PREFIX})
+  set(ENV{PKG_CONFIG_LIBDIR} ${ZV_WINDOWS_DEPS}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  set(spdlog_DIR ${CMAKE_CURRENT_LIST_DIR}/header-only)
+  # libxml2 is linked statically: without this its headers declare every function dllimport.
+  add_compile_definitions(LIBXML_STATIC)
+endif()

@@ -1,6 +1,7 @@
 // The entry shell: the environment probe, start-up, the run, and the "Error" box for anything
 // that escapes them.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,19 +12,13 @@
 #include "Zelvane/globals.h"
 #include "Zelvane/program_layout.h"
 #include "Zelvane/startup.h"
+#include "console_attach.h"
 #include "desktop/desktop.h"
 #include "desktop/utf8_path.h"
 #include "desktop/wx/gui_application.h"
+#include "language_country.h"
 
 namespace {
-
-// "de_DE" of "de_DE.UTF-8" or "de_DE@euro": the locale name without codeset or modifier.
-std::optional<std::string> language_country(std::optional<std::string> locale) {
-    if (!locale) return std::nullopt;
-    locale->erase(std::min(locale->find('.'), locale->find('@')));
-    if (locale->empty()) return std::nullopt;
-    return locale;
-}
 
 // The last resort: the failure's full report in a box, the GUI created first if need be.
 void show_failure(const std::string& report) {
@@ -42,8 +37,10 @@ void show_failure(const std::string& report) {
 int main() {
     using namespace zelvane;
     try {
+        // Debug mode is decided again, by the same rule, in startup(); the console comes first.
+        entry::attach_console(debug_switch_in(std::filesystem::current_path()));
         std::shared_ptr<desktop::SystemInfo> system = desktop::make_system_info();
-        LANGUAGE = language_country(system->process_locale());
+        LANGUAGE = entry::language_country(system->process_locale());
         WORKINGDIR = program_folder();
         FROZEN = is_packaged(WORKINGDIR);
         ROOT = system->is_admin();

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "edius_shogun.h"
 #include "messages.h"
+#include "translator/text_format.h"
 
 namespace zelvane {
 namespace {
@@ -50,14 +51,24 @@ void EDIUS_SHOGUN::EDIUS_get_app() {
     } catch (const desktop::ElementNotFound&) {
         message_box_error(_("please open EDIUS and prepare the project"));
         throw QuietStop{exit_status::menu_item_not_found};
+    } catch (const std::exception& failure) {
+        // Without the mode no cut can be keyed right: a failed read must not pass as success.
+        message_box_error(translator::format_positional(
+            _("The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS "
+              "and start this tool again."),
+            {failure.what()}));
+        throw QuietStop{exit_status::menu_item_not_found};
     }
 
-    if (single_mode) {
-        console_line("single mode, 6");
-        editor.click_control(window, single_mode_control);
-    } else {
-        console_line("dual mode, 11");
-        editor.click_control(window, dual_mode_control);
+    console_line(single_mode ? "single mode, 6" : "dual mode, 11");
+    try {
+        editor.click_control(window, single_mode ? single_mode_control : dual_mode_control);
+    } catch (const std::exception& failure) {
+        message_box_error(translator::format_positional(
+            _("The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main "
+              "window and start this tool again."),
+            {failure.what()}));
+        throw QuietStop{exit_status::startup_failed};
     }
 }
 

@@ -70,10 +70,12 @@ public:
     explicit FakeEditor(Protocol& protocol) : protocol_(protocol) {}
 
     enum class Attach { found, not_found, ambiguous };
-    enum class Menu { checked, unchecked, invalid_path, not_found };
+    enum class Menu { checked, unchecked, invalid_path, not_found, read_fails };
     Attach attach_result = Attach::found;
     Menu menu_result = Menu::checked;
     std::vector<std::string> controls{"Button2", "CtsGuiClass.Halview"};
+    /// When set, every click fails with this AutomationError message.
+    std::string click_failure;
     /// Answers of has_focus in order; true when the script is used up.
     std::deque<bool> focus_answers;
     desktop::IntegrityLevels levels{};
@@ -96,12 +98,14 @@ public:
         switch (menu_result) {
             case Menu::invalid_path: throw desktop::InvalidMenuPath("bad path " + menu_path);
             case Menu::not_found: throw desktop::ElementNotFound("no item " + menu_path);
+            case Menu::read_fails: throw desktop::AutomationError("GetMenuItemCount failed");
             case Menu::checked: return true;
             case Menu::unchecked: return false;
         }
         return false;
     }
     void click_control(desktop::WindowHandle, const std::string& control) override {
+        if (!click_failure.empty()) throw desktop::AutomationError(click_failure);
         for (const auto& name : controls)
             if (name == control) {
                 protocol_.add("click " + control);

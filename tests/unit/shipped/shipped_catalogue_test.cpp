@@ -242,6 +242,12 @@ const std::vector<ProgramKey>& program_keys() {
         {"LOG_IN_DOCUMENTS_MSG", {"%(reason)s"}},
         {"NO_LOG_MSG", {"%(count)s", "%(reason)s"}},
         {"Transfer in progress. These timecodes have reached EDIUS:", {}},
+        {"The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS and start "
+         "this tool again.",
+         {"%s"}},
+        {"The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main window and "
+         "start this tool again.",
+         {"%s"}},
     };
     return keys;
 }

@@ -110,14 +110,70 @@ TEST_F(EditorConnection, AmbiguousWindowsAreLeftToTheRun) {
     EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
-TEST_F(EditorConnection, AMissingModeControlIsLeftToTheRun) {
-    // The click's own "not found" is no menu failure: no box, no status 3.
-    fake.editor.controls = {"CtsGuiClass.Halview"};
+TEST_F(EditorConnection, AMenuReadFailureShowsItsReasonAndStopsAsAMissingItem) {
+    // Any failure of the read (here the menu call itself) ends the run with a message, never as a success.
+    fake.editor.menu_result = Menu::read_fails;
     testing::internal::CaptureStdout();
-    EXPECT_THROW(shogun.EDIUS_get_app(), desktop::ElementNotFound);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(fake.dialogs.shown.empty());
+    const int status = get_app_status();
+    const std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(status, exit_status::menu_item_not_found);
+    const std::string text =
+        "The viewer mode of EDIUS cannot be read: GetMenuItemCount failed. Please close any open menu or "
+        "dialog of EDIUS and start this tool again.";
+    expect_one_error_box(text);
+    EXPECT_EQ(console, text + "\n");
+    EXPECT_TRUE(fake.protocol.entries.empty()) << "nothing clicked, focused or sent";
 }
+
+struct ClickFailureCase {
+    const char* what;
+    Menu menu;
+    Strings controls;
+    std::string click_failure;
+    const char* console;
+    const char* reason;
+};
+
+class ClickFailure : public EditorConnection, public testing::WithParamInterface<ClickFailureCase> {};
+
+TEST_P(ClickFailure, ShowsItsReasonAndStopsTheStart) {
+    fake.editor.menu_result = GetParam().menu;
+    fake.editor.controls = GetParam().controls;
+    fake.editor.click_failure = GetParam().click_failure;
+    testing::internal::CaptureStdout();
+    const int status = get_app_status();
+    const std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(status, exit_status::startup_failed);
+    const std::string text = std::string("The viewer control of EDIUS cannot be clicked: ") +
+                             GetParam().reason +
+                             ". Please check that EDIUS shows its main window and start this tool again.";
+    expect_one_error_box(text);
+    EXPECT_EQ(console, std::string(GetParam().console) + "\n" + text + "\n");
+    EXPECT_TRUE(fake.protocol.entries.empty()) << "nothing clicked, focused or sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorConnection, ClickFailure,
+                         testing::Values(ClickFailureCase{"SingleControlMissing",
+                                                          Menu::checked,
+                                                          {"CtsGuiClass.Halview"},
+                                                          "",
+                                                          "single mode, 6",
+                                                          "no control Button2"},
+                                         ClickFailureCase{"DualControlMissing",
+                                                          Menu::unchecked,
+                                                          {"Button2"},
+                                                          "",
+                                                          "dual mode, 11",
+                                                          "no control CtsGuiClass.Halview"},
+                                         ClickFailureCase{"ClickRefused",
+                                                          Menu::checked,
+                                                          {"Button2", "CtsGuiClass.Halview"},
+                                                          "click_control: SendInput failed",
+                                                          "single mode, 6",
+                                                          "click_control: SendInput failed"}),
+                         [](const testing::TestParamInfo<ClickFailureCase>& row) { return row.param.what; });
 
 struct LevelsCase {
     const char* what;
