@@ -196,9 +196,9 @@ TEST_F(RunSequence, AListenerThatDoesNotStartIsReportedWithStatus7) {
 }
 
 TEST_F(RunSequence, AFailureNoStageReportsIsShownAndEndsWithStatus7) {
-    // The viewer control is missing: the click fails in a way the connection does not report.
+    // Two editor windows: the connection leaves that failure to the run.
     choose_shoot("shoot_25p.fcpxml");
-    fake.editor.controls.clear();
+    fake.editor.attach_result = fakes::FakeEditor::Attach::ambiguous;
     EXPECT_EQ(run(), zelvane::exit_status::startup_failed);
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().box.title, "Error");
