@@ -23,7 +23,7 @@ ZV_PIDS=()
 zv_log() { printf '[harness] %s\n' "$*" >&2; }
 
 zv_session_start() {
-    local dir=$1
+    local dir=$1 attempt
     mkdir -p "$dir/config/glib-2.0/settings" "$dir/runtime"
     chmod 700 "$dir/runtime"
     # The folder chooser opens in the working directory, where a typed location navigates.
@@ -32,19 +32,40 @@ zv_session_start() {
     export NO_AT_BRIDGE=1 GTK_A11Y=none LC_ALL=C.UTF-8
     unset WAYLAND_DISPLAY
 
+    # A server that cannot be reached, which happens when the lowest free display number still
+    # belongs to a session that is shutting down, keeps its number until the session ends, so
+    # that the next try gets another.
+    for attempt in 1 2 3; do
+        zv_display_start "$dir" && return 0
+        zv_log "display attempt $attempt failed"
+    done
+    return 1
+}
+
+zv_display_start() {
+    local dir=$1 waited=0 server
     : >"$dir/display.txt"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display.txt" >"$dir/xvfb.log" 2>&1 &
-    ZV_PIDS+=($!)
-    local waited=0
+    server=$!
+    ZV_PIDS+=($server)
     until [ -s "$dir/display.txt" ]; do
         sleep 0.1
         waited=$((waited + 1))
-        if [ $waited -gt 100 ] || ! kill -0 "${ZV_PIDS[-1]}" 2>/dev/null; then
+        if [ $waited -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
             zv_log "Xvfb did not start: $(cat "$dir/xvfb.log")"
             return 1
         fi
     done
     export DISPLAY=":$(head -n1 "$dir/display.txt")"
+    waited=0
+    until xprop -root >/dev/null 2>&1; do
+        sleep 0.1
+        waited=$((waited + 1))
+        if [ $waited -gt 50 ]; then
+            zv_log "Xvfb on $DISPLAY cannot be reached"
+            return 1
+        fi
+    done
     zv_log "Xvfb on $DISPLAY"
 
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
@@ -53,7 +74,7 @@ zv_session_start() {
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
         sleep 0.1
         waited=$((waited + 1))
-        if [ $waited -gt 100 ]; then
+        if [ $waited -gt 100 ] || ! kill -0 "${ZV_PIDS[-1]}" 2>/dev/null; then
             zv_log "openbox did not start: $(cat "$dir/openbox.log")"
             return 1
         fi
