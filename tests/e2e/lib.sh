@@ -3,8 +3,9 @@
 # zv_session_start DIR      starts Xvfb on a free display, openbox and a GTK settings keyfile
 #                           under DIR, and exports DISPLAY and the session's environment
 # zv_session_stop           ends every process the harness started, newest first
-# zv_wait_window TITLE [S]  waits up to S seconds (default ZV_PATIENCE) for a visible window titled exactly
-#                           TITLE, other than those in ZV_SKIP_WINDOWS, and prints its id
+# zv_wait_window TITLE [S]  waits up to S seconds (default ZV_PATIENCE) for a visible window
+#                           titled exactly TITLE, other than those in ZV_SKIP_WINDOWS, and prints
+#                           its id
 # zv_answer TITLE KEY...    waits for the window, gives it the focus and presses the keys, as a
 #                           person would; presses them again if the program does not go on
 # zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
