@@ -261,8 +261,13 @@ def check_log(workdir, timecodes, newline="\n"):
           "log name " + os.path.basename(logs[0]))
 
 
+# The folder chooser's title when the platform's chooser shows a title of its own instead of the
+# program's (Wine's folder chooser does).
+CHOOSER_TITLE = None
+
+
 def chooser_title(workdir):
-    return catalogue_text(os.path.join(workdir, "_translations"), "Choose folder contain FCPXML")
+    return CHOOSER_TITLE or catalogue_text(os.path.join(workdir, "_translations"), "Choose folder contain FCPXML")
 
 
 # --- scenarios ---------------------------------------------------------------------------------
@@ -437,6 +442,7 @@ def main():
         scenario.add_argument("--workdir", required=True)
         scenario.add_argument("--status", type=int, required=True)
         scenario.add_argument("--windows", required=True)
+        scenario.add_argument("--chooser-title")
         if name == "transfer":
             scenario.add_argument("--fixture", required=True)
             scenario.add_argument("--mode", choices=("single", "dual"), required=True)
@@ -451,6 +457,8 @@ def main():
     if args.command == "summary":
         summary(args)
         return
+    global CHOOSER_TITLE
+    CHOOSER_TITLE = getattr(args, "chooser_title", None)
     {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled,
      "unusable": check_unusable, "killed": check_killed, "no-fcpxml": check_no_fcpxml}[args.command](args)
     finish()

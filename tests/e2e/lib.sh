@@ -3,17 +3,34 @@
 # zv_session_start DIR      starts Xvfb on a free display, openbox and a GTK settings keyfile
 #                           under DIR, and exports DISPLAY and the session's environment
 # zv_session_stop           ends every process the harness started, newest first
-# zv_wait_window TITLE [S]  waits up to S seconds (default 20) for a visible window titled exactly
-#                           TITLE, other than those in ZV_SKIP_WINDOWS, and prints its id
+# zv_wait_window TITLE [S]  waits up to S seconds (default ZV_PATIENCE) for a visible window
+#                           titled exactly TITLE, other than those in ZV_SKIP_WINDOWS, and prints
+#                           its id
 # zv_answer TITLE KEY...    waits for the window, gives it the focus and presses the keys, as a
 #                           person would; presses them again if the program does not go on
 # zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
-# zv_answer_exit [S]        leaves the finish dialog "Finished" by its "Exit" button
+# zv_answer_exit [S [KEY...]]  leaves the finish dialog "Finished" by its "Exit" button, reached
+#                           with KEY... (default: the GTK dialog's Shift+Tab Return)
 # zv_start_editor MODE RECORD [TITLE]   starts the rehearsal editor and waits for its window
 # zv_start_program WORKDIR  starts start_setup in WORKDIR (a copy of _translations beside it),
-#                           its console in WORKDIR/console.txt; sets ZV_PROGRAM_PID
+#                           its console in WORKDIR/console.txt; sets ZV_PROGRAM_PID,
+#                           ZV_PROGRAM_CONSOLE and ZV_PROGRAM_CATALOGUE (its _translations)
 # zv_wait_exit PID [S]      waits for the process (a child of this shell) and sets ZV_EXIT_STATUS
 #                           to its exit status (124 when it is still running after S seconds)
+# zv_watch_windows FILE     writes every window the program shows to FILE, once each, in order of
+#                           appearance ("ID TITLE"), leaving out popups, the titles listed in
+#                           ZV_WATCH_IGNORE and, with ZV_WATCH_SKIP_UNNAMED=1, untitled windows
+# zv_stop_watching
+# zv_scenario_steps KIND FOLDER RECORD EXIT_KEY...   answers the program's dialogs for KIND:
+#                           transfer, escape (Esc once RECORD holds two cuts), refused (the prompt,
+#                           then "Error"), unusable ("Error" after the chooser), cancelled, or
+#                           started (up to the prompt); the folder through $ZV_CHOOSE_FOLDER
+#                           (default zv_choose_folder) in the chooser titled $ZV_CHOOSER_TITLE
+#                           (default: the catalogue's title), "Exit" with EXIT_KEY...; fails when a
+#                           dialog did not appear or did not take its answer
+# zv_show_run WORKDIR RECORD WINDOWS STATUS   prints the console, the record, the windows, the status
+#
+# Waits for windows last up to ZV_PATIENCE seconds (default 20), longer ones a multiple of it.
 #
 # Needs ZV_PROGRAM (start_setup), ZV_EDITOR (rehearsal_editor) and ZV_TRANSLATIONS (the
 # _translations folder) for the last three.
@@ -99,7 +116,7 @@ zv_title_pattern() {
 }
 
 zv_wait_window() {
-    local title=$1 limit=${2:-20} pattern id start
+    local title=$1 limit=${2:-${ZV_PATIENCE:-20}} pattern id start
     pattern=$(zv_title_pattern "$title")
     start=$SECONDS
     while :; do
@@ -187,14 +204,14 @@ zv_choose_folder() {
 }
 
 zv_answer_exit() {
-    local id mark
-    id=$(zv_wait_window Finished "${1:-60}") || return 1
+    local limit=${1:-60} id mark
+    shift || true
+    # GTK's buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
+    [ $# -gt 0 ] || set -- shift+Tab Return
+    id=$(zv_wait_window Finished "$limit") || return 1
     zv_focus "$id"
     mark=$(zv_progress)
-    # The buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
-    xdotool key shift+Tab
-    sleep 0.2
-    xdotool key Return
+    xdotool key --delay 200 "$@"
     zv_wait_answered "$id" "$mark" 5
 }
 
@@ -216,6 +233,7 @@ zv_start_program() {
     (cd "$workdir" && exec "$ZV_PROGRAM") >"$workdir/console.txt" 2>"$workdir/stderr.txt" </dev/null &
     ZV_PROGRAM_PID=$!
     ZV_PROGRAM_CONSOLE=$workdir/console.txt
+    ZV_PROGRAM_CATALOGUE=$workdir/_translations
     ZV_PIDS+=($ZV_PROGRAM_PID)
 }
 
@@ -232,4 +250,85 @@ zv_wait_exit() {
     done
     ZV_EXIT_STATUS=0
     wait "$pid" || ZV_EXIT_STATUS=$?
+}
+
+zv_watch_windows() {
+    local file=$1
+    (
+        declare -A seen
+        while kill -0 "$ZV_PROGRAM_PID" 2>/dev/null; do
+            for id in $(xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null); do
+                [ -z "${seen[$id]:-}" ] || continue
+                seen[$id]=1
+                # Popups (the location entry's completions, menus) are no dialogs.
+                xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && continue
+                name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+                [ -n "$name" ] || [ -z "${ZV_WATCH_SKIP_UNNAMED:-}" ] || continue
+                case " ${ZV_WATCH_IGNORE:-} " in *" $name "*) continue ;; esac
+                printf '%s %s\n' "$id" "$name" >>"$file"
+            done
+            sleep 0.1
+        done
+    ) &
+    ZV_WATCHER=$!
+}
+
+zv_stop_watching() {
+    [ -n "${ZV_WATCHER:-}" ] || return 0
+    # The last windows are in after a moment.
+    sleep 0.3
+    kill "$ZV_WATCHER" 2>/dev/null
+    wait "$ZV_WATCHER" 2>/dev/null
+    ZV_WATCHER=
+}
+
+zv_scenario_steps() {
+    local kind=$1 folder=$2 record=$3 patience=${ZV_PATIENCE:-20} failed=0 chooser first start
+    shift 3
+    chooser=${ZV_CHOOSER_TITLE:-$(python3 "$(dirname "${BASH_SOURCE[0]}")/checker.py" text \
+        "$ZV_PROGRAM_CATALOGUE" "Choose folder contain FCPXML")}
+    step() { "$@" || { zv_log "step failed: $*"; failed=1; }; }
+
+    # A cold start on a loaded machine can take a while.
+    zv_wait_window "Welcome - v0.61" $((patience * 3)) >/dev/null || return 1
+    step zv_answer "Welcome - v0.61" Return
+    if [ "$kind" = cancelled ]; then
+        step zv_answer "$chooser" Escape
+        return $failed
+    fi
+    step "${ZV_CHOOSE_FOLDER:-zv_choose_folder}" "$chooser" "$folder"
+    case $kind in
+        unusable) step zv_answer Error Return; return $failed ;;
+    esac
+    step zv_answer "Please read carefully" Return
+    case $kind in
+        transfer) step zv_answer_exit $((patience * 3)) "$@" ;;
+        escape)
+            # Esc once the editor has taken two cuts: the transfer stops before a later one.
+            start=$SECONDS
+            until [ "$(grep -c ' cut ' "$record")" -ge 2 ] || [ $((SECONDS - start)) -gt $((patience * 3 / 2)) ]; do
+                sleep 0.05
+            done
+            xdotool key Escape
+            # "You click ESC, exit now." first, then the finish dialog, both titled "Finished".
+            first=$(zv_wait_window Finished $((patience * 3 / 2))) || failed=1
+            step zv_answer Finished Return
+            ZV_SKIP_WINDOWS=$first step zv_answer_exit $((patience * 3 / 2)) "$@"
+            ;;
+        refused) step zv_answer Error Return ;;
+        started) ;;
+        *) zv_log "unknown steps $kind"; return 1 ;;
+    esac
+    return $failed
+}
+
+zv_show_run() {
+    local workdir=$1 record=$2 windows=$3 status=$4
+    echo "--- console"
+    cat "$workdir/console.txt"
+    echo "--- record"
+    grep -v ' key ' "$record" | head -n 40
+    echo "--- windows"
+    cat "$windows" 2>/dev/null
+    echo "--- exit status $status"
 }

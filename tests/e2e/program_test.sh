@@ -34,10 +34,9 @@ for tool in Xvfb openbox xdotool xprop xwininfo python3; do
 done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zv_e2e_${scenario}.XXXXXX")
-watcher=
 cleanup() {
     local status=$?
-    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+    [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
     zv_session_stop
     # A failed scenario shows what the program and the editor saw.
     if [ "$status" -ne 0 ]; then
@@ -88,87 +87,32 @@ title=EDIUS
 zv_start_editor "$mode" "$record" "$title" || exit 1
 
 zv_start_program "$workdir"
-# Every window the program shows, once each, in order of appearance.
-(
-    declare -A seen
-    while kill -0 "$ZV_PROGRAM_PID" 2>/dev/null; do
-        for id in $(xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null); do
-            if [ -z "${seen[$id]:-}" ]; then
-                seen[$id]=1
-                # Popups (the location entry's completions) are no dialogs.
-                xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && continue
-                name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
-                printf '%s %s\n' "$id" "$name" >>"$windows"
-            fi
-        done
-        sleep 0.1
-    done
-) &
-watcher=$!
+zv_watch_windows "$windows"
 
-chooser=$(python3 "$here/checker.py" text "$workdir/_translations" "Choose folder contain FCPXML")
 failed=0
-step() { "$@" || { zv_log "step failed: $*"; failed=1; }; }
-
-step zv_answer "Welcome - v0.61" Return
 case $scenario in
-    cancelled)
-        step zv_answer "$chooser" Escape
-        ;;
-    single | dual | editor | dropframe)
-        step zv_choose_folder "$chooser" "$shoot"
-        step zv_answer "Please read carefully" Return
-        step zv_answer_exit 60
-        ;;
-    escape)
-        step zv_choose_folder "$chooser" "$shoot"
-        step zv_answer "Please read carefully" Return
-        # Esc once the editor has taken two cuts: the transfer stops before a later one.
-        start=$SECONDS
-        until [ "$(grep -c ' cut ' "$record")" -ge 2 ] || [ $((SECONDS - start)) -gt 30 ]; do sleep 0.05; done
-        xdotool key Escape
-        # "You click ESC, exit now." first, then the finish dialog, both titled "Finished".
-        first=$(zv_wait_window Finished 30) || failed=1
-        step zv_answer Finished Return
-        ZV_SKIP_WINDOWS=$first
-        step zv_answer_exit 30
-        ;;
-    wrong-title)
-        step zv_choose_folder "$chooser" "$shoot"
-        step zv_answer "Please read carefully" Return
-        step zv_answer Error Return
-        ;;
-    unusable-*)
-        step zv_choose_folder "$chooser" "$shoot"
-        step zv_answer Error Return
-        ;;
-    killed)
-        step zv_choose_folder "$chooser" "$shoot"
-        step zv_answer "Please read carefully" Return
-        # Killed a moment after the editor has made its third cut, in the middle of the fourth.
-        start=$SECONDS
-        until [ "$(grep -c ' cut ' "$record")" -ge 3 ] || [ $((SECONDS - start)) -gt 30 ]; do sleep 0.05; done
-        sleep 0.3
-        kill -KILL "$ZV_PROGRAM_PID"
-        # What the X server had taken before the kill still reaches the editor.
-        sleep 1
-        ;;
+    cancelled) steps=cancelled ;;
+    single | dual | editor | dropframe) steps=transfer ;;
+    escape) steps=escape ;;
+    wrong-title) steps=refused ;;
+    unusable-*) steps=unusable ;;
+    killed) steps=started ;;
 esac
+zv_scenario_steps "$steps" "$shoot" "$record" || failed=1
+if [ "$scenario" = killed ]; then
+    # Killed a moment after the editor has made its third cut, in the middle of the fourth.
+    start=$SECONDS
+    until [ "$(grep -c ' cut ' "$record")" -ge 3 ] || [ $((SECONDS - start)) -gt 30 ]; do sleep 0.05; done
+    sleep 0.3
+    kill -KILL "$ZV_PROGRAM_PID"
+    # What the X server had taken before the kill still reaches the editor.
+    sleep 1
+fi
 
 zv_wait_exit "$ZV_PROGRAM_PID" 30
 status=$ZV_EXIT_STATUS
-sleep 0.3
-kill "$watcher" 2>/dev/null
-wait "$watcher" 2>/dev/null
-watcher=
-
-echo "--- console"
-cat "$workdir/console.txt"
-echo "--- record"
-grep -v ' key ' "$record" | head -n 40
-echo "--- windows"
-cat "$windows" 2>/dev/null
-echo "--- exit status $status"
+zv_stop_watching
+zv_show_run "$workdir" "$record" "$windows" "$status"
 [ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
 
 case $scenario in

@@ -26,10 +26,9 @@ done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zv_wine_${scenario}.XXXXXX")
 workdir=$tmp
-watcher=
 cleanup() {
     local status=$?
-    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
+    [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
     wineserver -k 2>/dev/null
     zv_session_stop
     if [ "$status" -ne 0 ]; then
@@ -86,35 +85,25 @@ ZV_PROGRAM_PID=$!
 ZV_PROGRAM_CONSOLE=$workdir/console.txt
 ZV_PIDS+=($ZV_PROGRAM_PID)
 
-# Every window the program shows, once each, in order of appearance; the editor's main window
-# lives in the program's process here, but is none of the program's windows.
-(
-    declare -A seen
-    while kill -0 "$ZV_PROGRAM_PID" 2>/dev/null; do
-        for id in $(xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null); do
-            if [ -z "${seen[$id]:-}" ]; then
-                seen[$id]=1
-                name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
-                [ "$name" = EDIUS ] && continue
-                [ -n "$name" ] && printf '%s %s\n' "$id" "$name" >>"$windows"
-            fi
-        done
-        sleep 0.1
-    done
-) &
-watcher=$!
+ZV_PROGRAM_CATALOGUE=$workdir/_translations
+# The editor's main window lives in the program's process here, but is none of its windows.
+ZV_WATCH_IGNORE=EDIUS ZV_WATCH_SKIP_UNNAMED=1 zv_watch_windows "$windows"
 
-# Wine's folder chooser: the path typed into its name field, Return; a chooser that went into the
-# folder instead of taking it takes it with a second Return.
+# Wine's folder chooser: the path pasted into its name field, Return; a chooser that went into the
+# folder instead of taking it takes it with a second Return. Pasted, since Wine reads the keyboard
+# map once at start and misses the key xdotool maps for a letter the layout lacks (the "ö").
 wine_choose_folder() {
     local title=$1 folder=$2 id attempt mark
-    id=$(zv_wait_window "$title" 60) || return 1
+    id=$(zv_wait_window "$title") || return 1
     for attempt in 1 2 3; do
         zv_focus "$id"
         mark=$(zv_progress)
-        xdotool key ctrl+a
-        xdotool type --delay 30 "$(windows_path "$folder")"
+        windows_path "$folder" | xclip -selection clipboard &
         sleep 0.3
+        xdotool key ctrl+a
+        sleep 0.2
+        xdotool key ctrl+v
+        sleep 0.5
         xdotool key Return
         zv_wait_answered "$id" "$mark" 4 && return 0
         zv_focus "$id"
@@ -125,70 +114,30 @@ wine_choose_folder() {
     return 1
 }
 
-# The finish dialog's buttons read "Open Log" (the default) and "Exit": Tab moves to "Exit".
-wine_answer_exit() {
-    local id mark
-    id=$(zv_wait_window Finished "${1:-60}") || return 1
-    zv_focus "$id"
-    mark=$(zv_progress)
-    xdotool key Tab
-    sleep 0.2
-    xdotool key space
-    zv_wait_answered "$id" "$mark" 5
-}
-
-chooser=$(python3 "$here/checker.py" text "$workdir/_translations" "Choose folder contain FCPXML")
-failed=0
-step() { "$@" || { zv_log "step failed: $*"; failed=1; }; }
-
-# A cold Wine start of the program can take a while on a loaded machine.
-zv_wait_window "Welcome - v0.61" 90 >/dev/null || failed=1
-step zv_answer "Welcome - v0.61" Return
-step wine_choose_folder "$chooser" "$shoot"
+# Wine is slow to start and to draw on a loaded machine.
+export ZV_PATIENCE=40 ZV_CHOOSE_FOLDER=wine_choose_folder
+# Wine's folder chooser replaces the title the program sets with its own when it is switched to
+# folders, which wx does after setting the title (Windows keeps the program's title).
+export ZV_CHOOSER_TITLE="Select Folder"
 case $scenario in
-    single | dual)
-        step zv_answer "Please read carefully" Return
-        step wine_answer_exit 120
-        ;;
-    escape)
-        step zv_answer "Please read carefully" Return
-        # Esc once the editor has taken two cuts: the transfer stops before a later one.
-        start=$SECONDS
-        until [ "$(grep -c ' cut ' "$record")" -ge 2 ] || [ $((SECONDS - start)) -gt 60 ]; do sleep 0.05; done
-        xdotool key Escape
-        # "You click ESC, exit now." first, then the finish dialog, both titled "Finished".
-        first=$(zv_wait_window Finished 60) || failed=1
-        step zv_answer Finished Return
-        ZV_SKIP_WINDOWS=$first
-        step wine_answer_exit 60
-        ;;
-    no-editor)
-        step zv_answer "Please read carefully" Return
-        step zv_answer Error Return
-        ;;
-    no-fcpxml)
-        step zv_answer Error Return
-        ;;
+    single | dual) steps=transfer ;;
+    escape) steps=escape ;;
+    no-editor) steps=refused ;;
+    no-fcpxml) steps=unusable ;;
 esac
+failed=0
+# The finish dialog's buttons read "Open Log" (the default) and "Exit": Tab moves to "Exit".
+zv_scenario_steps "$steps" "$shoot" "$record" Tab space || failed=1
 
 zv_wait_exit "$ZV_PROGRAM_PID" 60
 status=$ZV_EXIT_STATUS
-sleep 0.3
-kill "$watcher" 2>/dev/null
-wait "$watcher" 2>/dev/null
-watcher=
+zv_stop_watching
 # Nothing may have been opened: "Exit" leaves the log closed.
 opened="$tmp/opened.txt"
 xdotool search --onlyvisible --name 'Notepad' >"$opened" 2>/dev/null
 [ -s "$opened" ] || rm -f "$opened"
 
-echo "--- console"
-cat "$workdir/console.txt"
-echo "--- record"
-grep -v ' key ' "$record" | head -n 40
-echo "--- windows"
-cat "$windows" 2>/dev/null
-echo "--- exit status $status"
+zv_show_run "$workdir" "$record" "$windows" "$status"
 [ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
 # Run from the unpacked package, the program knows it is installed.
 if ! tr -d '\r' <"$workdir/console.txt" | grep -qx 'FROZEN True'; then
@@ -196,7 +145,8 @@ if ! tr -d '\r' <"$workdir/console.txt" | grep -qx 'FROZEN True'; then
     failed=1
 fi
 
-common=(--record "$record" --record-format win32 --workdir "$workdir" --status "$status" --windows "$windows")
+common=(--record "$record" --record-format win32 --workdir "$workdir" --status "$status" --windows "$windows"
+    --chooser-title "$ZV_CHOOSER_TITLE")
 case $scenario in
     single | dual | escape)
         extra=()
