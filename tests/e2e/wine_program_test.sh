@@ -196,7 +196,7 @@ if ! tr -d '\r' <"$workdir/console.txt" | grep -qx 'FROZEN True'; then
     failed=1
 fi
 
-common=(--record "$record" --record-format win32 --workdir "$workdir" --status "$status" --windows "$windows")
+common=(--record "$record" --crlf --workdir "$workdir" --status "$status" --windows "$windows")
 case $scenario in
     single | dual | escape)
         extra=()
