@@ -19,7 +19,8 @@ editor's key protocol for each cut.
     checker.py unusable --record FILE --workdir DIR --status N --windows FILE
     checker.py no-fcpxml --record FILE --workdir DIR --status N --windows FILE --expect-status N
 
-Every scenario takes --record-format win32 for the record of the Win32 rehearsal editor.
+Both rehearsal editors write one record format. The scenarios that check a transfer log take
+--crlf for the Windows program, which ends the log's lines with CR LF.
 """
 
 import argparse
@@ -150,38 +151,6 @@ def record_events(path):
     return events
 
 
-# The Win32 rehearsal editor's names of the keys the program sends, as X11 keysyms.
-WIN32_KEYSYMS = {"RETURN": "Return", "ESCAPE": "Escape", "CONTROL": "Control_L", "V": "v"}
-
-
-def win32_record_events(path):
-    """record_events for the Win32 rehearsal editor's record, in the X11 editor's form:
-    "key down NUMPAD3 vk=0x63 ctrl=0" becomes "key KP_3 down ctrl=0", "cut TC cam N" becomes
-    "cut TC N". The X11 form carries the Ctrl state before the event, the Win32 one the state
-    after it: the two differ for the Ctrl key itself."""
-    events = []
-    for kind, rest in record_events(path):
-        if kind == "key":
-            fields = rest.split(" ")
-            action, name = fields[0], fields[1]
-            ctrl = int(fields[-1].split("=")[1])
-            if name == "CONTROL":
-                ctrl = 1 - ctrl
-            if name.startswith("NUMPAD"):
-                keysym = "KP_" + name[len("NUMPAD"):]
-            else:
-                keysym = WIN32_KEYSYMS.get(name, name)
-            rest = "%s %s ctrl=%d" % (keysym, action, ctrl)
-        elif kind == "cut":
-            rest = rest.replace(" cam ", " ")
-        events.append((kind, rest))
-    return events
-
-
-def scenario_events(args):
-    return win32_record_events(args.record) if args.record_format == "win32" else record_events(args.record)
-
-
 def received_input(events, drop_escape):
     """The key and click lines. A release of a key that was never pressed in the editor is the end
     of a keystroke that answered a dialog, which closed on the press: it is no input and dropped."""
@@ -274,7 +243,7 @@ def chooser_title(workdir):
 
 def check_transfer(args):
     cuts = fixture_cuts(args.fixture)
-    events = scenario_events(args)
+    events = record_events(args.record)
     received = received_input(events, drop_escape=args.escape)
     control = "Button2" if args.mode == "single" else "CtsGuiClass.Halview"
     check(args.status == 0, "exit status %d, expected 0" % args.status)
@@ -305,12 +274,10 @@ def check_transfer(args):
         made = [tuple(rest.split(" ")) for kind, rest in events if kind == "cut"]
         check(made == [(tc, str(camera)) for tc, camera in cuts],
               "the editor's cuts %r, expected %r" % (made, cuts))
-    # Windows writes its text files with CR LF line ends.
-    check_log(args.workdir, [tc for tc, _ in sent], "\r\n" if args.record_format == "win32" else "\n")
+    check_log(args.workdir, [tc for tc, _ in sent], "\r\n" if args.crlf else "\n")
     check(in_progress_logs(args.workdir) == [], "the final log replaced the one in progress")
-    # Only the X11 rehearsal editor records its focus changes.
-    if args.record_format != "win32":
-        check_kept_focus(events)
+    # Only the X11 rehearsal editor records its focus changes; the Win32 record has none to check.
+    check_kept_focus(events)
 
     lines = console(args.workdir)
     check(("single mode, 6" if args.mode == "single" else "dual mode, 11") in lines,
@@ -358,7 +325,7 @@ def check_killed(args):
 
 
 def check_refused(args):
-    events = scenario_events(args)
+    events = record_events(args.record)
     check(args.status == args.expect_status, "exit status %d, expected %d" % (args.status, args.expect_status))
     check(received_input(events, drop_escape=False) == [], "the editor received nothing: %r"
           % received_input(events, drop_escape=False))
@@ -377,7 +344,7 @@ def check_cancelled(args):
     check("get source folder" in lines, "the run reached the folder prompt")
     check("parse fcpxml" not in lines, "the run stopped at the folder prompt")
     check(transfer_logs(args.workdir) == [], "no transfer log")
-    check(received_input(scenario_events(args), drop_escape=False) == [], "the editor received nothing")
+    check(received_input(record_events(args.record), drop_escape=False) == [], "the editor received nothing")
     titles = windows_seen(args.windows, chooser_title(args.workdir))
     expected = ["Welcome - v0.61", chooser_title(args.workdir)]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
@@ -399,7 +366,7 @@ def check_unusable(args):
 
 def check_no_fcpxml(args):
     check(args.status == args.expect_status, "exit status %d, expected %d" % (args.status, args.expect_status))
-    check(received_input(scenario_events(args), drop_escape=False) == [], "the editor received nothing")
+    check(received_input(record_events(args.record), drop_escape=False) == [], "the editor received nothing")
     check(transfer_logs(args.workdir) == [], "no transfer log")
     lines = console(args.workdir)
     check("parse fcpxml" in lines and "get _edius_tc" not in lines, "the run stopped in the reader")
@@ -437,7 +404,7 @@ def main():
     killed.add_argument("--fixture", required=True)
     for name in ("transfer", "refused", "cancelled", "unusable", "no-fcpxml"):
         scenario = sub.add_parser(name)
-        scenario.add_argument("--record-format", choices=("x11", "win32"), default="x11")
+        scenario.add_argument("--crlf", action="store_true", help="the log's lines end with CR LF")
         scenario.add_argument("--record", required=True)
         scenario.add_argument("--workdir", required=True)
         scenario.add_argument("--status", type=int, required=True)

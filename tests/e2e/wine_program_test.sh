@@ -145,7 +145,7 @@ if ! tr -d '\r' <"$workdir/console.txt" | grep -qx 'FROZEN True'; then
     failed=1
 fi
 
-common=(--record "$record" --record-format win32 --workdir "$workdir" --status "$status" --windows "$windows"
+common=(--record "$record" --crlf --workdir "$workdir" --status "$status" --windows "$windows"
     --chooser-title "$ZV_CHOOSER_TITLE")
 case $scenario in
     single | dual | escape)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "support/key_sequence.h"
 #include "x11_editor_process.h"
 
 namespace {
@@ -137,6 +138,20 @@ TEST_F(X11Backend, KeysArriveAsSentWithCtrlOnlyOnTheChord) {
     };
     EXPECT_TRUE(eventually([&] { return editor.input().size() >= expected.size(); }));
     EXPECT_EQ(editor.input(), expected);
+}
+
+// The Win32 editor under Wine is held to the same fixture (tests/win32/keyboard_test.cpp).
+TEST_F(X11Backend, KeySequenceGivesTheRecordLinesBothEditorsShare) {
+    const auto steps = rehearsal_tests::read_key_sequence(ZV_KEY_SEQUENCE);
+    const auto expected = rehearsal_tests::expected_lines(steps);
+    Editor editor("single", "EDIUS", "sequence");
+    desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
+    automation->set_focus(window);
+    ASSERT_TRUE(eventually([&] { return automation->has_focus(window); }));
+    for (const auto& step : steps) keyboard->send(step.spec);
+    EXPECT_TRUE(
+        eventually([&] { return rehearsal_tests::key_record(editor.events()).size() >= expected.size(); }));
+    EXPECT_EQ(rehearsal_tests::key_record(editor.events()), expected);
 }
 
 TEST_F(X11Backend, ListenerHearsEscapeWhateverHasTheFocusAndStopsCleanly) {

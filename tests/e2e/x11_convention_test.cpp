@@ -1,5 +1,5 @@
-// The X11 convention (menu paths, the menu bar text, control names), the process locale and the
-// rehearsal editor's key interpretation: everything of the X11 side that needs no display.
+// The X11 convention (menu paths, the menu bar text, control names) and the process locale:
+// everything of the X11 side that needs no display.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +9,6 @@
 #include "desktop/editor_automation.h"
 #include "desktop/x11/menu_bar.h"
 #include "desktop/x11/system_info.h"
-#include "key_interpreter.h"
 
 namespace {
 
@@ -95,51 +94,6 @@ TEST(ProcessLocale, TakesTheFirstVariableSetAndRefusesTheCLocale) {
         };
         EXPECT_EQ(desktop::x11::locale_from_environment(lookup), c.locale);
     }
-}
-
-// The rehearsal editor reads the keys the way the transfer sends them.
-void press_all(rehearsal::KeyInterpreter& keys, const std::vector<std::pair<std::string, bool>>& presses) {
-    for (const auto& [keysym, ctrl] : presses) keys.press(keysym, ctrl);
-}
-
-TEST(RehearsalKeys, OneCutProtocolGoesToTheTimecodeAndSwitchesTheCamera) {
-    rehearsal::KeyInterpreter keys;
-    press_all(keys, {{"F5", false},
-                     {"KP_0", false},
-                     {"KP_0", false},
-                     {"KP_0", false},
-                     {"KP_4", false},
-                     {"KP_4", false},
-                     {"KP_8", false},
-                     {"KP_0", false},
-                     {"KP_5", false},
-                     {"Return", false},
-                     {"F5", false},
-                     {"v", false},
-                     {"F8", false},
-                     {"Control_L", false},
-                     {"KP_2", true}});
-    EXPECT_EQ(keys.position(), "00:04:48:05");
-    ASSERT_EQ(keys.cuts().size(), 1u);
-    EXPECT_EQ(keys.cuts()[0].timecode, "00:04:48:05");
-    EXPECT_EQ(keys.cuts()[0].camera, 2);
-}
-
-TEST(RehearsalKeys, EntryClosesOnOtherKeysAndModifiersDoNotCount) {
-    rehearsal::KeyInterpreter keys;
-    press_all(keys,
-              {{"F5", false}, {"KP_1", false}, {"Num_Lock", false}, {"KP_2", false}, {"Return", false}});
-    EXPECT_EQ(keys.position(), "00:00:00:12");
-    press_all(keys, {{"F5", false}, {"KP_9", false}, {"v", false}, {"Return", false}});
-    EXPECT_EQ(keys.position(), "00:00:00:12");  // v closed the entry: Enter alone does not move
-    press_all(
-        keys,
-        {{"KP_3", true}, {"F5", false}, {"KP_5", false}, {"Return", false}, {"KP_1", true}, {"KP_2", true}});
-    ASSERT_EQ(keys.cuts().size(), 2u);  // the later switch at 00:00:00:05 replaced the earlier one
-    EXPECT_EQ(keys.cuts()[0].timecode, "00:00:00:05");
-    EXPECT_EQ(keys.cuts()[0].camera, 2);
-    EXPECT_EQ(keys.cuts()[1].timecode, "00:00:00:12");
-    EXPECT_EQ(keys.cuts()[1].camera, 3);
 }
 
 }  // namespace

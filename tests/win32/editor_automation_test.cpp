@@ -172,7 +172,7 @@ TEST_F(EditorAutomation, ClickBringsACoveredEditorToTheFront) {
     EXPECT_EQ(
         editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "click ").empty(); }).size(),
         2u)
-        << "ready line and one click";
+        << "start line and one click";
     EXPECT_EQ(editor.clicks(), std::vector<std::string>{"click Button2"});
     EXPECT_TRUE(cover.clicks().empty());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "key_sequence.h"
 #include "rehearsal_process.h"
 #include "win32_backends.h"
 
@@ -17,18 +18,17 @@ struct KeyCase {
 };
 
 const std::vector<KeyCase> kKeyCases = {
-    {"{F5}", {"key down F5 vk=0x74 ctrl=0", "key up F5 vk=0x74 ctrl=0"}},
-    {"{VK_NUMPAD0}", {"key down NUMPAD0 vk=0x60 ctrl=0", "key up NUMPAD0 vk=0x60 ctrl=0"}},
-    {"{VK_NUMPAD9}", {"key down NUMPAD9 vk=0x69 ctrl=0", "key up NUMPAD9 vk=0x69 ctrl=0"}},
-    {"{VK_RETURN}", {"key down RETURN vk=0x0D ctrl=0", "key up RETURN vk=0x0D ctrl=0"}},
-    {"{v down}", {"key down V vk=0x56 ctrl=0"}},
-    {"{v up}", {"key up V vk=0x56 ctrl=0"}},
-    {"{F8}", {"key down F8 vk=0x77 ctrl=0", "key up F8 vk=0x77 ctrl=0"}},
+    {"{F5}", {"key F5 down ctrl=0", "key F5 up ctrl=0"}},
+    {"{VK_NUMPAD0}", {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"}},
+    {"{VK_NUMPAD9}", {"key KP_9 down ctrl=0", "key KP_9 up ctrl=0"}},
+    {"{VK_RETURN}", {"key Return down ctrl=0", "key Return up ctrl=0"}},
+    {"{v down}", {"key v down ctrl=0"}},
+    {"{v up}", {"key v up ctrl=0"}},
+    {"{F8}", {"key F8 down ctrl=0", "key F8 up ctrl=0"}},
     // Ctrl goes down before the digit and up after it, and only around it.
     {"^{VK_NUMPAD2}",
-     {"key down CONTROL vk=0x11 ctrl=1", "key down NUMPAD2 vk=0x62 ctrl=1", "key up NUMPAD2 vk=0x62 ctrl=1",
-      "key up CONTROL vk=0x11 ctrl=0"}},
-    {"{VK_NUMPAD7}", {"key down NUMPAD7 vk=0x67 ctrl=0", "key up NUMPAD7 vk=0x67 ctrl=0"}},
+     {"key Control_L down ctrl=0", "key KP_2 down ctrl=1", "key KP_2 up ctrl=1", "key Control_L up ctrl=1"}},
+    {"{VK_NUMPAD7}", {"key KP_7 down ctrl=0", "key KP_7 up ctrl=0"}},
 };
 
 TEST(Win32Keyboard, KeysArriveInOrderWithTheirCtrlState) {
@@ -67,7 +67,22 @@ TEST(Win32Keyboard, TheTimecodeAndCameraKeysAreUnderstood) {
     const auto events =
         editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "cut ").empty(); });
     EXPECT_EQ(wine_tests::starting_with(events, "goto "), std::vector<std::string>{"goto 00:04:48:05"});
-    EXPECT_EQ(wine_tests::starting_with(events, "cut "), std::vector<std::string>{"cut 00:04:48:05 cam 3"});
+    EXPECT_EQ(wine_tests::starting_with(events, "cut "), std::vector<std::string>{"cut 00:04:48:05 3"});
+}
+
+// The X11 editor under Xvfb is held to the same fixture (tests/e2e/x11_backend_test.cpp).
+TEST(Win32Keyboard, KeySequenceGivesTheRecordLinesBothEditorsShare) {
+    const auto steps = rehearsal_tests::read_key_sequence(ZV_KEY_SEQUENCE);
+    const auto expected = rehearsal_tests::expected_lines(steps);
+    wine_tests::TempFolder folder;
+    wine_tests::RehearsalEditor editor(folder.path(), {});
+    editor.bring_to_front();
+
+    desktop::win32::Win32Keyboard keyboard;
+    for (const auto& step : steps) keyboard.send(step.spec);
+    const auto events = editor.wait_for(
+        [&](const auto& e) { return rehearsal_tests::key_record(e).size() >= expected.size(); });
+    EXPECT_EQ(rehearsal_tests::key_record(events), expected);
 }
 
 }  // namespace

@@ -73,11 +73,11 @@ RehearsalEditor::RehearsalEditor(const std::filesystem::path& folder, Options op
                         &startup, &process_))
         throw std::runtime_error("cannot start " + desktop::path_utf8(exe) + ": error " +
                                  std::to_string(GetLastError()));
-    // The "ready" line comes after the window is shown.
+    // The "start" line comes after the window is shown.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
         const auto lines = read_record();
-        if (!lines.empty() && lines.front().rfind("ready ", 0) == 0) {
+        if (!lines.empty() && lines.front().rfind("start ", 0) == 0) {
             ProcessWindowSearch search{process_.dwProcessId};
             EnumWindows(find_process_window, reinterpret_cast<LPARAM>(&search));
             window_ = search.found;

@@ -112,12 +112,12 @@ TEST_F(ShellOpen, OpensAFileWithItsAssociatedProgram) {
 
     desktop::win32::Win32Shell().open(file);
 
-    // The editor started on the file empties it and records itself ready there.
+    // The editor started on the file empties it and records its start there.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (read_bytes(file).find("ready mode=single") == std::string::npos &&
+    while (read_bytes(file).find("start mode=single") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(read_bytes(file).find("ready mode=single"), std::string::npos)
+    EXPECT_NE(read_bytes(file).find("start mode=single"), std::string::npos)
         << "the associated program did not start";
     if (HWND opened = FindWindowW(L"Canopus.Edius.1", L"Opened by the shell"))
         PostMessageW(opened, WM_CLOSE, 0, 0);

@@ -57,15 +57,9 @@ const std::vector<Cut> kCuts = {
     {"Cam C", "3601/1s", "01:00:01:00", 3},
 };
 
-std::string vk_hex(int vk) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", vk);
-    return text;
-}
-
-std::vector<std::string> press(const std::string& name, int vk, bool ctrl = false) {
-    const std::string tail = " " + name + " vk=0x" + vk_hex(vk) + " ctrl=" + (ctrl ? "1" : "0");
-    return {"key down" + tail, "key up" + tail};
+std::vector<std::string> press(const std::string& keysym, bool ctrl = false) {
+    const std::string state = std::string(" ctrl=") + (ctrl ? "1" : "0");
+    return {"key " + keysym + " down" + state, "key " + keysym + " up" + state};
 }
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -76,19 +70,17 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 // eight digits, Enter, F5, V's press, V's release, F8, Ctrl with the camera's digit.
 std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
     std::vector<std::vector<std::string>> groups;
-    groups.push_back(press("F5", VK_F5));
+    groups.push_back(press("F5"));
     for (const char* c = cut.timecode; *c; ++c)
-        if (*c >= '0' && *c <= '9')
-            groups.push_back(press("NUMPAD" + std::string(1, *c), VK_NUMPAD0 + (*c - '0')));
-    groups.push_back(press("RETURN", VK_RETURN));
-    groups.push_back(press("F5", VK_F5));
-    groups.push_back({"key down V vk=0x56 ctrl=0"});
-    groups.push_back({"key up V vk=0x56 ctrl=0"});
-    groups.push_back(press("F8", VK_F8));
-    std::vector<std::string> camera =
-        press("NUMPAD" + std::to_string(cut.camera), VK_NUMPAD0 + cut.camera, true);
-    camera.insert(camera.begin(), "key down CONTROL vk=0x11 ctrl=1");
-    camera.push_back("key up CONTROL vk=0x11 ctrl=0");
+        if (*c >= '0' && *c <= '9') groups.push_back(press("KP_" + std::string(1, *c)));
+    groups.push_back(press("Return"));
+    groups.push_back(press("F5"));
+    groups.push_back({"key v down ctrl=0"});
+    groups.push_back({"key v up ctrl=0"});
+    groups.push_back(press("F8"));
+    std::vector<std::string> camera = press("KP_" + std::to_string(cut.camera), true);
+    camera.insert(camera.begin(), "key Control_L down ctrl=0");
+    camera.push_back("key Control_L up ctrl=1");
     groups.push_back(camera);
 
     std::vector<std::string> first;
@@ -209,11 +201,10 @@ TEST_P(TransferInMode, ClicksTheModesControlThenKeysEveryCutInProtocolOrder) {
     EXPECT_EQ(wine_tests::starting_with(events, "click "),
               std::vector<std::string>{single ? "click Button2" : "click CtsGuiClass.Halview"});
     ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events[1].rfind("click ", 0), 0u) << "the click comes right after the editor is ready";
+    EXPECT_EQ(events[1].rfind("click ", 0), 0u) << "the click comes right after the editor has started";
 
     EXPECT_EQ(wine_tests::starting_with(events, "cut "),
-              (std::vector<std::string>{"cut 00:00:00:00 cam 1", "cut 00:04:48:05 cam 2",
-                                        "cut 01:00:01:00 cam 3"}));
+              (std::vector<std::string>{"cut 00:00:00:00 1", "cut 00:04:48:05 2", "cut 01:00:01:00 3"}));
     EXPECT_EQ(log_text(),
               "App did send the following list of timecodes (count: 3) to EDIUS:\r\n\r\n"
               "00:00:00:00\r\n00:04:48:05\r\n01:00:01:00");
@@ -239,7 +230,7 @@ TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
 
     EXPECT_TRUE(transfer_.stopp) << "the hook heard the Esc";
     std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
-    append(expected_keys, press("ESCAPE", VK_ESCAPE));
+    append(expected_keys, press("Escape"));
     const auto events = editor.wait_for(
         [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); },
         3s);
@@ -296,7 +287,7 @@ TEST_P(FocusTakenAfterTheLastDigit, NoFurtherKeyGoesOutAnywhere) {
     EXPECT_EQ(editor.keys(), expected_keys) << tail(editor.keys()) << "\nexpected " << tail(expected_keys);
     // V, down when the focus went, is let go; a release types nothing.
     const std::vector<std::string> other_keys =
-        position == 12 ? std::vector<std::string>{"key up V vk=0x56 ctrl=0"} : std::vector<std::string>{};
+        position == 12 ? std::vector<std::string>{"key v up ctrl=0"} : std::vector<std::string>{};
     EXPECT_EQ(other.keys(), other_keys) << "nothing was typed into the other program: " << tail(other.keys());
     EXPECT_EQ(GetForegroundWindow(), other.window());
     EXPECT_EQ(shown_texts("yes_no"),

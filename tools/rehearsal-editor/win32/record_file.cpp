@@ -1,5 +1,9 @@
 #include "record_file.h"
 
+#include <chrono>
+
+#include "record_line.h"
+
 namespace rehearsal {
 
 RecordFile::RecordFile(const std::wstring& path) {
@@ -16,9 +20,7 @@ RecordFile::~RecordFile() {
 
 void RecordFile::write(std::string_view event) {
     if (file_ == INVALID_HANDLE_VALUE) return;
-    std::string line = std::to_string(GetTickCount64() - started_) + " ";
-    line.append(event);
-    line += '\n';
+    std::string line = record_line(std::chrono::system_clock::now(), event) + "\n";
     DWORD written = 0;
     WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     FlushFileBuffers(file_);

@@ -1,11 +1,12 @@
 #include "rehearsal_window.h"
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "key_interpreter.h"
 #include "record_file.h"
+#include "record_line.h"
 
 namespace rehearsal {
 namespace {
@@ -23,9 +24,7 @@ struct Editor {
     HWND status = nullptr;
     HWND timeline = nullptr;
     std::map<HWND, std::string> labels;  // control → its name in the record
-    bool entering = false;               // F5 opened the timecode entry
-    std::string digits;                  // keypad digits typed into the entry
-    std::string cursor = "00:00:00:00";  // the timeline cursor
+    KeyInterpreter keys;
 };
 
 // Window procedures run on the thread that made the window; each editor thread has its own.
@@ -42,45 +41,21 @@ std::wstring widen(const std::string& text) {
     return out;
 }
 
-// The same names the program's key_name gives.
-std::string key_label(WPARAM vk) {
-    if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk));
-    if (vk >= '0' && vk <= '9') return std::string(1, static_cast<char>(vk));
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return "NUMPAD" + std::to_string(vk - VK_NUMPAD0);
-    if (vk >= VK_F1 && vk <= VK_F12) return "F" + std::to_string(vk - VK_F1 + 1);
-    switch (vk) {
-        case VK_RETURN:
-            return "RETURN";
-        case VK_ESCAPE:
-            return "ESCAPE";
-        case VK_TAB:
-            return "TAB";
-        case VK_SPACE:
-            return "SPACE";
-        case VK_CONTROL:
-        case VK_LCONTROL:
-        case VK_RCONTROL:
-            return "CONTROL";
-        case VK_SHIFT:
-        case VK_LSHIFT:
-        case VK_RSHIFT:
-            return "SHIFT";
-        case VK_MENU:
-        case VK_LMENU:
-        case VK_RMENU:
-            return "ALT";
-        default: {
-            char text[16];
-            std::snprintf(text, sizeof text, "VK_%02X", static_cast<unsigned>(vk));
-            return text;
-        }
-    }
+std::string narrow(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
 }
 
 void show_status() {
+    const KeyInterpreter& keys = editor().keys;
     std::string text = std::string(editor().options.single_mode ? "Single" : "Dual") +
-                       " viewer mode   cursor " + editor().cursor;
-    if (editor().entering) text += "   entering " + editor().digits;
+                       " viewer mode   position " + keys.position();
+    if (keys.entry()) text += "   timecode entry: " + timecode_of_digits(*keys.entry());
     SetWindowTextW(editor().status, widen(text).c_str());
 }
 
@@ -90,32 +65,28 @@ void set_mode(bool single) {
     show_status();
 }
 
-// What EDIUS would make of the key: F5 opens the timecode entry, keypad digits fill it, Enter
-// jumps there; Ctrl with a keypad digit switches to that camera at the cursor.
-void interpret_key_down(WPARAM vk, bool ctrl) {
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
-        const char digit = static_cast<char>('0' + (vk - VK_NUMPAD0));
-        if (ctrl) {
-            const std::string cut = editor().cursor + " cam " + std::string(1, digit);
-            editor().record->write("cut " + cut);
-            SendMessageW(editor().timeline, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(cut).c_str()));
-        } else if (editor().entering) {
-            editor().digits += digit;
-        }
-    } else if (vk == VK_F5) {
-        editor().entering = true;
-        editor().digits.clear();
-    } else if (vk == VK_RETURN && editor().entering) {
-        editor().entering = false;
-        if (editor().digits.size() == 8) {
-            const std::string& d = editor().digits;
-            editor().cursor =
-                d.substr(0, 2) + ":" + d.substr(2, 2) + ":" + d.substr(4, 2) + ":" + d.substr(6, 2);
-            editor().record->write("goto " + editor().cursor);
-        }
-    } else if (vk != VK_CONTROL && vk != VK_SHIFT && vk != VK_MENU) {
-        editor().entering = false;  // any other key closes the entry
+// The timeline list, one line a cut in timeline order.
+void show_cuts() {
+    SendMessageW(editor().timeline, LB_RESETCONTENT, 0, 0);
+    for (const Cut& cut : editor().keys.cuts()) {
+        const std::wstring line = widen(cut.timecode + "  Cam " + std::to_string(cut.camera));
+        SendMessageW(editor().timeline, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
+}
+
+void record_key(const MSG& message, bool down) {
+    const bool extended = (message.lParam & (1 << 24)) != 0;
+    const bool is_ctrl =
+        message.wParam == VK_CONTROL || message.wParam == VK_LCONTROL || message.wParam == VK_RCONTROL;
+    // The Control state before the event: for the Control key itself the key state already
+    // counts this event, the previous-state bit does not.
+    const bool ctrl =
+        is_ctrl ? (down ? (message.lParam & (1 << 30)) != 0 : true) : (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const std::string keysym = keysym_of_virtual_key(static_cast<unsigned>(message.wParam), extended);
+    const std::vector<std::string> lines = key_events(editor().keys, keysym, down, ctrl);
+    for (const std::string& line : lines) editor().record->write(line);
+    if (!down) return;
+    if (lines.back().rfind("cut ", 0) == 0) show_cuts();
     show_status();
 }
 
@@ -126,20 +97,13 @@ void record_input(const MSG& message) {
         case WM_SYSKEYDOWN:
         case WM_KEYUP:
         case WM_SYSKEYUP: {
-            const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
-            const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-            char vk[8];
-            std::snprintf(vk, sizeof vk, "%02X", static_cast<unsigned>(message.wParam));
-            editor().record->write(std::string("key ") + (down ? "down " : "up ") +
-                                   key_label(message.wParam) + " vk=0x" + vk + " ctrl=" + (ctrl ? "1" : "0"));
-            if (down) interpret_key_down(message.wParam, ctrl);
+            record_key(message, message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN);
             break;
         }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
             auto label = editor().labels.find(message.hwnd);
-            editor().record->write("click " +
-                                   (label != editor().labels.end() ? label->second : std::string("main")));
+            editor().record->write(click_event(label != editor().labels.end() ? label->second : "main"));
             break;
         }
         default:
@@ -301,8 +265,7 @@ int run_editor(const Options& options, const std::function<void(HWND)>& on_ready
     create_children();
     ShowWindow(state.main, SW_SHOWNORMAL);
     UpdateWindow(state.main);
-    record.write(std::string("ready mode=") + (options.single_mode ? "single" : "dual") +
-                 " pid=" + std::to_string(GetCurrentProcessId()));
+    record.write(start_event(options.single_mode, narrow(options.title)));
     if (on_ready) on_ready(state.main);
 
     MSG message;

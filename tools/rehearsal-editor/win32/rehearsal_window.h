@@ -1,7 +1,8 @@
 #pragma once
 // The rehearsal editor's window: a stand-in for EDIUS with its main window's title and class, the
-// viewer-mode menu item and the two viewer controls. It shows the timeline it has been keyed and
-// writes every key event and click it receives to a record file (record_file.h).
+// viewer-mode menu item and the two viewer controls. It understands its keys as the X11 rehearsal
+// editor does (key_interpreter.h), shows the timeline it has been keyed and writes every key event
+// and click it receives to a record file in the same line format (record_line.h).
 //
 // The window:
 //   title "EDIUS", class "Canopus.Edius.1" (both can be changed)
@@ -36,7 +37,7 @@ struct Options {
 bool parse_options(int count, wchar_t** args, Options& options);
 
 /// Creates the editor window on the calling thread and runs its message loop until the window
-/// is closed. `on_ready` is called with the main window once it is shown and "ready" is recorded.
+/// is closed. `on_ready` is called with the main window once it is shown and "start" is recorded.
 /// Returns 0, or 2 when the record file cannot be made, 3 when the window cannot.
 int run_editor(const Options& options, const std::function<void(HWND)>& on_ready = {});
 

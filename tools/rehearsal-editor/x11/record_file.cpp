@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "record_line.h"
+
 namespace rehearsal {
 
 RecordFile::RecordFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
@@ -16,11 +18,8 @@ RecordFile::~RecordFile() {
     std::fclose(file_);
 }
 
-void RecordFile::write(const std::string& line) {
-    using namespace std::chrono;
-    auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    std::fprintf(file_, "%lld.%06lld %s\n", static_cast<long long>(micros / 1000000),
-                 static_cast<long long>(micros % 1000000), line.c_str());
+void RecordFile::write(const std::string& event) {
+    std::fprintf(file_, "%s\n", record_line(std::chrono::system_clock::now(), event).c_str());
     std::fflush(file_);
 }
 

@@ -1,7 +1,7 @@
 // The rehearsal editor: a stand-in for EDIUS on an X11 desktop. It carries the editor's title and
 // class, publishes its menu bar and controls by the X11 convention (setup/desktop/x11/
 // editor_automation.h), records every key event and click it receives and every time its window
-// gains or loses the keyboard focus (record_file.h), and draws
+// gains or loses the keyboard focus (record_line.h), and draws
 // the cuts it has been keyed on a timeline.
 //
 //     rehearsal_editor [--mode single|dual] [--record FILE] [--title TITLE]
@@ -27,6 +27,7 @@
 #include "desktop/x11/menu_bar.h"
 #include "key_interpreter.h"
 #include "record_file.h"
+#include "record_line.h"
 
 namespace {
 
@@ -276,28 +277,23 @@ void Editor::on_key(XKeyEvent& event, bool down) {
     const char* name = XKeysymToString(sym);
     std::string keysym = name ? name : "keycode" + std::to_string(event.keycode);
     bool ctrl = (event.state & ControlMask) != 0;
-    record_.write("key " + keysym + (down ? " down" : " up") + " ctrl=" + (ctrl ? "1" : "0"));
+    for (const std::string& line : rehearsal::key_events(keys_, keysym, down, ctrl)) record_.write(line);
     if (!down) return;
     last_key_ = (ctrl ? "Ctrl+" : "") + keysym;
-    rehearsal::Outcome outcome = keys_.press(keysym, ctrl);
-    if (outcome.went_to) record_.write("goto " + *outcome.went_to);
-    if (outcome.cut)
-        record_.write("cut " + outcome.cut->timecode + " " + std::to_string(outcome.cut->camera));
     redraw();
 }
 
 void Editor::on_click(Window window) {
     for (Control& control : controls_)
         if (control.window == window) {
-            record_.write("click " + control.name);
+            record_.write(rehearsal::click_event(control.name));
             control.clicked = true;
             redraw();
         }
 }
 
 void Editor::run() {
-    record_.write(std::string("start mode=") + (options_.single ? "single" : "dual") +
-                  " title=" + options_.title);
+    record_.write(rehearsal::start_event(options_.single, options_.title));
     pollfd watched{ConnectionNumber(display_), POLLIN, 0};
     // A window manager that is still starting can drop the first map request; ask again until
     // the window is on the screen.

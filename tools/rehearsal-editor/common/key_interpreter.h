@@ -2,7 +2,9 @@
 // How the rehearsal editor understands the keys it gets, the way the real editor would:
 // F5 opens the timecode entry, keypad digits fill it, Enter goes to that timecode; any other key
 // closes an open entry without moving; modifier keys alone do nothing. Ctrl with a keypad digit 1..9 switches
-// the multicam camera at the current position. Free of Xlib so that it is tested on its own.
+// the multicam camera at the current position. Keys go by their X keysym names under both window
+// systems (record_line.h names the Win32 virtual keys the same way). Free of any window system, so
+// that both rehearsal editors share it and it is tested on its own.
 #include <optional>
 #include <string>
 #include <vector>
