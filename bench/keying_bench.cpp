@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+Clock::duration to_duration(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // Times every call of the wrapped keyboard.
@@ -90,6 +95,11 @@ class AfterSendPause : public desktop::Pause {
 public:
     void sleep(double seconds) override { real_.sleep(seconds); }
     void sleep_since(Moment, double seconds) override { real_.sleep(seconds); }
+    // The focus check came after the whole pause, right before its key.
+    void sleep_since(Moment, double seconds, double, const std::function<void()>& last) override {
+        real_.sleep(seconds);
+        last();
+    }
 
 private:
     desktop::ThreadPause real_;
@@ -106,6 +116,22 @@ public:
         const auto deadline =
             since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         lateness.push_back(std::max(0.0, seconds_between(deadline, Clock::now())));
+    }
+    // Only the wake-ups count as lateness: the first one as far as it pushed the work in the
+    // pause's last moments past the deadline, the second one after that work. Work that itself
+    // runs past the deadline is the program's.
+    void sleep_since(Moment since, double seconds, double lead, const std::function<void()>& last) override {
+        const Clock::time_point deadline = since + to_duration(seconds);
+        Clock::time_point woke{}, done{};
+        real_.sleep_since(since, seconds, lead, [&] {
+            woke = Clock::now();
+            last();
+            done = Clock::now();
+        });
+        const Clock::time_point end = Clock::now();
+        const double first = std::max(0.0, seconds_between(deadline - to_duration(lead), woke));
+        const double pushed = std::min(first, std::max(0.0, seconds_between(deadline, done)));
+        lateness.push_back(pushed + std::max(0.0, seconds_between(std::max(deadline, done), end)));
     }
     std::vector<double> lateness;
 
