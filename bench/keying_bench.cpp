@@ -130,9 +130,12 @@ public:
         });
         const Clock::time_point end = Clock::now();
         const double first = std::max(0.0, seconds_between(deadline - to_duration(lead), woke));
-        const double pushed = std::min(first, std::max(0.0, seconds_between(deadline, done)));
+        const double past = std::max(0.0, seconds_between(deadline, done));
+        const double pushed = std::min(first, past);
         lateness.push_back(pushed + std::max(0.0, seconds_between(std::max(deadline, done), end)));
+        if (past > pushed) overruns.push_back(past - pushed);
     }
+    std::vector<double> overruns;  ///< how far work in a pause's last moments ran past its end
     std::vector<double> lateness;
 
 private:
@@ -199,6 +202,10 @@ void bench(int cuts, bool after_send, desktop::EditorAutomation& automation, des
     for (double value : pause.lateness) late += value;
     std::printf("pause ends late, median / worst: %.1f / %.1f us, in all %.3f s\n",
                 median(pause.lateness) * 1e6, worst(pause.lateness) * 1e6, late);
+    double over = 0;
+    for (double value : pause.overruns) over += value;
+    std::printf("checks past their pause's end: %zu, worst %.1f us, in all %.3f s\n", pause.overruns.size(),
+                worst(pause.overruns) * 1e6, over);
     std::printf("overhead without the lateness: %.3f %%\n\n", ((wall - late) / pauses - 1) * 100);
 }
 

@@ -272,9 +272,9 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
                 translator::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
                                          {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         }
-        progress.close();
         // The last key gets its whole pause before the log is closed and the finish dialog comes.
         finish_pause();
+        progress.close();
 
         const LogOutcome log = record.finish();
         const bool logged = show_transfer_end(desktop_, record.timecodes().size(), log, stopped_in);
