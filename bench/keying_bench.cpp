@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+Clock::duration to_duration(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // Times every call of the wrapped keyboard.
@@ -90,6 +95,11 @@ class AfterSendPause : public desktop::Pause {
 public:
     void sleep(double seconds) override { real_.sleep(seconds); }
     void sleep_since(Moment, double seconds) override { real_.sleep(seconds); }
+    // The focus check came after the whole pause, right before its key.
+    void sleep_since(Moment, double seconds, double, const std::function<void()>& last) override {
+        real_.sleep(seconds);
+        last();
+    }
 
 private:
     desktop::ThreadPause real_;
@@ -107,6 +117,25 @@ public:
             since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         lateness.push_back(std::max(0.0, seconds_between(deadline, Clock::now())));
     }
+    // Only the wake-ups count as lateness: the first one as far as it pushed the work in the
+    // pause's last moments past the deadline, the second one after that work. Work that itself
+    // runs past the deadline is the program's.
+    void sleep_since(Moment since, double seconds, double lead, const std::function<void()>& last) override {
+        const Clock::time_point deadline = since + to_duration(seconds);
+        Clock::time_point woke{}, done{};
+        real_.sleep_since(since, seconds, lead, [&] {
+            woke = Clock::now();
+            last();
+            done = Clock::now();
+        });
+        const Clock::time_point end = Clock::now();
+        const double first = std::max(0.0, seconds_between(deadline - to_duration(lead), woke));
+        const double past = std::max(0.0, seconds_between(deadline, done));
+        const double pushed = std::min(first, past);
+        lateness.push_back(pushed + std::max(0.0, seconds_between(std::max(deadline, done), end)));
+        if (past > pushed) overruns.push_back(past - pushed);
+    }
+    std::vector<double> overruns;  ///< how far work in a pause's last moments ran past its end
     std::vector<double> lateness;
 
 private:
@@ -173,6 +202,10 @@ void bench(int cuts, bool after_send, desktop::EditorAutomation& automation, des
     for (double value : pause.lateness) late += value;
     std::printf("pause ends late, median / worst: %.1f / %.1f us, in all %.3f s\n",
                 median(pause.lateness) * 1e6, worst(pause.lateness) * 1e6, late);
+    double over = 0;
+    for (double value : pause.overruns) over += value;
+    std::printf("checks past their pause's end: %zu, worst %.1f us, in all %.3f s\n", pause.overruns.size(),
+                worst(pause.overruns) * 1e6, over);
     std::printf("overhead without the lateness: %.3f %%\n\n", ((wall - late) / pauses - 1) * 100);
 }
 

@@ -91,6 +91,10 @@ std::vector<PlannedCut> plan_cuts(const EDIUS_SHOGUN& transfer, double& fps) {
 
 namespace {
 
+// How long before a key's pause ends the focus is checked for the next key: enough for a check on a
+// busy machine, short enough that nobody can move the focus in between.
+constexpr double focus_lead = 0.005;
+
 // The pauses of one cut: eight digits and two halves of V at delay_tc, five keys at delay_mc.
 double cut_seconds(double delay_tc, double delay_mc) {
     return 10 * delay_tc + 5 * delay_mc;
@@ -130,12 +134,38 @@ private:
 
 }  // namespace
 
+void EDIUS_SHOGUN::ready_for_key(const std::function<bool()>& before) {
+    const auto last = [&] {
+        if (before && !before()) return;
+        EDIUS_set_focus();
+        focus_ready_ = true;
+    };
+    if (!running_pause_) {
+        last();
+        return;
+    }
+    // The check runs in the previous key's pause, so that it does not lengthen the gap between
+    // the two keys, and close enough to its end that it still holds for the next key.
+    const RunningPause previous = *running_pause_;
+    running_pause_.reset();
+    desktop_.pause.sleep_since(previous.since, previous.seconds, focus_lead, last);
+}
+
 void EDIUS_SHOGUN::send_key(const std::string& spec, double delay, const std::function<void()>& sent) {
-    EDIUS_set_focus();
+    if (!focus_ready_) ready_for_key();
+    focus_ready_ = false;
     const desktop::Pause::Moment handed = desktop_.pause.now();
     desktop_.keyboard.send(spec);
+    running_pause_ = RunningPause{handed, delay};
     if (sent) sent();
-    desktop_.pause.sleep_since(handed, delay);
+}
+
+void EDIUS_SHOGUN::finish_pause() {
+    focus_ready_ = false;
+    if (!running_pause_) return;
+    const RunningPause previous = *running_pause_;
+    running_pause_.reset();
+    desktop_.pause.sleep_since(previous.since, previous.seconds);
 }
 
 void EDIUS_SHOGUN::EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key) {
@@ -178,24 +208,32 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
         try {
             for (; index < plan.size(); ++index) {
                 const PlannedCut& cut = plan[index];
-                const bool stop = stopp.load();
-                console_line("self.stopp", flag_text(stop));
+                bool stop = false;
+                desktop::Progress shown;
+                // What comes before the cut's first key runs in the last moments of the previous
+                // cut's last pause, so that an Esc during that pause still counts.
+                ready_for_key([&] {
+                    stop = stopp.load();
+                    console_line("self.stopp", flag_text(stop));
+                    if (stop) return false;
+                    const double left = static_cast<double>(plan.size() - index) * per_cut;
+                    shown = {translator::format_named(_("PROGRESS_MSG"),
+                                                      {{"cut", std::to_string(index + 1)},
+                                                       {"count", std::to_string(plan.size())},
+                                                       {"timecode", cut.tc},
+                                                       {"camera", std::to_string(cut.camera_number)},
+                                                       {"left", std::to_string(std::lround(left))}}),
+                             static_cast<double>(index) / static_cast<double>(plan.size())};
+                    console_line("_timecode start,fps:", cut.tc, decimal(cut.start), decimal(fps));
+                    return true;
+                });
                 if (stop) {
                     progress.close();
+                    finish_pause();
                     desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Finished"),
                                                   desktop::Buttons::ok, desktop::Icon::none, false});
                     break;
                 }
-                const double left = static_cast<double>(plan.size() - index) * per_cut;
-                const desktop::Progress shown{
-                    translator::format_named(_("PROGRESS_MSG"),
-                                             {{"cut", std::to_string(index + 1)},
-                                              {"count", std::to_string(plan.size())},
-                                              {"timecode", cut.tc},
-                                              {"camera", std::to_string(cut.camera_number)},
-                                              {"left", std::to_string(std::lround(left))}}),
-                    static_cast<double>(index) / static_cast<double>(plan.size())};
-                console_line("_timecode start,fps:", cut.tc, decimal(cut.start), decimal(fps));
                 // Repainted in the pause after the cut's first key, so that it costs no time.
                 EDIUS_jump_to_tc(cut.tc, [&] { progress.show(shown); });
                 send_key("{F5}", delay_mc);
@@ -221,17 +259,21 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
             // Keys typed into whatever took the focus would do harm there: stop keying, then tell
             // the user how many cuts did reach the editor and which one to check.
             progress.close();
+            finish_pause();
             message_box_error(_("FOCUS_LOST_MSG"));
             stopped_in =
                 translator::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
                                          {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         } catch (const std::exception&) {
             progress.close();
+            finish_pause();
             report_failure(std::current_exception());
             stopped_in =
                 translator::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
                                          {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         }
+        // The last key gets its whole pause before the log is closed and the finish dialog comes.
+        finish_pause();
         progress.close();
 
         const LogOutcome log = record.finish();

@@ -98,7 +98,8 @@ public:
     /// Gives the editor window the focus and confirms that it has it; throws FocusLost if not.
     void EDIUS_set_focus();
     /// Types the timecode text on the keypad: F5, each digit, Enter, each with the focus confirmed;
-    /// calls `after_first_key` (if any) right after F5 is handed over, within its pause.
+    /// calls `after_first_key` (if any) right after F5 is handed over, within its pause. Enter's
+    /// pause is still running when it returns.
     void EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key = {});
 
     /// Keypad key spec of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
@@ -121,9 +122,23 @@ public:
     static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
 
 private:
-    /// Sends one key spec once the focus is confirmed, calls `sent` (if any) right after the
-    /// hand-off, then pauses `delay` counted from the hand-off.
+    /// Sends one key spec once the focus is confirmed and calls `sent` (if any) right after the
+    /// hand-off. Its pause of `delay`, counted from the hand-off, runs on while the caller goes on
+    /// and ends in the next send_key (which confirms the focus in its last moments) or in
+    /// finish_pause.
     void send_key(const std::string& spec, double delay, const std::function<void()>& sent = {});
+    /// Ends the running pause (if any) and confirms the focus for the next key in its last
+    /// moments, after `before` (if any), which calls the key off by returning false.
+    void ready_for_key(const std::function<bool()>& before = {});
+    /// Waits out the pause of the last key sent, if it is still running.
+    void finish_pause();
+
+    struct RunningPause {
+        desktop::Pause::Moment since;
+        double seconds;
+    };
+    std::optional<RunningPause> running_pause_;
+    bool focus_ready_ = false;  ///< the focus is confirmed for the next key
 
     desktop::Desktop desktop_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Sleeping between keystrokes; tests record the pauses instead of waiting.
 #include <chrono>
+#include <functional>
 
 namespace desktop {
 
@@ -23,11 +24,21 @@ public:
         const double left = seconds - spent.count();
         sleep(left > 0 ? left : 0);
     }
+
+    /// sleep_since that runs `last` `lead` seconds before the pause ends: work that must come
+    /// right before the next key goes into the pause instead of after it. Work that overruns the
+    /// end leaves nothing more to wait; a throw from `last` ends the pause there.
+    virtual void sleep_since(Moment since, double seconds, double lead, const std::function<void()>& last) {
+        sleep_since(since, seconds - lead);
+        last();
+        sleep_since(since, seconds);
+    }
 };
 
 /// The real pause: std::this_thread::sleep_for and sleep_until.
 class ThreadPause final : public Pause {
 public:
+    using Pause::sleep_since;
     void sleep(double seconds) override;
     void sleep_since(Moment since, double seconds) override;
 };

@@ -143,7 +143,8 @@ private:
 };
 
 /// Records each pause as "pause <seconds>" without sleeping; a pause counted from a key's
-/// hand-off records its full length, so the protocol shows the pause the editor is given.
+/// hand-off records its full length, so the protocol shows the pause the editor is given. What
+/// runs in a pause's last moments follows it in the protocol, as it comes before the next key.
 class RecordingPause : public desktop::Pause {
 public:
     explicit RecordingPause(Protocol& protocol) : protocol_(protocol) {}
@@ -154,6 +155,10 @@ public:
         protocol_.add("pause " + text);
     }
     void sleep_since(Moment, double seconds) override { sleep(seconds); }
+    void sleep_since(Moment, double seconds, double, const std::function<void()>& last) override {
+        sleep(seconds);
+        last();
+    }
 
 private:
     Protocol& protocol_;

@@ -37,6 +37,14 @@ public:
         ++count_;
         if (after) after(count_);
     }
+    // A pause that ends with the check for the next key: the test acts just before that check.
+    void sleep_since(Moment since, double seconds, double lead, const std::function<void()>& last) override {
+        real_.sleep_since(since, seconds, lead, [&] {
+            ++count_;
+            if (after) after(count_);
+            last();
+        });
+    }
 
 private:
     desktop::ThreadPause real_;

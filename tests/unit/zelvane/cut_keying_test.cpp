@@ -25,15 +25,17 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // What the editor side receives for one cut, written out from the timecode text and the camera:
-// the focus confirmed before every key (and for each separator of the timecode), each key
-// followed by its pause.
+// the focus confirmed before every key, each key followed by its pause. A separator of the
+// timecode has its focus check within the pause of the digit before it.
 Strings expected_cut(const std::string& tc, int camera) {
     Strings p{"focus", "key {F5}", "pause 0.1"};
     for (char c : tc) {
-        p.push_back("focus");
         if (c >= '0' && c <= '9') {
+            p.push_back("focus");
             p.push_back(std::string("key {VK_NUMPAD") + c + "}");
             p.push_back("pause 0.02");
+        } else {
+            p.insert(p.end() - 1, "focus");
         }
     }
     const std::pair<std::string, const char*> rest[] = {
@@ -338,6 +340,60 @@ TEST_F(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
     EXPECT_EQ(broken.shows, 1) << "tried once, then left alone";
     EXPECT_NE(console.find("progress window: no window today\n"), std::string::npos) << console;
     EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
+}
+
+// A pause that shows where its last moments begin and where it ends.
+class MomentsPause : public desktop::Pause {
+public:
+    explicit MomentsPause(fakes::Protocol& protocol) : protocol_(protocol) {}
+    void sleep(double) override { protocol_.add("sleep"); }
+    void sleep_since(Moment, double) override { protocol_.add("pause ends"); }
+    void sleep_since(Moment, double, double, const std::function<void()>& last) override {
+        protocol_.add("last moments");
+        last();
+        protocol_.add("pause ends");
+    }
+
+private:
+    fakes::Protocol& protocol_;
+};
+
+// The focus for a key is confirmed in the last moments of the pause before it, so that nothing
+// lies between the end of a pause and the next key; only the stage's first key has no pause
+// before it. The last key's pause is waited out before the stage ends.
+TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
+    MomentsPause pause{fake.protocol};
+    desktop::Desktop seams = fake.view();
+    EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, pause, seams.listener, seams.shell,
+                           seams.system, seams.clock, seams.progress}};
+    transfer.num = shogun.num;
+    transfer.den = shogun.den;
+    transfer.mc_angle_dict = shogun.mc_angle_dict;
+    transfer.mc_clip_list = shogun.mc_clip_list;
+    transfer.canopusedius = shogun.canopusedius;
+    testing::internal::CaptureStdout();
+    transfer.EDIUS_send_tc_list();
+    testing::internal::GetCapturedStdout();
+
+    const Strings& entries = fake.protocol.entries;
+    std::size_t keys = 0;
+    std::ptrdiff_t moments_at = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] == "last moments") moments_at = static_cast<std::ptrdiff_t>(i);
+        if (entries[i].rfind("key ", 0) != 0) continue;
+        if (keys++ == 0) {
+            EXPECT_EQ(i, 1u);
+            EXPECT_EQ(entries[0], "focus");
+            continue;
+        }
+        ASSERT_EQ(entries[i - 1], "pause ends") << "before key " << keys << ", " << entries[i];
+        ASSERT_GE(moments_at, 0);
+        EXPECT_EQ(entries[static_cast<std::size_t>(moments_at) + 1], "focus") << "checked for key " << keys;
+    }
+    EXPECT_EQ(keys, 3u * 15);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back(), "pause ends");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "focus"), 3 * 18) << "each separator checked too";
 }
 
 TEST_F(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
