@@ -126,8 +126,7 @@ std::vector<AttributeRecord> _xml_getDict_by_xpath(const XmlDocument& tree, std:
             if (node->type != XML_ELEMENT_NODE) continue;
             AttributeRecord record;
             for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
-                record.attributes.emplace_back(attribute_name(attribute),
-                                               attribute_value(tree.tree(), attribute));
+                record.add(attribute_name(attribute), attribute_value(tree.tree(), attribute));
             records.push_back(std::move(record));
         }
     }
@@ -140,9 +139,11 @@ std::string records_text(const std::vector<AttributeRecord>& records) {
     std::string text = "[";
     for (std::size_t r = 0; r < records.size(); ++r) {
         text += r ? ", {" : "{";
-        const auto& attributes = records[r].attributes;
-        for (std::size_t a = 0; a < attributes.size(); ++a)
-            text += (a ? ", '" : "'") + attributes[a].first + "': '" + attributes[a].second + "'";
+        const auto attributes = records[r].attributes();
+        for (std::size_t a = 0; a < attributes.size(); ++a) {
+            text += a ? ", '" : "'";
+            text.append(attributes[a].first).append("': '").append(attributes[a].second) += "'";
+        }
         text += "}";
     }
     return text + "]";
@@ -167,11 +168,11 @@ UnusableFile time_problem(std::string_view value, std::string_view where, const 
 
 // The time value of `attribute`; a missing one is "0s".
 RationalTime time_value(const AttributeRecord& record, std::string_view attribute, std::string_view where) {
-    const std::string* text = record.find(attribute);
+    const auto text = record.find(attribute);
     try {
-        return RationalTime::from_text(text ? std::string_view(*text) : std::string_view("0s"));
+        return RationalTime::from_text(text.value_or("0s"));
     } catch (const TimeValueError& failure) {
-        throw time_problem(text ? *text : "", where, failure);
+        throw time_problem(text.value_or(""), where, failure);
     }
 }
 
@@ -186,8 +187,7 @@ std::string timecode_at(const AttributeRecord& record, std::string_view attribut
 }
 
 std::string value_or_empty(const AttributeRecord& record, std::string_view name) {
-    const std::string* value = record.find(name);
-    return value ? *value : "";
+    return std::string(record.find(name).value_or(""));
 }
 
 std::string places_text(const std::vector<McClipPlace>& places) {
@@ -217,14 +217,14 @@ std::string places_text(const std::vector<McClipPlace>& places) {
 // The clip of an angle: the asset its clip refers to, else the asset of its name.
 std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector<AssetFacts>& assets) {
     auto clip_of = [](const AssetFacts& asset) -> std::optional<std::string> {
-        if (const std::string* src = asset.record.find("src")) return *src;
+        if (const auto src = asset.record.find("src")) return std::string(*src);
         return asset.media_rep_src;
     };
     if (angle.clip_ref)
         for (const AssetFacts& asset : assets)
             if (value_or_empty(asset.record, "id") == *angle.clip_ref)
                 if (auto clip = clip_of(asset)) return clip;
-    if (const std::string* name = angle.record.find("name"))
+    if (const auto name = angle.record.find("name"))
         // A later asset of the same name replaces an earlier one.
         for (auto asset = assets.rbegin(); asset != assets.rend(); ++asset)
             if (value_or_empty(asset->record, "name") == *name)
@@ -256,7 +256,7 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
 
     // The timeline's format: the one the sequence names, else the first.
     const AttributeRecord* format = nullptr;
-    if (const std::string* id = timeline.sequence.find("format")) {
+    if (const auto id = timeline.sequence.find("format")) {
         for (const AttributeRecord& candidate : facts.formats)
             if (value_or_empty(candidate, "id") == *id) format = &candidate;
     } else if (!facts.formats.empty()) {
@@ -278,19 +278,19 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
     for (const MulticamFacts& multicam : facts.multicams)
         for (const AngleFacts& angle : multicam.angles) {
             ++position;
-            if (const std::string* name = angle.record.find("name")) {
-                reading.numbering[*name] = position;
-                angle_named[*name] = &angle;
+            if (const auto name = angle.record.find("name")) {
+                reading.numbering[std::string(*name)] = position;
+                angle_named[std::string(*name)] = &angle;
             }
         }
 
     std::vector<CutFacts>& cuts = timeline.cuts;
     reading.editors_form = std::any_of(cuts.begin(), cuts.end(), [&](const CutFacts& cut) {
-        const std::string* name = cut.record.find("name");
-        return !name || reading.numbering.count(*name) == 0;
+        const auto name = cut.record.find("name");
+        return !name || reading.numbering.count(std::string(*name)) == 0;
     });
 
-    const std::string* first_ref = cuts.front().record.find("ref");
+    const auto first_ref = cuts.front().record.find("ref");
     const MulticamFacts* multicam = nullptr;
     if (reading.editors_form && first_ref)
         for (const MulticamFacts& candidate : facts.multicams)
@@ -311,14 +311,14 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
             throw cut_problem(number, std::nullopt, problem.text, problem.what());
         }
 
-        const std::string* ref = cut.record.find("ref");
-        if ((ref == nullptr) != (first_ref == nullptr) || (ref && *ref != *first_ref))
+        const auto ref = cut.record.find("ref");
+        if (ref.has_value() != first_ref.has_value() || (ref && *ref != *first_ref))
             throw cut_problem(
                 number, tc,
                 translator::format_positional(
                     _("it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the "
                       "timeline must come from one multicam clip."),
-                    {ref ? *ref : "-", first_ref ? *first_ref : "-"}),
+                    {std::string(ref.value_or("-")), std::string(first_ref.value_or("-"))}),
                 "a second multicam");
 
         int camera = 0;
@@ -328,7 +328,7 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
             if (!multicam)
                 throw cut_problem(number, tc,
                                   translator::format_positional(_("its multicam clip %s is not in the file."),
-                                                                {first_ref ? *first_ref : "-"}),
+                                                                {std::string(first_ref.value_or("-"))}),
                                   "no multicam for ref");
             if (!cut.has_video_source)
                 throw cut_problem(number, tc, _("it has no video angle."), "no mc-source with video");
@@ -354,7 +354,7 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
     }
 
     PreparationFacts& prompt = reading.prompt;
-    if (const std::string* name = format->find("name")) prompt.format_name = *name;
+    if (const auto name = format->find("name")) prompt.format_name = std::string(*name);
     prompt.timeline = timeline.project_name;
     prompt.frame = reading.frame;
     prompt.timecode_format = reading.timecode_format;

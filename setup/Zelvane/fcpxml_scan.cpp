@@ -77,16 +77,16 @@ public:
         } else if (parent == Role::asset && name == "media-rep") {
             AssetFacts& asset = facts.assets.back();
             AttributeRecord rep = record(count, attributes);
-            const std::string* src = rep.find("src");
-            const std::string* kind = rep.find("kind");
+            const auto src = rep.find("src");
+            const auto kind = rep.find("kind");
             // The original media wins over a proxy; otherwise the first one given.
             if (src && (!asset.media_rep_src || (kind && *kind == "original-media")))
-                asset.media_rep_src = *src;
+                asset.media_rep_src = std::string(*src);
         } else if (parent == Role::resources && name == "media") {
             role = Role::media;
             AttributeRecord media = record(count, attributes);
-            media_id_ = media.find("id") ? *media.find("id") : "";
-            media_name_ = media.find("name") ? *media.find("name") : "";
+            media_id_ = media.find("id").value_or("");
+            media_name_ = media.find("name").value_or("");
         } else if (parent == Role::media && name == "multicam") {
             role = Role::multicam;
             facts.multicams.push_back({media_id_, media_name_, {}});
@@ -97,7 +97,7 @@ public:
             AngleFacts& angle = facts.multicams.back().angles.back();
             if (!angle.clip_ref) {
                 AttributeRecord clip = record(count, attributes);
-                if (const std::string* ref = clip.find("ref")) angle.clip_ref = *ref;
+                if (const auto ref = clip.find("ref")) angle.clip_ref = std::string(*ref);
             }
         } else if (name == "event") {
             role = Role::event;
@@ -128,10 +128,10 @@ public:
             CutFacts& cut = candidate_->cuts.back();
             if (!cut.has_video_source) {
                 AttributeRecord source = record(count, attributes);
-                const std::string* enabled = source.find("srcEnable");
+                const auto enabled = source.find("srcEnable");
                 if (!enabled || *enabled == "video" || *enabled == "all") {
                     cut.has_video_source = true;
-                    cut.video_angle = source.find("angleID") ? *source.find("angleID") : "";
+                    cut.video_angle = source.find("angleID").value_or("");
                 }
             }
         }
@@ -163,14 +163,19 @@ public:
 private:
     AttributeRecord record(int count, const xmlChar** attributes) const {
         AttributeRecord result;
-        result.attributes.reserve(static_cast<std::size_t>(count));
+        std::size_t bytes = 0;
+        for (int i = 0; i < count; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;
+            bytes += text_of(attribute[0]).size() + static_cast<std::size_t>(attribute[4] - attribute[3]);
+            if (attribute[1]) bytes += text_of(attribute[1]).size() + 1;
+        }
+        result.reserve(static_cast<std::size_t>(count), bytes);
         for (int i = 0; i < count; ++i) {
             const xmlChar** attribute = attributes + 5 * i;
             std::string name(text_of(attribute[0]));
             if (attribute[1]) name = std::string(text_of(attribute[1])) + ":" + name;
-            result.attributes.emplace_back(
-                std::move(name), std::string(reinterpret_cast<const char*>(attribute[3]),
-                                             static_cast<std::size_t>(attribute[4] - attribute[3])));
+            result.add(name, std::string_view(reinterpret_cast<const char*>(attribute[3]),
+                                              static_cast<std::size_t>(attribute[4] - attribute[3])));
         }
         return result;
     }

@@ -97,7 +97,7 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
 
     // Attributes keep the element's order.
     std::vector<std::string> names;
-    for (const auto& [name, value] : transfer.mc_clip_list->at(0).attributes) names.push_back(name);
+    for (const auto& [name, value] : transfer.mc_clip_list->at(0).attributes()) names.emplace_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"ref", "name", "offset", "start", "duration"}));
 
     EXPECT_EQ(prompt_text(),
@@ -581,8 +581,48 @@ TEST(XmlQuery, PlainDoctypeIsAcceptedAndFcpxmlMatchesAtAnyDepth) {
     // The document's own encoding declaration applies; values come out as UTF-8.
     EXPECT_EQ(assets[0].at("name"), "K\xc3\xb6ln");
     EXPECT_EQ(assets[1].at("name"), "B");
-    EXPECT_EQ(assets[1].find("src"), nullptr);
+    EXPECT_EQ(assets[1].find("src"), std::nullopt);
     EXPECT_EQ(console, "found in XML count: 2 //fcpxml/resources/asset\n");
+}
+
+// A record keeps names and values in one string, so a lookup must match a whole name, never a
+// value or a part of a longer name.
+TEST(Record, FindsWholeNamesOnlyAndKeepsTheOrder) {
+    const AttributeRecord record{{{"name", "start"},
+                                  {"st", ""},
+                                  {"start", "7205/25s"},
+                                  {"startx", "1s"},
+                                  {"fcpx:id", "a b=c"},
+                                  {"id", "ref"}}};
+    const struct {
+        const char* name;
+        std::optional<std::string_view> value;
+    } lookups[] = {
+        {"start", "7205/25s"}, {"st", ""},  {"startx", "1s"}, {"name", "start"}, {"fcpx:id", "a b=c"},
+        {"id", "ref"},         {"ref", {}}, {"star", {}},     {"7205/25s", {}},  {"", {}},
+    };
+    for (const auto& lookup : lookups) {
+        EXPECT_EQ(record.find(lookup.name), lookup.value) << lookup.name;
+        if (lookup.value)
+            EXPECT_EQ(record.at(lookup.name), *lookup.value) << lookup.name;
+        else
+            EXPECT_THROW(record.at(lookup.name), std::out_of_range) << lookup.name;
+    }
+    const std::vector<AttributeRecord::Attribute> expected{{"name", "start"},     {"st", ""},
+                                                           {"start", "7205/25s"}, {"startx", "1s"},
+                                                           {"fcpx:id", "a b=c"},  {"id", "ref"}};
+    EXPECT_EQ(record.attributes(), expected);
+    EXPECT_TRUE(AttributeRecord().attributes().empty());
+    EXPECT_FALSE(AttributeRecord().find("name"));
+}
+
+TEST(Record, RefusesNulInANameOrValueAndStaysAsItWas) {
+    using namespace std::string_view_literals;
+    for (const auto& [name, value] : {std::pair{"na\0me"sv, "v"sv}, std::pair{"name"sv, "a\0b"sv}}) {
+        AttributeRecord record{{{"ref", "r9"}}};
+        EXPECT_THROW(record.add(name, value), std::invalid_argument);
+        EXPECT_EQ(record.attributes(), (std::vector<AttributeRecord::Attribute>{{"ref", "r9"}}));
+    }
 }
 
 }  // namespace
