@@ -42,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             .locale = "de", .filesystem = fs, .cache = cache, .now = [] {
                 return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
             }});
-        const translator::NamedValues values{{"count", "3"}, {"path", "C:\\log.txt"}};
+        const text::NamedValues values{{"count", "3"}, {"path", "C:\\log.txt"}};
         try {
             t.gettext(key);
             t.gettext(key, values);
             t.ngettext(key, key + "s", 2);
-        } catch (const translator::FormatError&) {
+        } catch (const text::FormatError&) {
             // ngettext may refuse a text that does not fit its one value; gettext never fails.
         }
         t.getmeta(key);

@@ -11,7 +11,7 @@
 #include "Zelvane/project_prompt.h"
 #include "fuzz_support.h"
 #include "support/fake_desktop.h"
-#include "translator/text_format.h"
+#include "text/text_format.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         zelvane::preparation_prompt(dialogs, reading.prompt);
         fuzz::check(dialogs.shown.size() == 1, "the prompt was not shown once");
         text = dialogs.shown[0].box.text;
-    } catch (const translator::FormatError&) {
+    } catch (const text::FormatError&) {
         // A format name or angle with "%(" in it stays a value; only the catalogue text can fail.
         fuzz::check(false, "the prompt's own text failed to fill");
     }

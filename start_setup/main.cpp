@@ -14,9 +14,9 @@
 #include "Zelvane/startup.h"
 #include "console_attach.h"
 #include "desktop/desktop.h"
-#include "desktop/utf8_path.h"
 #include "desktop/wx/gui_application.h"
 #include "language_country.h"
+#include "text/utf8_path.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main() {
         FROZEN = is_packaged(WORKINGDIR);
         ROOT = system->is_admin();
         console_line("FROZEN", flag_text(FROZEN));
-        console_line("WORKINGDIR", desktop::path_utf8(WORKINGDIR));
+        console_line("WORKINGDIR", text::path_utf8(WORKINGDIR));
         console_line("ROOT", flag_text(ROOT));
         console_line("LOCALE", LANGUAGE.value_or("None"));
 

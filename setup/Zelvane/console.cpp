@@ -1,3 +1,4 @@
+// The full report of a failure: its demangled type name and its text.
 #include "console.h"
 
 #include <typeinfo>

@@ -10,8 +10,8 @@
 #include "edius_shogun.h"
 #include "globals.h"
 #include "messages.h"
+#include "text/text_format.h"
 #include "transfer_log.h"
-#include "translator/text_format.h"
 
 namespace zelvane {
 
@@ -217,13 +217,13 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
                     console_line("self.stopp", flag_text(stop));
                     if (stop) return false;
                     const double left = static_cast<double>(plan.size() - index) * per_cut;
-                    shown = {translator::format_named(_("PROGRESS_MSG"),
-                                                      {{"cut", std::to_string(index + 1)},
-                                                       {"count", std::to_string(plan.size())},
-                                                       {"timecode", cut.tc},
-                                                       {"camera", std::to_string(cut.camera_number)},
-                                                       {"left", std::to_string(std::lround(left))}}),
-                             static_cast<double>(index) / static_cast<double>(plan.size())};
+                    shown = {
+                        text::format_named(_("PROGRESS_MSG"), {{"cut", std::to_string(index + 1)},
+                                                               {"count", std::to_string(plan.size())},
+                                                               {"timecode", cut.tc},
+                                                               {"camera", std::to_string(cut.camera_number)},
+                                                               {"left", std::to_string(std::lround(left))}}),
+                        static_cast<double>(index) / static_cast<double>(plan.size())};
                     console_line("_timecode start,fps:", cut.tc, decimal(cut.start), decimal(fps));
                     return true;
                 });
@@ -262,15 +262,15 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
             finish_pause();
             message_box_error(_("FOCUS_LOST_MSG"));
             stopped_in =
-                translator::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
-                                         {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
+                text::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
+                                   {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         } catch (const std::exception&) {
             progress.close();
             finish_pause();
             report_failure(std::current_exception());
             stopped_in =
-                translator::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
-                                         {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
+                text::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
+                                   {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         }
         // The last key gets its whole pause before the log is closed and the finish dialog comes.
         finish_pause();

@@ -1,16 +1,19 @@
 #pragma once
 // The transfer object: one multicam transfer from the recorder's FCPXML file into EDIUS.
 // Its stages are defined across several files, one per concern:
-//   transfer_object.cpp  construction, message_box_error, on_press, get_source_folder
+//   transfer_object.cpp  construction, AttributeRecord, message_box_error, on_press
+//   source_folder.cpp    get_source_folder
 //   timecode.cpp         the time values
-//   fcpxml_reader.cpp    parse_fcpxml, _xml_getDict_by_xpath (libxml2)
+//   fcpxml_reader.cpp    parse_fcpxml
 //   fcpxml_scan.cpp      the streaming pass over the file (libxml2)
+//   xml_records.cpp      _xml_getDict_by_xpath (libxml2)
 //   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
 //   editor_connection.cpp EDIUS_get_app, EDIUS_set_focus
 //   cut_keying.cpp       keydict, EDIUS_jump_to_tc, EDIUS_send_tc_list
 //   transfer_log.cpp     the transfer log and the finish dialog
 //   run.cpp              run
-// Everything but fcpxml_reader.cpp, fcpxml_scan.cpp and run.cpp is free of wxWidgets and libxml2.
+// Everything but fcpxml_reader.cpp, fcpxml_scan.cpp, xml_records.cpp and run.cpp is free of
+// wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -68,8 +71,9 @@ inline constexpr int transfer_failed = 6;      ///< the transfer stopped on a fa
 inline constexpr int startup_failed = 7;       ///< start-up failed before the run
 }  // namespace exit_status
 
-/// Ends the run with an exit status after any message has been shown. Not an error: it
-/// derives from nothing, so catch-alls for failures let it pass.
+/// Ends the run with an exit status after any message has been shown. Not an error: it derives
+/// from nothing, so `catch (const std::exception&)` lets it pass; a `catch (...)` catches it too,
+/// which is why each stage's catch-all is preceded by `catch (const QuietStop&) { throw; }`.
 struct QuietStop {
     int status = exit_status::done;
 };

@@ -1,10 +1,6 @@
 // Finding and reading the FCPXML file: formats, assets, angles and cuts.
 #include "fcpxml_reader.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -19,137 +15,20 @@
 
 #include "console.h"
 #include "desktop/input_file.h"
-#include "desktop/utf8_path.h"
 #include "globals.h"
 #include "messages.h"
 #include "project_prompt.h"
-#include "translator/text_format.h"
+#include "text/ascii_case.h"
+#include "text/text_format.h"
+#include "text/utf8_path.h"
+#include "xml_records.h"
 
 namespace zelvane {
 namespace {
 
-// The file comes from outside: nothing it names is ever loaded.
-xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) {
-    return nullptr;
-}
-
-// Puts the refusing loader in place for one parse and restores the previous one afterwards.
-class RefuseExternalEntities {
-public:
-    RefuseExternalEntities() : previous_(xmlGetExternalEntityLoader()) {
-        xmlSetExternalEntityLoader(refuse_external_entity);
-    }
-    ~RefuseExternalEntities() { xmlSetExternalEntityLoader(previous_); }
-    RefuseExternalEntities(const RefuseExternalEntities&) = delete;
-    RefuseExternalEntities& operator=(const RefuseExternalEntities&) = delete;
-
-private:
-    xmlExternalEntityLoader previous_;
-};
-
-bool declares_entities(const xmlDtd* dtd) {
-    if (!dtd) return false;
-    auto used = [](void* table) { return table && xmlHashSize(static_cast<xmlHashTablePtr>(table)) > 0; };
-    return used(dtd->entities) || used(dtd->pentities);
-}
-
-std::string last_xml_error() {
-    const xmlError* error = xmlGetLastError();
-    if (!error || !error->message) return "unknown error";
-    std::string text = error->message;
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text + " (line " + std::to_string(error->line) + ")";
-}
-
-std::string xml_text(const xmlChar* text) {
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-std::string attribute_name(const xmlAttr* attribute) {
-    std::string name = xml_text(attribute->name);
-    if (attribute->ns && attribute->ns->prefix) return xml_text(attribute->ns->prefix) + ":" + name;
-    return name;
-}
-
-std::string attribute_value(const xmlDoc* doc, const xmlAttr* attribute) {
-    xmlChar* value = xmlNodeListGetString(const_cast<xmlDoc*>(doc), attribute->children, 1);
-    std::string text = xml_text(value);
-    xmlFree(value);
-    return text;
-}
-
-std::string upper_case(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
-
-}  // namespace
-
-void XmlDocument::Free::operator()(_xmlDoc* doc) const {
-    xmlFreeDoc(doc);
-}
-
-XmlDocument XmlDocument::parse(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("XML document too large");
-    xmlResetLastError();
-    RefuseExternalEntities guard;
-    // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD: entities stay unexpanded and no DTD is fetched.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    XmlDocument document;
-    document.doc_.reset(
-        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
-    if (!document.doc_) throw std::runtime_error("not a well-formed XML document: " + last_xml_error());
-    if (declares_entities(document.doc_->intSubset) || declares_entities(document.doc_->extSubset))
-        throw std::runtime_error("refused: the XML document declares entities");
-    return document;
-}
-
-std::vector<AttributeRecord> _xml_getDict_by_xpath(const XmlDocument& tree, std::string_view path) {
-    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(tree.tree()),
-                                                                             xmlXPathFreeContext);
-    if (!context) throw std::runtime_error("cannot create an XPath context");
-    const std::string query(path);
-    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), context.get()),
-        xmlXPathFreeObject);
-    if (!result) throw std::runtime_error("XPath query failed: " + query);
-
-    std::vector<AttributeRecord> records;
-    if (result->type == XPATH_NODESET && result->nodesetval) {
-        const xmlNodeSet* nodes = result->nodesetval;
-        for (int i = 0; i < nodes->nodeNr; ++i) {
-            const xmlNode* node = nodes->nodeTab[i];
-            if (node->type != XML_ELEMENT_NODE) continue;
-            AttributeRecord record;
-            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
-                record.add(attribute_name(attribute), attribute_value(tree.tree(), attribute));
-            records.push_back(std::move(record));
-        }
-    }
-    console_line("found in XML count:", records.size(),
-                 query.size() > 40 ? query.substr(query.size() - 40) : query);
-    return records;
-}
-
-std::string records_text(const std::vector<AttributeRecord>& records) {
-    std::string text = "[";
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        text += r ? ", {" : "{";
-        const auto attributes = records[r].attributes();
-        for (std::size_t a = 0; a < attributes.size(); ++a) {
-            text += a ? ", '" : "'";
-            text.append(attributes[a].first).append("': '").append(attributes[a].second) += "'";
-        }
-        text += "}";
-    }
-    return text + "]";
-}
-
-namespace {
 
 constexpr std::size_t shown_value_length = 64;
 
@@ -159,7 +38,7 @@ std::string shown_value(std::string_view text) {
 
 UnusableFile time_problem(std::string_view value, std::string_view where, const std::exception& failure) {
     return UnusableFile(
-        translator::format_positional(
+        text::format_positional(
             _("The time value \"%s\" of %s cannot be read: it must be a number of seconds such as "
               "1001/30000s, not negative, with a denominator above zero."),
             {shown_value(value), std::string(where)}),
@@ -197,13 +76,13 @@ std::string places_text(const std::vector<McClipPlace>& places) {
         std::string where;
         switch (place.kind) {
             case McClipPlace::Kind::project:
-                where = translator::format_positional(_("project %s"), {name});
+                where = text::format_positional(_("project %s"), {name});
                 break;
             case McClipPlace::Kind::event:
-                where = translator::format_positional(_("event %s"), {name});
+                where = text::format_positional(_("event %s"), {name});
                 break;
             case McClipPlace::Kind::clip:
-                where = translator::format_positional(_("clip %s"), {name});
+                where = text::format_positional(_("clip %s"), {name});
                 break;
             case McClipPlace::Kind::file:
                 where = "fcpxml";
@@ -236,8 +115,8 @@ std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector
 UnusableFile cut_problem(std::size_t number, const std::optional<std::string>& tc, const std::string& problem,
                          const std::string& detail) {
     std::string text =
-        tc ? translator::format_positional(_("Cut %s at %s: %s"), {std::to_string(number), *tc, problem})
-           : translator::format_positional(_("Cut %s: %s"), {std::to_string(number), problem});
+        tc ? text::format_positional(_("Cut %s at %s: %s"), {std::to_string(number), *tc, problem})
+           : text::format_positional(_("Cut %s: %s"), {std::to_string(number), problem});
     return UnusableFile(text, "cut " + std::to_string(number) + ": " + detail);
 }
 
@@ -247,8 +126,8 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
     if (!facts.timeline) {
         std::string text = _("No timeline in it has multicam clips in its storyline.");
         if (!facts.other_places.empty())
-            text += "\n" + translator::format_positional(_("Multicam clips were found only here: %s"),
-                                                         {places_text(facts.other_places)});
+            text += "\n" + text::format_positional(_("Multicam clips were found only here: %s"),
+                                                   {places_text(facts.other_places)});
         throw UnusableFile(text, "no sequence has mc-clips in its spine");
     }
     TimelineFacts& timeline = *facts.timeline;
@@ -315,7 +194,7 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
         if (ref.has_value() != first_ref.has_value() || (ref && *ref != *first_ref))
             throw cut_problem(
                 number, tc,
-                translator::format_positional(
+                text::format_positional(
                     _("it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the "
                       "timeline must come from one multicam clip."),
                     {std::string(ref.value_or("-")), std::string(first_ref.value_or("-"))}),
@@ -327,8 +206,8 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
         } else {
             if (!multicam)
                 throw cut_problem(number, tc,
-                                  translator::format_positional(_("its multicam clip %s is not in the file."),
-                                                                {std::string(first_ref.value_or("-"))}),
+                                  text::format_positional(_("its multicam clip %s is not in the file."),
+                                                          {std::string(first_ref.value_or("-"))}),
                                   "no multicam for ref");
             if (!cut.has_video_source)
                 throw cut_problem(number, tc, _("it has no video angle."), "no mc-source with video");
@@ -336,16 +215,16 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
                 if (value_or_empty(multicam->angles[a].record, "angleID") == cut.video_angle)
                     camera = static_cast<int>(a + 1);
             if (camera == 0)
-                throw cut_problem(number, tc,
-                                  translator::format_positional(
-                                      _("its video angle %s is not an angle of its multicam clip."),
-                                      {"\"" + shown_value(cut.video_angle) + "\""}),
-                                  "unknown angleID");
+                throw cut_problem(
+                    number, tc,
+                    text::format_positional(_("its video angle %s is not an angle of its multicam clip."),
+                                            {"\"" + shown_value(cut.video_angle) + "\""}),
+                    "unknown angleID");
         }
         if (camera > 9)
             throw cut_problem(
                 number, tc,
-                translator::format_positional(
+                text::format_positional(
                     _("it is on camera %s, but EDIUS switches only cameras 1 to 9 from the keypad."),
                     {std::to_string(camera)}),
                 "camera " + std::to_string(camera));
@@ -392,8 +271,8 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
     std::string shown;
     const auto fail = [&](const std::string& problem) {
         std::string message =
-            translator::format_positional(_("The multicam file %s cannot be used:"), {shown}) + "\n\n" +
-            problem + "\n\n" +
+            text::format_positional(_("The multicam file %s cannot be used:"), {shown}) + "\n\n" + problem +
+            "\n\n" +
             _("Please choose a folder with the FCPXML file of a multicam timeline, or export the "
               "timeline again.");
         if (DEBUG) {
@@ -408,25 +287,25 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
 
     try {
         if (!folder) throw std::invalid_argument("no source folder");
-        shown = desktop::path_utf8(*folder);
+        shown = text::path_utf8(*folder);
 
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(*folder))
-            names.push_back(desktop::path_utf8(entry.path().filename()));
+            names.push_back(text::path_utf8(entry.path().filename()));
         std::string listing;
         for (const auto& name : names) listing += (listing.empty() ? "" : " ") + name;
         console_line(listing);
 
         auto chosen = std::find_if(names.rbegin(), names.rend(), [](const std::string& name) {
-            return ends_with(upper_case(name), ".FCPXML");
+            return ends_with(text::ascii_upper(name), ".FCPXML");
         });
         if (chosen == names.rend()) {
-            message_box_error(translator::format_positional(_("No FCPXML file found in %s"),
-                                                            {desktop::path_utf8(*folder)}));
+            message_box_error(
+                text::format_positional(_("No FCPXML file found in %s"), {text::path_utf8(*folder)}));
             throw QuietStop{exit_status::no_fcpxml};
         }
-        const std::filesystem::path file = *folder / desktop::utf8_path(*chosen);
-        shown = desktop::path_utf8(file);
+        const std::filesystem::path file = *folder / text::utf8_path(*chosen);
+        shown = text::path_utf8(file);
 
         FcpxmlFacts facts = scan_fcpxml(file, max_fcpxml_bytes);
         console_line("found in XML count:", facts.formats.size(), "//fcpxml/resources/format");
@@ -464,15 +343,15 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         fail(failure.reason == Reason::not_regular ? _("It is not a regular file.")
              : failure.reason == Reason::too_large
                  ? _("It is larger than 256 MB.")
-                 : translator::format_positional(_("It cannot be read (%s)."), {failure.detail}));
+                 : text::format_positional(_("It cannot be read (%s)."), {failure.detail}));
     } catch (const XmlRefused& failure) {
         fail(failure.reason == XmlRefused::Reason::entities
                  ? _("It declares XML entities, which this tool does not read.")
-                 : translator::format_positional(_("It is not well-formed XML (%s)."), {failure.what()}));
+                 : text::format_positional(_("It is not well-formed XML (%s)."), {failure.what()}));
     } catch (const std::exception& failure) {
-        fail(translator::format_positional(_("It cannot be read (%s)."), {failure.what()}));
+        fail(text::format_positional(_("It cannot be read (%s)."), {failure.what()}));
     } catch (...) {
-        fail(translator::format_positional(_("It cannot be read (%s)."), {"unknown failure"}));
+        fail(text::format_positional(_("It cannot be read (%s)."), {"unknown failure"}));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "desktop/input_file.h"
+#include "xml/safe_xml.h"
 
 namespace zelvane {
 namespace {
@@ -268,13 +269,8 @@ void on_entity(void* user, const xmlChar*, int, const xmlChar*, const xmlChar*, 
 void on_error(void* user, xmlErrorPtr error) {
     Scanner& scanner = scanner_of(user);
     if (!error || error->level < XML_ERR_ERROR || !scanner.first_error.empty()) return;
-    std::string text = error->message ? error->message : "unknown error";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    scanner.first_error = text + ", line " + std::to_string(error->line);
-}
-
-xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) {
-    return nullptr;
+    const std::string text = xml::error_message(error);
+    scanner.first_error = (text.empty() ? "unknown error" : text) + ", line " + std::to_string(error->line);
 }
 
 // A document type declaration makes libxml2 keep a document of its own in the context, even with
@@ -296,12 +292,7 @@ FcpxmlFacts scan(Next next) {
     handler.entityDecl = on_entity;
     handler.serror = on_error;
 
-    const xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
-    xmlSetExternalEntityLoader(refuse_external_entity);
-    struct Restore {
-        xmlExternalEntityLoader loader;
-        ~Restore() { xmlSetExternalEntityLoader(loader); }
-    } restore{previous};
+    xml::RefuseExternalEntities guard;
 
     Scanner scanner;
     // The first bytes go in at creation, where the encoding is detected from them.
@@ -313,8 +304,7 @@ FcpxmlFacts scan(Next next) {
         free_context);
     if (!context) throw std::bad_alloc();
     scanner.context = context.get();
-    // No XML_PARSE_NOENT, no XML_PARSE_DTDLOAD: nothing is substituted or fetched.
-    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlCtxtUseOptions(context.get(), xml::safe_parse_options);
 
     bool stopped = false;
     xmlParseChunk(context.get(), nullptr, 0, last ? 1 : 0);

@@ -1,3 +1,4 @@
+// The process-wide values.
 #include "globals.h"
 
 namespace zelvane {

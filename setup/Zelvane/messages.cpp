@@ -1,3 +1,4 @@
+// The message lookup `_` and its binding.
 #include "messages.h"
 
 namespace zelvane {

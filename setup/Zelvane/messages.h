@@ -1,7 +1,7 @@
 #pragma once
 // The message lookup `_`: key → display text of the current language. Start-up binds it to the
 // catalogue's gettext; unbound, it answers every key with the key itself. Callers fill values in
-// themselves (translator::format_positional / format_named).
+// themselves (text::format_positional / format_named).
 #include <functional>
 #include <source_location>
 #include <string>

@@ -3,18 +3,15 @@
 
 #include "console.h"
 #include "messages.h"
-#include "translator/text_format.h"
+#include "text/ascii_case.h"
+#include "text/text_format.h"
 
 namespace zelvane {
 namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(text[i]) != lower(prefix[i])) return false;
-    }
-    return true;
+    return text.size() >= prefix.size() &&
+           text::ascii_lower(text.substr(0, prefix.size())) == text::ascii_lower(prefix);
 }
 
 bool is_digit(char c) {
@@ -50,18 +47,18 @@ std::string track_assignment(const AngleNumbers& angles, const AssetSources& ass
         auto asset = assets.find(angle);
         if (asset == assets.end()) throw std::out_of_range("no asset named \"" + angle + "\" for its angle");
         if (!lines.empty()) lines += '\n';
-        lines += translator::format_positional(_("Track Cam %s: please put clip %s"),
-                                               {std::to_string(camera), asset->second});
+        lines += text::format_positional(_("Track Cam %s: please put clip %s"),
+                                         {std::to_string(camera), asset->second});
     }
     return lines;
 }
 
 std::string project_prompt_text(const AttributeRecord& format, const AngleNumbers& angles,
                                 const AssetSources& assets, const std::string& timecode_start) {
-    return translator::format_named(_("Please open EDIUS. Create project"),
-                                    {{"project_settings", EDIUS_SHOGUN::EDIUS_get_timeline_hints({format})},
-                                     {"track_assign", track_assignment(angles, assets)},
-                                     {"timecode_start", timecode_start}});
+    return text::format_named(_("Please open EDIUS. Create project"),
+                              {{"project_settings", EDIUS_SHOGUN::EDIUS_get_timeline_hints({format})},
+                               {"track_assign", track_assignment(angles, assets)},
+                               {"timecode_start", timecode_start}});
 }
 
 void project_prompt(desktop::Dialogs& dialogs, const AttributeRecord& format, const AngleNumbers& angles,
@@ -87,10 +84,10 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
     std::string lines;
     for (const AngleLine& angle : facts.angles) {
         if (!lines.empty()) lines += '\n';
-        lines += translator::format_positional(
-            _("Track Cam %s: please put clip %s"),
-            {std::to_string(angle.camera), angle.clip.value_or(_("no clip found"))});
-        lines += " " + translator::format_positional(_("(angle %s)"), {angle.angle});
+        lines +=
+            text::format_positional(_("Track Cam %s: please put clip %s"),
+                                    {std::to_string(angle.camera), angle.clip.value_or(_("no clip found"))});
+        lines += " " + text::format_positional(_("(angle %s)"), {angle.angle});
     }
     std::string cameras;
     for (int camera : facts.cameras) cameras += (cameras.empty() ? "" : ", ") + std::to_string(camera);
@@ -99,7 +96,7 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
             ? EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"name", *facts.format_name}}}})
             : "";
     const bool drop = drops_frames(facts.frame.nominal_rate(), facts.timecode_format);
-    const translator::NamedValues values{
+    const text::NamedValues values{
         {"project_settings", hint},
         {"track_assign", lines},
         {"timecode_start", facts.timecode_start},
@@ -113,8 +110,8 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
         {"cameras", cameras},
         {"not_transferred", std::to_string(facts.not_transferred)},
     };
-    return translator::format_named(_("TIMELINE_DETAILS"), values) + "\n\n" +
-           translator::format_named(_("Please open EDIUS. Create project"), values);
+    return text::format_named(_("TIMELINE_DETAILS"), values) + "\n\n" +
+           text::format_named(_("Please open EDIUS. Create project"), values);
 }
 
 void preparation_prompt(desktop::Dialogs& dialogs, const PreparationFacts& facts) {

@@ -20,7 +20,7 @@ using AssetSources = std::map<std::string, std::string>;
 std::string track_assignment(const AngleNumbers& angles, const AssetSources& assets);
 
 /// The prompt's text: _("Please open EDIUS. Create project") filled with the named values
-/// project_settings, track_assign and timecode_start. Throws translator::FormatError when the
+/// project_settings, track_assign and timecode_start. Throws text::FormatError when the
 /// catalogue text's placeholders do not match them.
 std::string project_prompt_text(const AttributeRecord& format, const AngleNumbers& angles,
                                 const AssetSources& assets, const std::string& timecode_start);
@@ -57,7 +57,7 @@ std::string frame_rate_text(FrameDuration frame);
 
 /// The prompt's text: _("TIMELINE_DETAILS") with the timeline, rate, timecode kind and cuts, then
 /// _("Please open EDIUS. Create project") with its three named values (and the new ones, which a
-/// catalogue text may use too). Throws translator::FormatError for placeholders that do not fit.
+/// catalogue text may use too). Throws text::FormatError for placeholders that do not fit.
 std::string preparation_prompt_text(const PreparationFacts& facts);
 
 /// Shows preparation_prompt_text in an OK/Cancel box titled _("Please read carefully") and prints

@@ -5,7 +5,7 @@
 #include "edius_shogun.h"
 #include "globals.h"
 #include "messages.h"
-#include "translator/text_format.h"
+#include "text/text_format.h"
 
 namespace zelvane {
 namespace {
@@ -64,7 +64,7 @@ void run(desktop::Desktop desktop) {
             const std::string text =
                 _("The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the "
                   "tool again.");
-            transfer.message_box_error(translator::format_positional(text, {failure_text()}));
+            transfer.message_box_error(text::format_positional(text, {failure_text()}));
             throw QuietStop{exit_status::startup_failed};
         }
 
@@ -80,7 +80,7 @@ void run(desktop::Desktop desktop) {
         throw;
     } catch (...) {
         // A failure no stage reported: the user still hears of it, and the run does not end as done.
-        const std::string text = translator::format_positional(
+        const std::string text = text::format_positional(
             _("The tool stopped on an unexpected failure (%s). Please start it again."), {failure_text()});
         console_line(text);
         desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});

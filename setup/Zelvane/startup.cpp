@@ -11,8 +11,22 @@
 #include "translator/translator.h"
 
 namespace zelvane {
+namespace {
 
-void startup(std::shared_ptr<const translator::LocaleProbe> locale_probe) {
+// The catalogue asks the system for the user's language through its own seam.
+class SystemLocale final : public translator::LocaleProbe {
+public:
+    explicit SystemLocale(std::shared_ptr<const desktop::SystemInfo> system) : system_(std::move(system)) {}
+    std::optional<std::uint16_t> ui_language_id() const override { return system_->ui_language_id(); }
+    std::optional<std::string> process_locale() const override { return system_->process_locale(); }
+
+private:
+    std::shared_ptr<const desktop::SystemInfo> system_;
+};
+
+}  // namespace
+
+void startup(std::shared_ptr<const desktop::SystemInfo> system) {
     DEBUG = debug_switch_in(std::filesystem::current_path());
     console_line("Debug:", flag_text(DEBUG));
 
@@ -26,7 +40,7 @@ void startup(std::shared_ptr<const translator::LocaleProbe> locale_probe) {
     static std::unique_ptr<translator::Translator> catalogue;
     translator::Translator::Options options;
     options.folder = LOCALE_FOLDER;
-    options.locale_probe = std::move(locale_probe);
+    options.locale_probe = std::make_shared<SystemLocale>(std::move(system));
     catalogue = std::make_unique<translator::Translator>(std::move(options));
     translator::Translator* lookup = catalogue.get();
     bind_message_lookup([lookup](std::string_view key, const std::source_location& where) {

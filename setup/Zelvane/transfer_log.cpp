@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "desktop/text_file.h"
-#include "desktop/utf8_path.h"
 #include "messages.h"
-#include "translator/text_format.h"
+#include "text/text_format.h"
+#include "text/utf8_path.h"
 
 namespace zelvane {
 namespace {
@@ -31,8 +31,8 @@ std::filesystem::path transfer_log_path(std::chrono::system_clock::time_point no
 
 std::string transfer_log_text(const std::vector<std::string>& timecodes) {
     std::string text =
-        translator::format_positional(_("App did send the following list of timecodes (count: %s) to EDIUS:"),
-                                      {std::to_string(timecodes.size())});
+        text::format_positional(_("App did send the following list of timecodes (count: %s) to EDIUS:"),
+                                {std::to_string(timecodes.size())});
     text += "\n\n";
     for (std::size_t i = 0; i < timecodes.size(); ++i) {
         if (i > 0) text += '\n';
@@ -86,7 +86,7 @@ bool TransferRecord::open_in(std::size_t folder) {
     file_ = std::ofstream();
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    note_failure(folder, "cannot write " + desktop::path_utf8(file) + ": " + std::strerror(error));
+    note_failure(folder, "cannot write " + text::path_utf8(file) + ": " + std::strerror(error));
     return false;
 }
 
@@ -109,7 +109,7 @@ void TransferRecord::add(const std::string& timecode) {
     const std::filesystem::path file = folders_[folder_] / name_;
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    note_failure(folder_, "cannot write " + desktop::path_utf8(file) + ": " + std::strerror(error));
+    note_failure(folder_, "cannot write " + text::path_utf8(file) + ": " + std::strerror(error));
     for (std::size_t folder = folder_ + 1; folder < folders_.size(); ++folder)
         if (open_in(folder)) return;
 }
@@ -153,8 +153,8 @@ LogOutcome TransferRecord::finish() {
 }
 
 void show_finish_dialog(desktop::Desktop& desktop, std::size_t count, const std::filesystem::path& log) {
-    const std::string message = translator::format_named(
-        _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", desktop::path_utf8(log)}});
+    const std::string message = text::format_named(
+        _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", text::path_utf8(log)}});
     if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit"))) desktop.shell.open(log);
 }
 
@@ -162,13 +162,13 @@ bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOu
                        const std::string& stopped_in) {
     std::string message;
     if (log.file) {
-        message = translator::format_named(
-            _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", desktop::path_utf8(*log.file)}});
+        message = text::format_named(
+            _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", text::path_utf8(*log.file)}});
         if (log.in_documents)
-            message += "\n\n" + translator::format_named(_("LOG_IN_DOCUMENTS_MSG"), {{"reason", log.reason}});
+            message += "\n\n" + text::format_named(_("LOG_IN_DOCUMENTS_MSG"), {{"reason", log.reason}});
     } else {
-        message = translator::format_named(_("NO_LOG_MSG"),
-                                           {{"count", std::to_string(count)}, {"reason", log.reason}});
+        message =
+            text::format_named(_("NO_LOG_MSG"), {{"count", std::to_string(count)}, {"reason", log.reason}});
     }
     if (!stopped_in.empty()) message += "\n\n" + stopped_in;
     if (!log.file) {

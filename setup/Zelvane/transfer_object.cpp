@@ -1,9 +1,7 @@
-// Construction of the transfer object, its error box, the Esc callback and the folder prompt.
-#include <filesystem>
+// Construction of the transfer object, its attribute records, its error box and the Esc callback.
 #include <stdexcept>
 
 #include "console.h"
-#include "desktop/utf8_path.h"
 #include "edius_shogun.h"
 #include "globals.h"
 #include "messages.h"
@@ -75,25 +73,6 @@ void on_press(desktop::PressedKey key) {
         console_line("### USER EXIT");
     } catch (...) {
         if (DEBUG) console_line(full_report(std::current_exception()));
-    }
-}
-
-void EDIUS_SHOGUN::get_source_folder() {
-    const std::string welcome =
-        _("Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain "
-          "FCPXML file.");
-    desktop_.dialogs.message_box(
-        {welcome, _("Welcome") + " - v" + PROGRAM_VERSION, desktop::Buttons::ok, desktop::Icon::none, false});
-    const std::string message = _("Choose folder contain FCPXML");
-    for (;;) {
-        std::string chosen = desktop_.dialogs.choose_folder(message);
-        if (chosen.empty()) throw QuietStop{exit_status::done};
-        std::error_code error;
-        if (std::filesystem::is_directory(desktop::utf8_path(chosen), error)) {
-            console_line(chosen);
-            source_folder = desktop::utf8_path(chosen);
-            return;
-        }
     }
 }
 

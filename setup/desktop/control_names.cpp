@@ -1,3 +1,4 @@
+// Finding a child control by the name rule.
 #include "control_names.h"
 
 namespace desktop {

@@ -1,8 +1,10 @@
+// Parsing of key specs ("{F5}", "^{VK_NUMPAD1}", "{v down}") into key presses.
 #include "key_spec.h"
 
 #include <array>
-#include <cctype>
 #include <optional>
+
+#include "text/ascii_case.h"
 
 namespace desktop {
 namespace {
@@ -26,17 +28,15 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 std::optional<Key> character_key(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalpha(u) && u < 128)
-        return static_cast<Key>(static_cast<int>(Key::a) + (std::tolower(u) - 'a'));
+    const char lower = text::ascii_lower(c);
+    if (lower >= 'a' && lower <= 'z') return static_cast<Key>(static_cast<int>(Key::a) + (lower - 'a'));
     if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::digit0) + (c - '0'));
     return std::nullopt;
 }
 
 std::optional<Key> named_key(std::string_view name) {
     if (name.size() == 1) return character_key(name[0]);
-    std::string upper;
-    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = text::ascii_upper(name);
     for (const NamedKey& named : kNamedKeys)
         if (upper == named.name) return named.key;
     return std::nullopt;

@@ -1,3 +1,4 @@
+// Parsing menu paths into steps.
 #include "menu_path.h"
 
 #include <string>

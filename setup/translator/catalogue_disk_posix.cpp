@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "text/utf8_path.h"
 #include "translator/catalogue_disk.h"
 #include "translator/catalogue_errors.h"
 #include "translator/catalogue_text.h"
@@ -18,7 +19,7 @@ namespace translator::disk {
 namespace {
 
 [[noreturn]] void fail(const char* call, const std::filesystem::path& path, int error) {
-    throw IoError(std::string(call) + " " + path_utf8(path) + ": " + std::strerror(error));
+    throw IoError(std::string(call) + " " + text::path_utf8(path) + ": " + std::strerror(error));
 }
 
 // Retries a call that a signal interrupted.
@@ -42,10 +43,10 @@ public:
     DurableWriter(const DurableWriter&) = delete;
     DurableWriter& operator=(const DurableWriter&) = delete;
 
-    std::string read() override { throw IoError("not open for reading: " + path_utf8(path_)); }
+    std::string read() override { throw IoError("not open for reading: " + text::path_utf8(path_)); }
 
     void write(std::string_view data) override {
-        if (fd_ < 0) throw IoError("not open for writing: " + path_utf8(path_));
+        if (fd_ < 0) throw IoError("not open for writing: " + text::path_utf8(path_));
         while (!data.empty()) {
             ssize_t written = retrying([&] { return ::write(fd_, data.data(), data.size()); });
             if (written < 0) fail("write", path_, errno);
@@ -55,7 +56,7 @@ public:
 
     void rewind() override {
         if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) < 0)
-            throw IoError("rewind of a closed file: " + path_utf8(path_));
+            throw IoError("rewind of a closed file: " + text::path_utf8(path_));
     }
 
     void close() override {
@@ -148,8 +149,8 @@ std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
-            throw LockError("another program is writing the catalogue in " + path_utf8(folder) +
-                            " (its lock " + path_utf8(path) + " stayed taken for " +
+            throw LockError("another program is writing the catalogue in " + text::path_utf8(folder) +
+                            " (its lock " + text::path_utf8(path) + " stayed taken for " +
                             std::to_string(wait.count()) + " ms); try again when it has finished");
         }
         std::this_thread::sleep_for(pause);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "text/trim.h"
+#include "text/utf8_path.h"
 #include "translator/catalogue_disk.h"
 #include "translator/catalogue_errors.h"
 #include "translator/catalogue_text.h"
@@ -19,13 +21,12 @@ std::string error_text(DWORD error) {
         error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
     LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    return path_utf8(std::filesystem::path(text)) + " (error " + std::to_string(error) + ")";
+    return text::trimmed_end(text::path_utf8(std::filesystem::path(text))) + " (error " +
+           std::to_string(error) + ")";
 }
 
 [[noreturn]] void fail(const char* call, const std::filesystem::path& path, DWORD error) {
-    throw IoError(std::string(call) + " " + path_utf8(path) + ": " + error_text(error));
+    throw IoError(std::string(call) + " " + text::path_utf8(path) + ": " + error_text(error));
 }
 
 class DurableWriter final : public CatalogueFile {
@@ -41,10 +42,10 @@ public:
     DurableWriter(const DurableWriter&) = delete;
     DurableWriter& operator=(const DurableWriter&) = delete;
 
-    std::string read() override { throw IoError("not open for reading: " + path_utf8(path_)); }
+    std::string read() override { throw IoError("not open for reading: " + text::path_utf8(path_)); }
 
     void write(std::string_view data) override {
-        if (handle_ == INVALID_HANDLE_VALUE) throw IoError("not open for writing: " + path_utf8(path_));
+        if (handle_ == INVALID_HANDLE_VALUE) throw IoError("not open for writing: " + text::path_utf8(path_));
         while (!data.empty()) {
             DWORD chunk = data.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(data.size());
             DWORD written = 0;
@@ -57,7 +58,7 @@ public:
     void rewind() override {
         LARGE_INTEGER start{};
         if (handle_ == INVALID_HANDLE_VALUE || !SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN))
-            throw IoError("rewind of a closed file: " + path_utf8(path_));
+            throw IoError("rewind of a closed file: " + text::path_utf8(path_));
     }
 
     void close() override {
@@ -157,8 +158,8 @@ std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             CloseHandle(handle);
-            throw LockError("another program is writing the catalogue in " + path_utf8(folder) +
-                            " (its lock " + path_utf8(path) + " stayed taken for " +
+            throw LockError("another program is writing the catalogue in " + text::path_utf8(folder) +
+                            " (its lock " + text::path_utf8(path) + " stayed taken for " +
                             std::to_string(wait.count()) + " ms); try again when it has finished");
         }
         std::this_thread::sleep_for(pause);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "text/utf8_path.h"
 #include "translator/catalogue_disk.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
@@ -28,20 +29,22 @@ public:
     explicit DiskReader(std::filesystem::path path) : path_(std::move(path)) {
         errno = 0;
         stream_.open(path_, std::ios::in | std::ios::binary);
-        if (!stream_.is_open()) throw IoError("cannot open " + path_utf8(path_) + ": " + last_error());
+        if (!stream_.is_open()) throw IoError("cannot open " + text::path_utf8(path_) + ": " + last_error());
     }
 
     std::string read() override {
-        if (!stream_.is_open()) throw IoError("not open for reading: " + path_utf8(path_));
+        if (!stream_.is_open()) throw IoError("not open for reading: " + text::path_utf8(path_));
         std::string data{std::istreambuf_iterator<char>(stream_), std::istreambuf_iterator<char>()};
-        if (stream_.bad()) throw IoError("cannot read " + path_utf8(path_));
+        if (stream_.bad()) throw IoError("cannot read " + text::path_utf8(path_));
         return data;
     }
 
-    void write(std::string_view) override { throw IoError("not open for writing: " + path_utf8(path_)); }
+    void write(std::string_view) override {
+        throw IoError("not open for writing: " + text::path_utf8(path_));
+    }
 
     void rewind() override {
-        if (!stream_.is_open()) throw IoError("rewind of a closed file: " + path_utf8(path_));
+        if (!stream_.is_open()) throw IoError("rewind of a closed file: " + text::path_utf8(path_));
         stream_.clear();
         stream_.seekg(0);
     }
@@ -68,7 +71,7 @@ void check_inside(std::string_view name, bool on_disk) {
         start = end + 1;
     }
     if (on_disk) {
-        std::filesystem::path path = utf8_path(name);
+        std::filesystem::path path = text::utf8_path(name);
         if (path.has_root_name() || path.has_root_directory())
             throw IoError("file name leaves the catalogue folder: " + std::string(name));
     }
@@ -103,8 +106,8 @@ void CachedBuffer::bak_close() {
 std::unique_ptr<CatalogueFile> Translator::open_raw(std::string_view filename, std::string_view mode) const {
     check_inside(filename, !fs_);
     if (fs_) return fs_->open(filename, mode);
-    if (!is_read_mode(mode)) return disk::create_for_writing(path_ / utf8_path(filename));
-    return std::make_unique<DiskReader>(path_ / utf8_path(filename));
+    if (!is_read_mode(mode)) return disk::create_for_writing(path_ / text::utf8_path(filename));
+    return std::make_unique<DiskReader>(path_ / text::utf8_path(filename));
 }
 
 std::shared_ptr<CatalogueFile> Translator::open_file(std::string_view filename, std::string_view mode) {
@@ -139,7 +142,7 @@ std::vector<std::string> Translator::listdir() const {
     if (fs_) return fs_->listdir("/");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_))
-        names.push_back(path_utf8(entry.path().filename()));
+        names.push_back(text::path_utf8(entry.path().filename()));
     return names;
 }
 
@@ -148,14 +151,14 @@ bool Translator::has_locale(std::string_view locale) const {
     check_inside(filename, !fs_);
     if (fs_) return fs_->isfile(filename);
     std::error_code error;
-    return std::filesystem::is_regular_file(path_ / utf8_path(filename), error);
+    return std::filesystem::is_regular_file(path_ / text::utf8_path(filename), error);
 }
 
 bool Translator::file_exists(std::string_view filename) const {
     check_inside(filename, !fs_);
     if (fs_) return fs_->isfile(filename);
     std::error_code error;
-    return std::filesystem::exists(path_ / utf8_path(filename), error);
+    return std::filesystem::exists(path_ / text::utf8_path(filename), error);
 }
 
 void Translator::move_file(std::string_view source, std::string_view target, bool overwrite) {
@@ -166,10 +169,10 @@ void Translator::move_file(std::string_view source, std::string_view target, boo
         return;
     }
     std::error_code error;
-    if (!overwrite && std::filesystem::exists(path_ / utf8_path(target), error))
+    if (!overwrite && std::filesystem::exists(path_ / text::utf8_path(target), error))
         throw IoError("cannot move " + std::string(source) + " to " + std::string(target) +
                       ": target exists");
-    std::filesystem::rename(path_ / utf8_path(source), path_ / utf8_path(target), error);
+    std::filesystem::rename(path_ / text::utf8_path(source), path_ / text::utf8_path(target), error);
     if (error)
         throw IoError("cannot move " + std::string(source) + " to " + std::string(target) + ": " +
                       error.message());
@@ -182,7 +185,7 @@ void Translator::remove_file(std::string_view filename) {
         return;
     }
     std::error_code error;
-    if (!std::filesystem::remove(path_ / utf8_path(filename), error))
+    if (!std::filesystem::remove(path_ / text::utf8_path(filename), error))
         throw IoError("cannot remove " + std::string(filename) + ": " +
                       (error ? error.message() : std::string("no such file")));
 }

@@ -1,8 +1,9 @@
+// The catalogue's log lines on the "translator" logger.
 #include "translator/catalogue_log.h"
 
 #include <spdlog/spdlog.h>
 
-#include "translator/text_format.h"
+#include "text/text_format.h"
 
 namespace translator::log {
 
@@ -25,7 +26,7 @@ void write(spdlog::level::level_enum level, std::string_view pattern,
            const std::vector<std::string>& values) {
     std::shared_ptr<spdlog::logger> target = logger();
     if (!target->should_log(level) || target->sinks().empty()) return;
-    std::string text = format_positional(pattern, values);
+    std::string text = text::format_positional(pattern, values);
     target->log(level, spdlog::string_view_t(text.data(), text.size()));
 }
 

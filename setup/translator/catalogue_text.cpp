@@ -1,3 +1,4 @@
+// The catalogue's small text helpers: title case, quoting, the log's dates.
 #include "translator/catalogue_text.h"
 
 #include <cstdio>
@@ -86,22 +87,6 @@ bool is_cased(char32_t c) {
 }
 
 }  // namespace
-
-std::filesystem::path utf8_path(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string path_utf8(const std::filesystem::path& path) {
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    return result;
-}
 
 std::string title_case(std::string_view text) {
     std::string result;

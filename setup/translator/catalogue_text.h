@@ -1,6 +1,6 @@
 #pragma once
-// Small text helpers of the catalogue: paths from UTF-8, letter case, quoting for log lines and
-// the dates of the candidate log.
+// Small text helpers of the catalogue: title case, quoting for log lines and the dates of the
+// candidate log.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -8,15 +8,6 @@
 #include <vector>
 
 namespace translator {
-
-/// The path named by UTF-8 text (paths are wide on Windows).
-std::filesystem::path utf8_path(std::string_view text);
-
-/// The UTF-8 text of a path.
-std::string path_utf8(const std::filesystem::path& path);
-
-/// `text` with the ASCII letters A-Z made lower case; language codes are ASCII.
-std::string lower_ascii(std::string_view text);
 
 /// `text` in title case: every run of cased letters starts with a capital, the rest is lower
 /// case ("deutsch" gives "Deutsch", "ESPAÑOL" gives "Español"). Covers Latin, Greek and Cyrillic;

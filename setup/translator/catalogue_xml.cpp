@@ -1,9 +1,8 @@
+// Reading catalogue files with libxml2 and writing them in the catalogue's own layout.
 #include "translator/catalogue_xml.h"
 
 #include <libxml/parser.h>
-#include <libxml/xmlerror.h>
 
-#include <climits>
 #include <cstdio>
 
 #include "translator/catalogue_errors.h"
@@ -192,25 +191,20 @@ xmlNodePtr new_text(xmlNodePtr near, std::string_view value) {
 }  // namespace
 
 XmlDocument XmlDocument::parse(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw XmlError("file too large");
-    xmlResetLastError();
-    const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
-    if (doc == nullptr) {
-        const xmlError* error = xmlGetLastError();
-        std::string message = error && error->message ? error->message : "not well-formed";
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        if (error) message = "line " + std::to_string(error->line) + ": " + message;
-        throw XmlError("XML parse error, " + message);
+    try {
+        XmlDocument result(::xml::SafeDocument::parse(bytes, XML_PARSE_NOCDATA));
+        if (result.root() == nullptr) throw XmlError("XML document has no root element");
+        drop_markup_but_elements(result.root());
+        return result;
+    } catch (const ::xml::ParseError& error) {
+        const std::string message = error.message.empty() ? "not well-formed" : error.message;
+        throw XmlError("XML parse error, " +
+                       (error.line ? "line " + std::to_string(*error.line) + ": " + message : message));
     }
-    XmlDocument result(doc);
-    if (result.root() == nullptr) throw XmlError("XML document has no root element");
-    drop_markup_but_elements(result.root());
-    return result;
 }
 
 XmlDocument XmlDocument::with_root(std::string_view root_name) {
-    XmlDocument result(xmlNewDoc(BAD_CAST "1.0"));
+    XmlDocument result(::xml::SafeDocument(xmlNewDoc(BAD_CAST "1.0")));
     std::string name(root_name);
     xmlDocSetRootElement(result.doc_.get(), xmlNewDocNode(result.doc_.get(), nullptr, as_xml(name), nullptr));
     return result;
@@ -218,7 +212,7 @@ XmlDocument XmlDocument::with_root(std::string_view root_name) {
 
 std::string XmlDocument::serialize() const {
     std::string out;
-    for (xmlNodePtr node = doc_->children; node != nullptr; node = node->next) {
+    for (xmlNodePtr node = doc_.get()->children; node != nullptr; node = node->next) {
         if (node->type == XML_ELEMENT_NODE)
             write_element(out, node);
         else if (is_text_node(node))

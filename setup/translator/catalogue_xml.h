@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/safe_xml.h"
+
 namespace translator {
 
 /// A parsed or newly built catalogue XML document; owns its libxml2 tree.
@@ -24,18 +26,15 @@ public:
     static XmlDocument with_root(std::string_view root_name);
 
     /// The root element.
-    xmlNodePtr root() const { return xmlDocGetRootElement(doc_.get()); }
+    xmlNodePtr root() const { return doc_.root(); }
 
     /// The whole document as the catalogue writes it (the root and its tail). Throws XmlError for
     /// text that XML cannot carry (malformed UTF-8, control characters, non-ASCII names).
     std::string serialize() const;
 
 private:
-    struct Free {
-        void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-    };
-    explicit XmlDocument(xmlDocPtr doc) : doc_(doc) {}
-    std::unique_ptr<xmlDoc, Free> doc_;
+    explicit XmlDocument(::xml::SafeDocument doc) : doc_(std::move(doc)) {}
+    ::xml::SafeDocument doc_;
 };
 
 /// Sets the white space of `elem` and its descendants for writing, in place; returns `elem`.

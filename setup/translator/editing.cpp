@@ -1,5 +1,6 @@
 // Editing the catalogue: new language files, the current language, entries and meta tags of
 // the current language (each change through the safe rewrite), and the freeze marker.
+#include "text/ascii_case.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
 #include "translator/catalogue_xml.h"
@@ -33,7 +34,7 @@ void remove_children(xmlNodePtr list, std::string_view key) {
 
 void Translator::create_file(std::string_view name, std::string_view locale,
                              std::optional<std::string_view> link) {
-    const std::string code = lower_ascii(locale);
+    const std::string code = text::ascii_lower(locale);
     XmlDocument doc = XmlDocument::with_root("translations");
     xmlNodePtr meta = xml::append(doc.root(), "meta");
     xml::append(doc.root(), "text");
@@ -52,7 +53,7 @@ void Translator::create_file(std::string_view name, std::string_view locale,
 void Translator::set_locale(std::string_view locale, std::source_location where) {
     // Dropped, not closed: a reader may still hold one of the buffers.
     if (cache_ && !cache_->empty()) cache_.emplace();
-    locale_ = lower_ascii(locale);
+    locale_ = text::ascii_lower(locale);
     log::info("Locale Changed: %s", {locale_});
     const CallerLocation caller = CallerLocation::from(where);
     log::debug("Executed from: %s:%s", {caller.file, std::to_string(caller.line)});

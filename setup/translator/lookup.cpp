@@ -1,5 +1,8 @@
 // Construction, the language guess and the lookups: gettext, ngettext, lazy_gettext, is_linked
 // and getmeta. Every lookup reads the files it needs again, so edits show at once.
+#include "text/ascii_case.h"
+#include "text/language_ids.h"
+#include "text/utf8_path.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
 #include "translator/catalogue_xml.h"
@@ -18,10 +21,10 @@ std::string language_part(std::string_view name) {
 }
 
 // A looked-up text filled with the caller's named values; left as it is when it does not fit.
-std::string fill(const std::string& text, const NamedValues* values) {
+std::string fill(const std::string& text, const text::NamedValues* values) {
     if (values == nullptr || values->empty()) return text;
     try {
-        return format_named(text, *values);
+        return text::format_named(text, *values);
     } catch (const std::exception&) {
         return text;
     }
@@ -49,7 +52,7 @@ Translator::Translator(Options options, std::source_location where)
       now_(options.now ? std::move(options.now) : [] { return std::chrono::system_clock::now(); }),
       lock_wait_(options.lock_wait) {
     if (!fs_ && !options.folder) throw std::invalid_argument("Translator needs a folder or a filesystem");
-    locale_ = lower_ascii(options.locale ? *options.locale : guess_locale());
+    locale_ = text::ascii_lower(options.locale ? *options.locale : guess_locale());
     closed_ = false;
     if (options.cache) cache_.emplace();
     if (fs_) {
@@ -62,7 +65,7 @@ Translator::Translator(Options options, std::source_location where)
     std::shared_ptr<spdlog::logger> logger = log::logger();
     if (logger->level() <= spdlog::level::debug)
         log::debug("Translator started: v:%s l:%s c:%s p:%s",
-                   {std::string(VERSION), locale_, log::flag(options.cache), path_utf8(path_)});
+                   {std::string(VERSION), locale_, log::flag(options.cache), text::path_utf8(path_)});
     else
         log::info("Translator (%s) started: %s", {std::string(VERSION), locale_});
     if (fs_) log::info("Filesystem: %s", {fs_->description()});
@@ -85,7 +88,7 @@ std::chrono::system_clock::time_point Translator::current_time() const {
 std::string Translator::guess_locale() const {
     try {
         if (std::optional<std::uint16_t> id = probe_->ui_language_id()) {
-            if (std::optional<std::string> name = locale_name_for_langid(*id)) {
+            if (std::optional<std::string> name = text::locale_name_for_langid(*id)) {
                 std::string language = name->substr(0, name->find('_'));
                 return language.empty() ? "en" : language;
             }
@@ -115,7 +118,7 @@ void Translator::record_candidate(std::string_view key, const CallerLocation& ca
     }
 }
 
-std::string Translator::gettext(std::string_view message, const NamedValues* values,
+std::string Translator::gettext(std::string_view message, const text::NamedValues* values,
                                 std::source_location where) {
     const CallerLocation caller = CallerLocation::from(where);
     const std::string key(message);
@@ -144,7 +147,7 @@ std::string Translator::gettext(std::string_view message, const NamedValues* val
     std::optional<std::string> link = is_linked();
     if (link && !link->empty()) {
         log::info("Relinked: %s", {*link});
-        file = lower_ascii(*link) + ".xml";
+        file = text::ascii_lower(*link) + ".xml";
     }
 
     try {
@@ -192,10 +195,10 @@ std::string Translator::gettext(std::string_view message, const NamedValues* val
 std::string Translator::ngettext(std::string_view singular, std::string_view plural, long long num,
                                  std::source_location where) {
     std::string text = gettext(num == 1 ? singular : plural, nullptr, where);
-    return format_named(text, NamedValues{{"num", std::to_string(num)}});
+    return text::format_named(text, text::NamedValues{{"num", std::to_string(num)}});
 }
 
-std::string Translator::lazy_gettext(std::string_view message, const NamedValues* values,
+std::string Translator::lazy_gettext(std::string_view message, const text::NamedValues* values,
                                      std::source_location where) {
     log::debug("Not implemented yet");
     return gettext(message, values, where);

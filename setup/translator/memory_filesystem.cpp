@@ -1,3 +1,4 @@
+// The catalogue filesystem held in memory.
 #include "translator/memory_filesystem.h"
 
 #include <functional>

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/ascii_case.h"
+#include "text/utf8_path.h"
 #include "translator/catalogue_disk.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
@@ -48,11 +50,11 @@ void Translator::make_backups_folder() {
     }
     std::error_code error;
     if (std::filesystem::create_directories(path_ / "backups", error)) disk::sync_folder(path_);
-    if (error) throw IoError("cannot create " + path_utf8(path_ / "backups") + ": " + error.message());
+    if (error) throw IoError("cannot create " + text::path_utf8(path_ / "backups") + ": " + error.message());
 }
 
 void Translator::sync_catalogue_folder(std::string_view folder) {
-    if (!fs_) disk::sync_folder(folder.empty() ? path_ : path_ / utf8_path(folder));
+    if (!fs_) disk::sync_folder(folder.empty() ? path_ : path_ / text::utf8_path(folder));
 }
 
 std::string Translator::free_backup_name(std::string_view locale, std::string_view prefix,
@@ -93,7 +95,8 @@ std::string Translator::keep_backup(std::string_view source, std::string_view ba
     for (;;) {
         target = free_backup_name(base, prefix, counter);
         if (!fs_) {
-            disk::LinkResult linked = disk::hard_link(path_ / utf8_path(source), path_ / utf8_path(target));
+            disk::LinkResult linked =
+                disk::hard_link(path_ / text::utf8_path(source), path_ / text::utf8_path(target));
             if (linked == disk::LinkResult::exists) continue;
             if (linked == disk::LinkResult::linked) break;
         }
@@ -104,7 +107,8 @@ std::string Translator::keep_backup(std::string_view source, std::string_view ba
         const std::string temporary = target + ".tmp." + std::to_string(disk::process_id());
         try {
             std::unique_ptr<CatalogueFile> copy =
-                fs_ ? fs_->open(temporary, "wb") : disk::create_for_writing(path_ / utf8_path(temporary));
+                fs_ ? fs_->open(temporary, "wb")
+                    : disk::create_for_writing(path_ / text::utf8_path(temporary));
             copy->write(content);
             copy->close();
             move_file(temporary, target, false);
@@ -138,7 +142,7 @@ void Translator::rewrite_xml(std::string_view filename, XmlDocument& doc,
         if (fs_)
             move_file(temporary, filename, true);
         else
-            disk::replace(path_ / utf8_path(temporary), path_ / utf8_path(filename));
+            disk::replace(path_ / text::utf8_path(temporary), path_ / text::utf8_path(filename));
     } catch (...) {
         try {
             remove_file(temporary);
@@ -237,10 +241,10 @@ std::vector<LanguageRow> Translator::list_translations() {
             }
             std::size_t entries = xml::children(xml::require(doc.root(), "text", filename)).size();
             bool is_link = linked && !linked->empty();
-            rows.push_back({lower_ascii(locale), name.empty() ? "Unknown" : title_case(name), linked, false,
-                            is_link ? "" : std::to_string(entries) + "/" + std::to_string(total)});
+            rows.push_back({text::ascii_lower(locale), name.empty() ? "Unknown" : title_case(name), linked,
+                            false, is_link ? "" : std::to_string(entries) + "/" + std::to_string(total)});
         } catch (const std::exception&) {
-            rows.push_back({lower_ascii(locale), "Unknown", std::nullopt, true, ""});
+            rows.push_back({text::ascii_lower(locale), "Unknown", std::nullopt, true, ""});
         }
     }
     std::stable_sort(rows.begin(), rows.end(),

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text_format.h"
 #include "translator/catalogue_errors.h"
 #include "translator/catalogue_filesystem.h"
 #include "translator/locale_probe.h"
-#include "translator/text_format.h"
 
 namespace translator {
 
@@ -152,22 +152,22 @@ public:
     /// The display text of `message`: from the language file (or the one it links to), else
     /// default.xml, else the key itself; filled with `values` when any are given (a text that
     /// does not fit them comes back unfilled). Records unknown keys as candidates.
-    std::string gettext(std::string_view message, const NamedValues* values = nullptr,
+    std::string gettext(std::string_view message, const text::NamedValues* values = nullptr,
                         std::source_location where = std::source_location::current());
 
     /// gettext with named values.
-    std::string gettext(std::string_view message, const NamedValues& values,
+    std::string gettext(std::string_view message, const text::NamedValues& values,
                         std::source_location where = std::source_location::current()) {
         return gettext(message, &values, where);
     }
 
     /// gettext of `singular` when `num` is 1, else of `plural`, filled with the named value
-    /// "num"; throws FormatError when the text does not fit.
+    /// "num"; throws text::FormatError when the text does not fit.
     std::string ngettext(std::string_view singular, std::string_view plural, long long num,
                          std::source_location where = std::source_location::current());
 
     /// gettext, at once (lookups are never deferred).
-    std::string lazy_gettext(std::string_view message, const NamedValues* values = nullptr,
+    std::string lazy_gettext(std::string_view message, const text::NamedValues* values = nullptr,
                              std::source_location where = std::source_location::current());
 
     /// The text of the current language's first "linked" meta tag (possibly empty); nullopt

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "desktop/utf8_path.h"
 #include "rehearsal_window.h"
+#include "text/utf8_path.h"
 #include "wide_text.h"
 
 namespace wine_tests {
@@ -39,7 +39,7 @@ TempFolder::TempFolder() {
     static int counter = 0;
     root_ = std::filesystem::temp_directory_path() /
             ("zv_wine_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter));
-    path_ = root_ / desktop::utf8_path("Aufnahme Größe") / desktop::utf8_path("Köln");
+    path_ = root_ / text::utf8_path("Aufnahme Größe") / text::utf8_path("Köln");
     std::filesystem::create_directories(path_);
 }
 
@@ -71,7 +71,7 @@ RehearsalEditor::RehearsalEditor(const std::filesystem::path& folder, Options op
     startup.cb = sizeof startup;
     if (!CreateProcessW(exe.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process_))
-        throw std::runtime_error("cannot start " + desktop::path_utf8(exe) + ": error " +
+        throw std::runtime_error("cannot start " + text::path_utf8(exe) + ": error " +
                                  std::to_string(GetLastError()));
     // The "start" line comes after the window is shown.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -15,8 +15,8 @@
 
 #include "desktop/executable_path.h"
 #include "desktop/text_file.h"
-#include "desktop/utf8_path.h"
 #include "rehearsal_process.h"
+#include "text/utf8_path.h"
 #include "translator/locale_probe.h"
 #include "wide_text.h"
 #include "win32_backends.h"
@@ -48,7 +48,7 @@ TEST(SystemTextFile, WritesTheAnsiCodePageWithCrLf) {
         {"", ""},
     };
     wine_tests::TempFolder folder;
-    const std::filesystem::path file = folder.path() / desktop::utf8_path("Protokoll Größe.txt");
+    const std::filesystem::path file = folder.path() / text::utf8_path("Protokoll Größe.txt");
     for (const TextCase& c : cases) {
         desktop::write_system_text_file(file, c.utf8);
         EXPECT_EQ(read_bytes(file), c.cp1252) << c.utf8;
@@ -62,7 +62,7 @@ TEST(SystemTextFile, AFolderThatIsNotThereFailsNamingTheFile) {
         desktop::write_system_text_file(file, "text");
         FAIL() << "no failure";
     } catch (const std::system_error& e) {
-        EXPECT_NE(std::string(e.what()).find(desktop::path_utf8(file)), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(text::path_utf8(file)), std::string::npos) << e.what();
         EXPECT_NE(e.code().value(), 0);
     }
 }
@@ -72,7 +72,7 @@ TEST(Win32SystemInfo, LanguageAndLocaleHaveTheProgramsForm) {
     const auto language = info.ui_language_id();
     ASSERT_TRUE(language.has_value());
     EXPECT_EQ(*language, GetUserDefaultUILanguage());
-    const auto name = translator::locale_name_for_langid(*language);
+    const auto name = text::locale_name_for_langid(*language);
     ASSERT_TRUE(name.has_value()) << std::hex << *language;
     EXPECT_TRUE(std::regex_match(*name, std::regex("[a-z]{2,3}_[A-Z]{2}"))) << *name;
 
@@ -107,7 +107,7 @@ protected:
 
 TEST_F(ShellOpen, OpensAFileWithItsAssociatedProgram) {
     wine_tests::TempFolder folder;
-    const std::filesystem::path file = folder.path() / desktop::utf8_path("Übertragung.zvopen");
+    const std::filesystem::path file = folder.path() / text::utf8_path("Übertragung.zvopen");
     desktop::write_system_text_file(file, "log");
 
     desktop::win32::Win32Shell().open(file);
@@ -132,7 +132,7 @@ TEST_F(ShellOpen, AMissingFileFailsNamingTheCallAndTheFile) {
     } catch (const std::runtime_error& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("ShellExecuteW"), std::string::npos) << what;
-        EXPECT_NE(what.find(desktop::path_utf8(file)), std::string::npos) << what;
+        EXPECT_NE(what.find(text::path_utf8(file)), std::string::npos) << what;
     }
 }
 

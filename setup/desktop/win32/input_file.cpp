@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-#include "desktop/utf8_path.h"
 #include "last_error.h"
+#include "text/utf8_path.h"
 
 namespace desktop {
 
 InputFile::InputFile(const std::filesystem::path& file, std::uint64_t max_bytes)
-    : handle_(0), max_bytes_(max_bytes), name_(path_utf8(file)) {
+    : handle_(0), max_bytes_(max_bytes), name_(text::path_utf8(file)) {
     HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)

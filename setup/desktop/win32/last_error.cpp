@@ -1,7 +1,9 @@
+// The text of a failed Win32 call: where, which call, the error code and the system's words for it.
 #include "last_error.h"
 
 #include <windows.h>
 
+#include "text/trim.h"
 #include "wide_text.h"
 
 namespace desktop::win32 {
@@ -13,11 +15,7 @@ std::string call_failure(const std::string& where, const std::string& call, std:
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     if (length > 0 && message) {
-        std::wstring system_text(message, length);
-        while (!system_text.empty() && (system_text.back() == L'\n' || system_text.back() == L'\r' ||
-                                        system_text.back() == L' ' || system_text.back() == L'.'))
-            system_text.pop_back();
-        text += " (" + narrow(system_text) + ")";
+        text += " (" + text::trimmed_end(narrow(std::wstring(message, length)), "\r\n .") + ")";
     }
     if (message) LocalFree(message);
     return text;

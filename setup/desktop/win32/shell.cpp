@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "desktop/utf8_path.h"
 #include "last_error.h"
+#include "text/utf8_path.h"
 #include "win32_backends.h"
 
 namespace desktop::win32 {
@@ -22,7 +22,7 @@ void Win32Shell::open(const std::filesystem::path& file) {
     // Results up to 32 are error codes, most of them the Win32 error of the same number.
     if (result <= 32)
         throw std::runtime_error(call_failure(
-            "Shell::open", "ShellExecuteW(\"open\", \"" + path_utf8(file) + "\")",
+            "Shell::open", "ShellExecuteW(\"open\", \"" + text::path_utf8(file) + "\")",
             result == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : static_cast<std::uint32_t>(result)));
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "desktop/utf8_path.h"
+#include "text/utf8_path.h"
 #include "wide_text.h"
 
 namespace desktop {
@@ -28,13 +28,13 @@ std::string ansi_text(std::string_view text, const std::filesystem::path& file) 
     if (!wide.empty()) {
         if (wide.size() > static_cast<std::size_t>(INT_MAX))
             throw std::system_error(ERROR_ARITHMETIC_OVERFLOW, std::system_category(),
-                                    "cannot write " + path_utf8(file));
+                                    "cannot write " + text::path_utf8(file));
         const int length = static_cast<int>(wide.size());
         const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
             throw std::system_error(
                 static_cast<int>(GetLastError()), std::system_category(),
-                "cannot convert the text of " + path_utf8(file) + " to the ANSI code page");
+                "cannot convert the text of " + text::path_utf8(file) + " to the ANSI code page");
         ansi.resize(static_cast<std::size_t>(needed));
         WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), needed, nullptr, nullptr);
     }
@@ -52,7 +52,7 @@ void replace_file(const std::filesystem::path& from, const std::filesystem::path
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw std::system_error(
             static_cast<int>(GetLastError()), std::system_category(),
-            "cannot rename " + path_utf8(from) + " to " + path_utf8(to) + " (MoveFileExW)");
+            "cannot rename " + text::path_utf8(from) + " to " + text::path_utf8(to) + " (MoveFileExW)");
 }
 
 void write_system_text_file(const std::filesystem::path& file, std::string_view text) {
@@ -62,7 +62,7 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                "cannot write " + path_utf8(file) + " (CreateFileW)");
+                                "cannot write " + text::path_utf8(file) + " (CreateFileW)");
     DWORD written = 0;
     const bool ok =
         ansi.empty() || (WriteFile(handle, ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr) &&
@@ -71,10 +71,10 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     const bool closed = CloseHandle(handle);
     if (!ok)
         throw std::system_error(static_cast<int>(error), std::system_category(),
-                                "cannot write " + path_utf8(file) + " (WriteFile)");
+                                "cannot write " + text::path_utf8(file) + " (WriteFile)");
     if (!closed)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                "cannot write " + path_utf8(file) + " (CloseHandle)");
+                                "cannot write " + text::path_utf8(file) + " (CloseHandle)");
 }
 
 }  // namespace desktop

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "desktop/utf8_path.h"
+#include "text/utf8_path.h"
 
 namespace desktop {
 namespace {
@@ -20,7 +20,7 @@ std::string system_words(const std::string& call, const std::string& file) {
 }  // namespace
 
 InputFile::InputFile(const std::filesystem::path& file, std::uint64_t max_bytes)
-    : handle_(-1), max_bytes_(max_bytes), name_(path_utf8(file)) {
+    : handle_(-1), max_bytes_(max_bytes), name_(text::path_utf8(file)) {
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw InputFileError(InputFileError::Reason::cannot_open, system_words("open", name_));
     handle_ = fd;

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "desktop/utf8_path.h"
+#include "text/utf8_path.h"
 
 extern char** environ;
 
@@ -17,10 +17,10 @@ void XdgShell::open(const std::filesystem::path& file) {
     std::error_code error;
     // An absolute path never starts with "-", so xdg-open cannot take it for an option.
     std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    if (error) throw std::system_error(error, "Shell::open: " + path_utf8(file));
+    if (error) throw std::system_error(error, "Shell::open: " + text::path_utf8(file));
     if (!std::filesystem::exists(absolute, error))
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-                                "Shell::open: " + path_utf8(absolute));
+                                "Shell::open: " + text::path_utf8(absolute));
     std::string program = "xdg-open";
     std::string argument = absolute.string();
     char* argv[] = {program.data(), argument.data(), nullptr};

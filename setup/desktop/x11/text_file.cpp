@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "desktop/utf8_path.h"
+#include "text/utf8_path.h"
 
 namespace desktop {
 
@@ -14,7 +14,8 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (out) out.close();
-    if (!out) throw std::system_error(errno, std::generic_category(), "cannot write " + path_utf8(file));
+    if (!out)
+        throw std::system_error(errno, std::generic_category(), "cannot write " + text::path_utf8(file));
 }
 
 std::string system_text_bytes(std::string_view text) {
@@ -24,7 +25,7 @@ std::string system_text_bytes(std::string_view text) {
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0)
         throw std::system_error(errno, std::generic_category(),
-                                "cannot rename " + path_utf8(from) + " to " + path_utf8(to));
+                                "cannot rename " + text::path_utf8(from) + " to " + text::path_utf8(to));
 }
 
 }  // namespace desktop

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "translator/text_format.h"
+#include "text/text_format.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ const Tag* find(const std::vector<Tag>& tags, const std::string& value) {
 
 // Named placeholders may move within a translation; only which ones and how many count.
 std::vector<std::string> sorted_placeholders(const std::string& text) {
-    auto found = translator::placeholders(text);
+    auto found = text::placeholders(text);
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -1,19 +1,19 @@
-// printf-style filling: "%s" in order, "%(name)s" by name, "%%"; every mismatch is a FormatError.
+// printf-style filling: "%s" in order, "%(name)s" by name, "%%"; every mismatch is a text::FormatError.
 #include <gtest/gtest.h>
 
-#include "translator/text_format.h"
+#include "text/text_format.h"
 
 namespace {
 
-using translator::format_named;
-using translator::format_positional;
-using translator::FormatError;
-using translator::NamedValues;
+using text::format_named;
+using text::format_positional;
+using text::FormatError;
+using text::NamedValues;
 
 struct PositionalCase {
     const char* text;
     std::vector<std::string> values;
-    const char* expected;  // nullptr: FormatError
+    const char* expected;  // nullptr: text::FormatError
 };
 
 TEST(FormatPositional, FillsInOrderAndRefusesMismatches) {
@@ -35,19 +35,19 @@ TEST(FormatPositional, FillsInOrderAndRefusesMismatches) {
     };
     for (const PositionalCase& c : cases) {
         if (c.expected == nullptr)
-            EXPECT_THROW(format_positional(c.text, c.values), FormatError) << c.text;
+            EXPECT_THROW(text::format_positional(c.text, c.values), text::FormatError) << c.text;
         else
-            EXPECT_EQ(format_positional(c.text, c.values), c.expected) << c.text;
+            EXPECT_EQ(text::format_positional(c.text, c.values), c.expected) << c.text;
     }
 }
 
 struct NamedCase {
     const char* text;
-    const char* expected;  // nullptr: FormatError
+    const char* expected;  // nullptr: text::FormatError
 };
 
 TEST(FormatNamed, FillsByNameAndRefusesMismatches) {
-    const NamedValues values{{"count", "40"}, {"path", "/tmp/log 1.txt"}, {"pct", "%(count)s"}};
+    const text::NamedValues values{{"count", "40"}, {"path", "/tmp/log 1.txt"}, {"pct", "%(count)s"}};
     const NamedCase cases[] = {
         {"%(count)s timecodes, log: %(path)s", "40 timecodes, log: /tmp/log 1.txt"},
         {"%(path)s only", "/tmp/log 1.txt only"},
@@ -63,17 +63,17 @@ TEST(FormatNamed, FillsByNameAndRefusesMismatches) {
     };
     for (const NamedCase& c : cases) {
         if (c.expected == nullptr)
-            EXPECT_THROW(format_named(c.text, values), FormatError) << c.text;
+            EXPECT_THROW(text::format_named(c.text, values), text::FormatError) << c.text;
         else
-            EXPECT_EQ(format_named(c.text, values), c.expected) << c.text;
+            EXPECT_EQ(text::format_named(c.text, values), c.expected) << c.text;
     }
 }
 
 TEST(Placeholders, ListsThemAsWritten) {
-    EXPECT_EQ(translator::placeholders("%(count)s of %s, 5%% and %s"),
+    EXPECT_EQ(text::placeholders("%(count)s of %s, 5%% and %s"),
               (std::vector<std::string>{"%(count)s", "%s", "%s"}));
-    EXPECT_TRUE(translator::placeholders("100%%").empty());
-    EXPECT_THROW(translator::placeholders("5% off"), FormatError);
+    EXPECT_TRUE(text::placeholders("100%%").empty());
+    EXPECT_THROW(text::placeholders("5% off"), text::FormatError);
 }
 
 }  // namespace

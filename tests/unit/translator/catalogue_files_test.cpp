@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_fixture.h"
+#include "text/utf8_path.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(CatalogueFolder, ReadAfterCloseLoadsAgain) {
 TEST(CatalogueFolder, IsCreatedWithItsParentsAndMayHoldNonAsciiNames) {
     TempFolder temp;
     std::filesystem::path folder = temp.path() /
-                                   translator::utf8_path(
+                                   text::utf8_path(
                                        "\xC3\x9C"
                                        "bersetzungen K\xC3\xB6ln") /
                                    "sub";

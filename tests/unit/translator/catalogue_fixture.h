@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/utf8_path.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
 #include "translator/memory_filesystem.h"
@@ -141,7 +142,7 @@ public:
                 names = memory_->listdir("/" + std::string(folder));
         } else if (std::filesystem::is_directory(disk_path(folder))) {
             for (const auto& entry : std::filesystem::directory_iterator(disk_path(folder)))
-                names.push_back(translator::path_utf8(entry.path().filename()));
+                names.push_back(text::path_utf8(entry.path().filename()));
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -170,7 +171,7 @@ private:
         return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
     }
     std::filesystem::path disk_path(std::string_view name) const {
-        return name.empty() ? folder_.path() : folder_.path() / translator::utf8_path(name);
+        return name.empty() ? folder_.path() : folder_.path() / text::utf8_path(name);
     }
 
     Backend backend_;

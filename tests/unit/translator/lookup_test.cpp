@@ -6,12 +6,13 @@
 #include <cstdlib>
 
 #include "catalogue_fixture.h"
+#include "text/utf8_path.h"
 
 namespace {
 
 using namespace catalogue_test;
 using spdlog::level::level_enum;
-using translator::NamedValues;
+using text::NamedValues;
 namespace level = spdlog::level;
 
 const std::string kDefault = default_file({
@@ -51,12 +52,12 @@ protected:
 
 struct LookupCase {
     const char* key;
-    std::optional<NamedValues> values;
+    std::optional<text::NamedValues> values;
     const char* expected;
 };
 
 TEST_P(Lookup, FallsBackFromLanguageToDefaultToKey) {
-    const NamedValues finished{{"count", "3"}, {"path", "C:\\log.txt"}};
+    const text::NamedValues finished{{"count", "3"}, {"path", "C:\\log.txt"}};
     const LookupCase cases[] = {
         {"Welcome", {}, "Willkommen"},
         {"Only default", {}, "Default text"},
@@ -65,14 +66,14 @@ TEST_P(Lookup, FallsBackFromLanguageToDefaultToKey) {
         {"Nowhere", {}, "Nowhere"},
         {"FINISHED_MSG", finished, "3 Timecodes in C:\\log.txt"},
         {"FINISHED_MSG", {}, "%(count)s Timecodes in %(path)s"},
-        {"FINISHED_MSG", NamedValues{}, "%(count)s Timecodes in %(path)s"},
+        {"FINISHED_MSG", text::NamedValues{}, "%(count)s Timecodes in %(path)s"},
         {"Broken format", finished, "100%% von %(missing)s"},
         {"Nowhere %(count)s%%", finished, "Nowhere 3%"},
         {"Nowhere %(count", finished, "Nowhere %(count"},
     };
     Translator t = open();
     for (const LookupCase& c : cases) {
-        const NamedValues* values = c.values ? &*c.values : nullptr;
+        const text::NamedValues* values = c.values ? &*c.values : nullptr;
         EXPECT_EQ(t.gettext(c.key, values), c.expected) << c.key;
     }
 }
@@ -129,7 +130,7 @@ TEST_P(Lookup, PluralPicksByNumberAndFillsIt) {
     EXPECT_EQ(t.ngettext("%(num)s file", "%(num)s files", 0), "0 Dateien");
     EXPECT_EQ(t.ngettext("%(num)s file", "%(num)s files", 12), "12 Dateien");
     EXPECT_EQ(t.ngettext("Welcome", "Welcomes", 1), "Willkommen");
-    EXPECT_THROW(t.ngettext("%s item", "%s items", 2), translator::FormatError);
+    EXPECT_THROW(t.ngettext("%s item", "%s items", 2), text::FormatError);
 }
 
 TEST_P(Lookup, LazyLookupAnswersAtOnce) {
@@ -171,7 +172,7 @@ TEST_P(Lookup, StartIsLoggedByTheLoggersLevel) {
         Translator t = open({.locale = "DE"});
         EXPECT_EQ(t.get_locale(), "de");
         const std::string path =
-            GetParam().backend == Backend::memory ? "/" : translator::path_utf8(catalogue.folder());
+            GetParam().backend == Backend::memory ? "/" : text::path_utf8(catalogue.folder());
         const std::string cache = GetParam().cache ? "True" : "False";
         EXPECT_TRUE(log.has(level::debug, "Translator started: v:0.2.7 l:de c:" + cache + " p:" + path));
         EXPECT_EQ(log.has(level::info, "Filesystem: <memfs>"), GetParam().backend == Backend::memory);

@@ -15,9 +15,9 @@
 #include "Zelvane/edius_shogun.h"
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
-#include "desktop/utf8_path.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
+#include "text/utf8_path.h"
 
 namespace zelvane {
 namespace {
@@ -436,7 +436,7 @@ TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatu
     EXPECT_EQ(box.box.icon, desktop::Icon::error);
     EXPECT_EQ(box.box.title, "Finished");
     EXPECT_EQ(box.box.text.rfind("Sent 3, no log: cannot rename ", 0), 0u) << box.box.text;
-    EXPECT_NE(box.box.text.find(desktop::path_utf8(log_path())), std::string::npos) << box.box.text;
+    EXPECT_NE(box.box.text.find(text::path_utf8(log_path())), std::string::npos) << box.box.text;
     EXPECT_EQ(status, exit_status::transfer_failed);
     EXPECT_TRUE(std::filesystem::exists(cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt"))
         << "the record in progress is all that is left, so it stays";

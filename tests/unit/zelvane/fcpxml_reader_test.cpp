@@ -17,6 +17,7 @@
 #include "Zelvane/fcpxml_scan.h"
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
+#include "Zelvane/xml_records.h"
 #include "support/fake_desktop.h"
 
 namespace {
@@ -549,7 +550,7 @@ TEST_F(HostileXml, DocumentsThatDeclareEntitiesAreRefused) {
         read_text(fixtures / "billion_laughs.fcpxml"),
     };
     for (const std::string& document : documents)
-        EXPECT_THROW(zelvane::XmlDocument::parse(document), std::runtime_error) << document;
+        EXPECT_THROW(zelvane::read_untrusted_xml(document), std::runtime_error) << document;
 }
 
 TEST_F(HostileXml, AnOutsideDtdIsNeverLoaded) {
@@ -558,7 +559,7 @@ TEST_F(HostileXml, AnOutsideDtdIsNeverLoaded) {
         "\"><fcpxml><resources><format name=\"x&leak;&inner;y\"/></resources></fcpxml>";
     testing::internal::CaptureStdout();
     try {
-        zelvane::XmlDocument tree = zelvane::XmlDocument::parse(document);
+        xml::SafeDocument tree = zelvane::read_untrusted_xml(document);
         auto formats = zelvane::_xml_getDict_by_xpath(tree, "//fcpxml/resources/format");
         ASSERT_EQ(formats.size(), 1u);
         EXPECT_EQ(formats[0].at("name").find("SECRET"), std::string::npos) << formats[0].at("name");
@@ -570,7 +571,7 @@ TEST_F(HostileXml, AnOutsideDtdIsNeverLoaded) {
 }
 
 TEST(XmlQuery, PlainDoctypeIsAcceptedAndFcpxmlMatchesAtAnyDepth) {
-    zelvane::XmlDocument tree = zelvane::XmlDocument::parse(
+    xml::SafeDocument tree = zelvane::read_untrusted_xml(
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE fcpxml>\n"
         "<wrapper><fcpxml><resources><asset name=\"K\xf6ln\" src=\"a\"/></resources></fcpxml>"
         "<fcpxml><resources><asset name=\"B\"/></resources></fcpxml></wrapper>");

@@ -15,10 +15,10 @@
 
 #include "Zelvane/edius_shogun.h"
 #include "Zelvane/messages.h"
-#include "desktop/utf8_path.h"
 #include "desktop/x11/system_info.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
+#include "text/utf8_path.h"
 
 namespace zelvane {
 namespace {
@@ -154,10 +154,9 @@ TEST_P(WorkingDirTakesNoLog, TheLogGoesToTheDocumentsFolderAndTheDialogSaysWhy) 
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const std::string& text = fake.dialogs.shown[0].box.text;
     EXPECT_EQ(fake.dialogs.shown[0].kind, "yes_no");
-    EXPECT_EQ(text.rfind("Sent 2. Log: " + desktop::path_utf8(log) + "\n\nMoved (cannot write ", 0), 0u)
-        << text;
+    EXPECT_EQ(text.rfind("Sent 2. Log: " + text::path_utf8(log) + "\n\nMoved (cannot write ", 0), 0u) << text;
     EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
-    EXPECT_NE(text.find(desktop::path_utf8(working.path())), std::string::npos) << text;
+    EXPECT_NE(text.find(text::path_utf8(working.path())), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

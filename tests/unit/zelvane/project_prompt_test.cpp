@@ -153,7 +153,7 @@ TEST_F(PromptThroughCatalogue, PlaceholdersThatDoNotFitFail) {
           "</text></translations>");
     use_catalogue(dir.path() / "bad", "en");
     EXPECT_THROW(zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets, "x"),
-                 translator::FormatError);
+                 text::FormatError);
 }
 
 TEST_F(PromptThroughCatalogue, EveryShippedLanguageFitsThePromptValues) {

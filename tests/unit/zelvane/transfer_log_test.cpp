@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Zelvane/messages.h"
-#include "desktop/utf8_path.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
+#include "text/utf8_path.h"
 
 namespace zelvane {
 namespace {
@@ -79,13 +79,13 @@ TEST_F(TransferLog, FinishDialogNamesCountAndPath) {
                               {"Finished", "Fertig"},
                               {"Open Log", "Log öffnen"},
                               {"Exit", "Beenden"}});
-    const std::filesystem::path log = cwd.path() / desktop::utf8_path("Köln") / "log.txt";
+    const std::filesystem::path log = cwd.path() / text::utf8_path("Köln") / "log.txt";
     show_finish_dialog(seams, 40, log);
 
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const auto& shown = fake.dialogs.shown[0];
     EXPECT_EQ(shown.kind, "yes_no");
-    EXPECT_EQ(shown.box.text, "Sent 40 timecodes.\nLog: " + desktop::path_utf8(log));
+    EXPECT_EQ(shown.box.text, "Sent 40 timecodes.\nLog: " + text::path_utf8(log));
     EXPECT_EQ(shown.box.title, "Fertig");
     EXPECT_EQ(shown.yes_label, "Log öffnen");
     EXPECT_EQ(shown.no_label, "Beenden");

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace translator {
+namespace text {
 
 /// Named values for "%(name)s" placeholders, already written as text.
 using NamedValues = std::map<std::string, std::string, std::less<>>;
@@ -30,4 +30,4 @@ std::string format_named(std::string_view text, const NamedValues& values);
 /// Throws FormatError for a "%" that starts no valid placeholder.
 std::vector<std::string> placeholders(std::string_view text);
 
-}  // namespace translator
+}  // namespace text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop {
+namespace text {
 
 /// The path named by UTF-8 text.
 inline std::filesystem::path utf8_path(std::string_view text) {
@@ -18,4 +18,4 @@ inline std::string path_utf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-}  // namespace desktop
+}  // namespace text

@@ -1,6 +1,7 @@
+// The printf-style formatter of looked-up texts.
 #include "text_format.h"
 
-namespace translator {
+namespace text {
 namespace {
 
 // One piece of a parsed text: literal text, or a placeholder ("" for %s, else the name).
@@ -86,4 +87,4 @@ std::vector<std::string> placeholders(std::string_view text) {
     return found;
 }
 
-}  // namespace translator
+}  // namespace text

@@ -1,0 +1,87 @@
+// Attribute records by XPath, and their console text.
+#include "xml_records.h"
+
+#include <libxml/xpath.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "console.h"
+
+namespace zelvane {
+namespace {
+
+std::string xml_text(const xmlChar* text) {
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+std::string attribute_name(const xmlAttr* attribute) {
+    std::string name = xml_text(attribute->name);
+    if (attribute->ns && attribute->ns->prefix) return xml_text(attribute->ns->prefix) + ":" + name;
+    return name;
+}
+
+std::string attribute_value(const xmlDoc* doc, const xmlAttr* attribute) {
+    xmlChar* value = xmlNodeListGetString(const_cast<xmlDoc*>(doc), attribute->children, 1);
+    std::string text = xml_text(value);
+    xmlFree(value);
+    return text;
+}
+
+}  // namespace
+
+xml::SafeDocument read_untrusted_xml(std::string_view bytes) {
+    try {
+        xml::SafeDocument document = xml::SafeDocument::parse(bytes);
+        if (document.declares_entities())
+            throw std::runtime_error("refused: the XML document declares entities");
+        return document;
+    } catch (const xml::ParseError& error) {
+        throw std::runtime_error("not a well-formed XML document: " +
+                                 (error.message.empty() ? std::string("unknown error") : error.message) +
+                                 (error.line ? " (line " + std::to_string(*error.line) + ")" : ""));
+    }
+}
+
+std::vector<AttributeRecord> _xml_getDict_by_xpath(const xml::SafeDocument& tree, std::string_view path) {
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(tree.get()),
+                                                                             xmlXPathFreeContext);
+    if (!context) throw std::runtime_error("cannot create an XPath context");
+    const std::string query(path);
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), context.get()),
+        xmlXPathFreeObject);
+    if (!result) throw std::runtime_error("XPath query failed: " + query);
+
+    std::vector<AttributeRecord> records;
+    if (result->type == XPATH_NODESET && result->nodesetval) {
+        const xmlNodeSet* nodes = result->nodesetval;
+        for (int i = 0; i < nodes->nodeNr; ++i) {
+            const xmlNode* node = nodes->nodeTab[i];
+            if (node->type != XML_ELEMENT_NODE) continue;
+            AttributeRecord record;
+            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+                record.add(attribute_name(attribute), attribute_value(tree.get(), attribute));
+            records.push_back(std::move(record));
+        }
+    }
+    console_line("found in XML count:", records.size(),
+                 query.size() > 40 ? query.substr(query.size() - 40) : query);
+    return records;
+}
+
+std::string records_text(const std::vector<AttributeRecord>& records) {
+    std::string text = "[";
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        text += r ? ", {" : "{";
+        const auto attributes = records[r].attributes();
+        for (std::size_t a = 0; a < attributes.size(); ++a) {
+            text += a ? ", '" : "'";
+            text.append(attributes[a].first).append("': '").append(attributes[a].second) += "'";
+        }
+        text += "}";
+    }
+    return text + "]";
+}
+
+}  // namespace zelvane

@@ -1,0 +1,67 @@
+#pragma once
+// libxml2 on bytes that come from outside: no network, no DTD loading, no entity substitution,
+// and no external entity loaded whatever the document names. The reader and the catalogue parse
+// through here, each adding its own options.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace xml {
+
+/// No network, and libxml2's own printing of errors and warnings off. Without XML_PARSE_NOENT and
+/// XML_PARSE_DTDLOAD nothing is substituted or fetched.
+inline constexpr int safe_parse_options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+/// Puts a loader that refuses every external entity in place for its lifetime, then restores the
+/// one before it.
+class RefuseExternalEntities {
+public:
+    RefuseExternalEntities();
+    ~RefuseExternalEntities();
+    RefuseExternalEntities(const RefuseExternalEntities&) = delete;
+    RefuseExternalEntities& operator=(const RefuseExternalEntities&) = delete;
+
+private:
+    xmlExternalEntityLoader previous_;
+};
+
+/// libxml2's message of `error` without its line break; empty when there is none.
+std::string error_message(const xmlError* error);
+
+/// A document that does not parse: libxml2's message (empty when it gave none) and its line.
+struct ParseError : std::runtime_error {
+    ParseError(std::string message_, std::optional<int> line_);
+    std::string message;
+    std::optional<int> line;
+};
+
+/// An owned libxml2 document.
+class SafeDocument {
+public:
+    /// Parses `bytes` with safe_parse_options and `extra_options` (XML_PARSE_NOCDATA, say), the
+    /// document's own encoding declaration applying. Throws ParseError.
+    static SafeDocument parse(std::string_view bytes, int extra_options = 0);
+
+    /// Takes ownership of `doc`, a document built in memory.
+    explicit SafeDocument(xmlDocPtr doc) : doc_(doc) {}
+
+    xmlDocPtr get() const { return doc_.get(); }
+    xmlNodePtr root() const { return xmlDocGetRootElement(doc_.get()); }
+
+    /// Whether the document type declares any entity, the way documents reach outside files or
+    /// blow up in memory.
+    bool declares_entities() const;
+
+private:
+    struct Free {
+        void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+    };
+    std::unique_ptr<xmlDoc, Free> doc_;
+};
+
+}  // namespace xml

@@ -1,0 +1,48 @@
+// ASCII letter case and the trimming of message ends.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "text/ascii_case.h"
+#include "text/trim.h"
+
+namespace {
+
+TEST(AsciiCase, ChangesOnlyAsciiLetters) {
+    struct Case {
+        const char* text;
+        const char* lower;
+        const char* upper;
+    };
+    const Case cases[] = {
+        {"Shoot.FCPXML", "shoot.fcpxml", "SHOOT.FCPXML"},
+        {"vk_Numpad7", "vk_numpad7", "VK_NUMPAD7"},
+        // UTF-8 bytes pass unchanged, whatever a C locale would make of them.
+        {"K\xc3\xb6ln \xc3\x84", "k\xc3\xb6ln \xc3\x84", "K\xc3\xb6LN \xc3\x84"},
+        {"@[`{", "@[`{", "@[`{"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::ascii_lower(c.text), c.lower) << c.text;
+        EXPECT_EQ(text::ascii_upper(c.text), c.upper) << c.text;
+    }
+}
+
+TEST(AsciiCase, IgnoresTheCLocale) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    // A Latin-1 locale would make 0xE4 a letter; where none is installed this still holds.
+    std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1");
+    EXPECT_EQ(text::ascii_upper("\xe4x"), "\xe4X");
+    std::setlocale(LC_CTYPE, before.c_str());
+}
+
+TEST(TrimmedEnd, DropsOnlyTrailingCharactersOfTheSet) {
+    EXPECT_EQ(text::trimmed_end("Access is denied.\r\n"), "Access is denied.");
+    EXPECT_EQ(text::trimmed_end("Access is denied.\r\n", "\r\n ."), "Access is denied");
+    EXPECT_EQ(text::trimmed_end(" \n inner \n text\n \n"), " \n inner \n text");
+    EXPECT_EQ(text::trimmed_end("\r\n \n"), "");
+    EXPECT_EQ(text::trimmed_end("kept"), "kept");
+}
+
+}  // namespace
