@@ -5,6 +5,9 @@
 // of the language files.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "text/ascii_case.h"
 #include "text/utf8_path.h"
@@ -23,6 +26,15 @@ std::string backup_name(std::string_view locale, std::string_view prefix, long l
     return std::string(locale) + "_" + std::string(prefix) + "_" + number + ".xml";
 }
 
+// "<name>.tmp.<process id>", the name of a rewrite's temporary file.
+bool is_temporary_name(std::string_view name) {
+    const std::size_t at = name.rfind(".tmp.");
+    if (at == std::string_view::npos || at == 0) return false;
+    const std::string_view process = name.substr(at + 5);
+    return !process.empty() &&
+           std::all_of(process.begin(), process.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 Translator::WriteLock::WriteLock(Translator& owner) : owner_(owner) {
@@ -34,8 +46,41 @@ Translator::WriteLock::WriteLock(Translator& owner) : owner_(owner) {
             for (auto& entry : *owner_.cache_) entry.second->bak_close();
             owner_.cache_->clear();
         }
+        owner_.remove_stale_temporaries();
     }
     ++owner_.lock_depth_;
+}
+
+// Every temporary file is made and gone again under the write lock, so one that is there while
+// the lock is held was left by a writer that died. Removing it is tidying only: a failure is
+// logged and the rewrite goes on.
+void Translator::remove_stale_temporaries() {
+    for (const std::string folder : {"", "backups"}) {
+        std::vector<std::string> names;
+        try {
+            if (fs_) {
+                const std::string path = _clean_path("/" + folder);
+                if (fs_->isdir(path)) names = fs_->listdir(path);
+            } else {
+                std::error_code error;
+                for (const auto& entry : std::filesystem::directory_iterator(path_ / folder, error))
+                    names.push_back(text::path_utf8(entry.path().filename()));
+            }
+        } catch (const std::exception& failure) {
+            log::warning("Cannot list %s for left temporary files: %s", {folder, failure.what()});
+            continue;
+        }
+        for (const std::string& name : names) {
+            if (!is_temporary_name(name)) continue;
+            const std::string file = folder.empty() ? name : folder + "/" + name;
+            try {
+                remove_file(fs_ ? _clean_path("/" + file) : file);
+                log::info("Removed %s, left by a writer that stopped", {file});
+            } catch (const std::exception& failure) {
+                log::warning("Cannot remove %s: %s", {file, failure.what()});
+            }
+        }
+    }
 }
 
 Translator::WriteLock::~WriteLock() {

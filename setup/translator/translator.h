@@ -310,6 +310,7 @@ private:
     XmlDocument read_log(std::string_view filename, std::string_view root);
     void rewrite_xml(std::string_view filename, XmlDocument& doc, std::optional<std::string_view> backup_of);
     std::string temporary_name(std::string_view filename) const;
+    void remove_stale_temporaries();
     std::string free_backup_name(std::string_view locale, std::string_view prefix, long long& counter) const;
     std::string keep_backup(std::string_view source, std::string_view base, std::string_view prefix);
     void make_backups_folder();

@@ -176,7 +176,7 @@ def check_kill(args):
         print("strace is missing: scripts/install-deps installs it")
         return 1
     scratch = tempfile.mkdtemp(prefix="zv_faults_")
-    tried = lost = temporaries = not_killed = 0
+    tried = lost = temporaries = not_killed = stale = 0
     try:
         for label, kind, files in REWRITES:
             after = reference(args.child, files, kind, scratch)
@@ -203,14 +203,21 @@ def check_kill(args):
                 if run_child(args.child, folder, "hold", "--hold-ms", "0").returncode != 0:
                     print(f"{label}: killed at {call} #{number}: the catalogue stays locked")
                     kind_lost += 1
+                # The next rewrite, by another process, removes what the killed one left.
+                if left:
+                    run_child(args.child, folder, kind)
+                    remaining = [name for name in snapshot(folder) if TEMPORARY.search(name)]
+                    for name in remaining:
+                        print(f"{label}: killed at {call} #{number}: {name} stays after the next rewrite")
+                    stale += len(remaining)
                 shutil.rmtree(folder)
             lost += kind_lost
             print(f"{label}: {len(steps)} kill points, {kind_lost} files lost")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"figures: kill points tried={tried} files lost={lost} runs not killed={not_killed} "
-          f"temporaries left by killed runs={temporaries}")
-    return 1 if lost or not_killed else 0
+          f"temporaries left by killed runs={temporaries} still there after the next rewrite={stale}")
+    return 1 if lost or not_killed or stale else 0
 
 
 class Tmpfs:

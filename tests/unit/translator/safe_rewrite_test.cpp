@@ -363,6 +363,23 @@ TEST_P(WriteLocking, TemporaryFileIsNamedForThisProcessAndGone) {
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+TEST_P(WriteLocking, TemporaryFilesLeftByAWriterThatDiedGoWithTheNextRewrite) {
+    // What a writer killed before its rename leaves, beside names that only look alike.
+    catalogue.put("de.tmp.4242", "<translations>half");
+    catalogue.put("default.xml.tmp.17", "");
+    catalogue.put("backups/de_old_1700000000.xml.tmp.99", "<translations>");
+    catalogue.put("notes.tmp", "kept");
+    catalogue.put("de.tmp.x1", "kept");
+    catalogue.put(".tmp.5", "kept");
+    Translator t = open();
+    t.settext("Welcome", "Hallo");
+    EXPECT_FALSE(catalogue.exists("de.tmp.4242"));
+    EXPECT_FALSE(catalogue.exists("default.xml.tmp.17"));
+    EXPECT_FALSE(catalogue.exists("backups/de_old_1700000000.xml.tmp.99"));
+    for (const char* kept : {"notes.tmp", "de.tmp.x1", ".tmp.5"}) EXPECT_EQ(catalogue.get(kept), "kept") << kept;
+    EXPECT_EQ(t.gettext("Welcome"), "Hallo");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WriteLocking, testing::ValuesIn(kAllSetups), setup_name);
 
 TEST(CatalogueOnDisk, ReaderNeverFindsTheLanguageFileMissingOrCutDuringRewrites) {
