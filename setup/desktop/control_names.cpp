@@ -1,3 +1,4 @@
+// Matching a control name against the child windows of a top-level window.
 #include "control_names.h"
 
 namespace desktop {

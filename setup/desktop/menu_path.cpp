@@ -1,3 +1,4 @@
+// The menu-path parser: "#N" and "$ID" steps joined by "->".
 #include "menu_path.h"
 
 #include <string>

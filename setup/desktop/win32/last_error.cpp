@@ -1,3 +1,4 @@
+// Failure texts of Win32 calls, with the system's own words for the error code.
 #include "last_error.h"
 
 #include <windows.h>
