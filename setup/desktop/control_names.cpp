@@ -1,4 +1,4 @@
-// Finding a child control by the name rule.
+// Matching a control name against the child windows of a top-level window.
 #include "control_names.h"
 
 namespace desktop {

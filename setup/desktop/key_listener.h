@@ -12,7 +12,8 @@ public:
     virtual ~KeyListener() = default;
 
     /// Starts listening; `on_press` is called on the listener's thread for every key press
-    /// anywhere on the desktop. Throws when the platform refuses.
+    /// anywhere on the desktop. Throws AutomationError (editor_automation.h) when the
+    /// platform refuses.
     virtual void start(std::function<void(PressedKey)> on_press) = 0;
 
     /// Stops listening and joins the thread; safe to call twice or without start.

@@ -16,14 +16,35 @@ struct NamedKey {
 
 // Names accepted inside braces besides single letters and digits; compared upper-cased.
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", Key::f1},   {"F2", Key::f2},   {"F3", Key::f3},   {"F4", Key::f4},
-    {"F5", Key::f5},   {"F6", Key::f6},   {"F7", Key::f7},   {"F8", Key::f8},
-    {"F9", Key::f9},   {"F10", Key::f10}, {"F11", Key::f11}, {"F12", Key::f12},
-    {"VK_RETURN", Key::enter}, {"ENTER", Key::enter},   {"VK_ESCAPE", Key::escape}, {"ESC", Key::escape},
-    {"VK_TAB", Key::tab},      {"TAB", Key::tab},       {"VK_SPACE", Key::space},   {"SPACE", Key::space},
-    {"VK_NUMPAD0", Key::numpad0}, {"VK_NUMPAD1", Key::numpad1}, {"VK_NUMPAD2", Key::numpad2},
-    {"VK_NUMPAD3", Key::numpad3}, {"VK_NUMPAD4", Key::numpad4}, {"VK_NUMPAD5", Key::numpad5},
-    {"VK_NUMPAD6", Key::numpad6}, {"VK_NUMPAD7", Key::numpad7}, {"VK_NUMPAD8", Key::numpad8},
+    {"F1", Key::f1},
+    {"F2", Key::f2},
+    {"F3", Key::f3},
+    {"F4", Key::f4},
+    {"F5", Key::f5},
+    {"F6", Key::f6},
+    {"F7", Key::f7},
+    {"F8", Key::f8},
+    {"F9", Key::f9},
+    {"F10", Key::f10},
+    {"F11", Key::f11},
+    {"F12", Key::f12},
+    {"VK_RETURN", Key::enter},
+    {"ENTER", Key::enter},
+    {"VK_ESCAPE", Key::escape},
+    {"ESC", Key::escape},
+    {"VK_TAB", Key::tab},
+    {"TAB", Key::tab},
+    {"VK_SPACE", Key::space},
+    {"SPACE", Key::space},
+    {"VK_NUMPAD0", Key::numpad0},
+    {"VK_NUMPAD1", Key::numpad1},
+    {"VK_NUMPAD2", Key::numpad2},
+    {"VK_NUMPAD3", Key::numpad3},
+    {"VK_NUMPAD4", Key::numpad4},
+    {"VK_NUMPAD5", Key::numpad5},
+    {"VK_NUMPAD6", Key::numpad6},
+    {"VK_NUMPAD7", Key::numpad7},
+    {"VK_NUMPAD8", Key::numpad8},
     {"VK_NUMPAD9", Key::numpad9},
 };
 
@@ -69,9 +90,12 @@ std::vector<KeyEvent> parse_key_spec(std::string_view spec) {
             std::string_view name = inside.substr(0, blank);
             if (blank != std::string_view::npos) {
                 std::string_view word = inside.substr(blank + 1);
-                if (word == "down") action = Action::down;
-                else if (word == "up") action = Action::up;
-                else fail(spec, "unknown action \"" + std::string(word) + "\"");
+                if (word == "down")
+                    action = Action::down;
+                else if (word == "up")
+                    action = Action::up;
+                else
+                    fail(spec, "unknown action \"" + std::string(word) + "\"");
             }
             auto found = named_key(name);
             if (!found) fail(spec, "unknown key \"" + std::string(name) + "\"");
@@ -95,21 +119,30 @@ std::vector<KeyEvent> parse_key_spec(std::string_view spec) {
 
 std::string key_name(Key key) {
     int k = static_cast<int>(key);
-    if (key >= Key::a && key <= Key::z) return std::string(1, static_cast<char>('A' + k - static_cast<int>(Key::a)));
+    if (key >= Key::a && key <= Key::z)
+        return std::string(1, static_cast<char>('A' + k - static_cast<int>(Key::a)));
     if (key >= Key::digit0 && key <= Key::digit9)
         return std::string(1, static_cast<char>('0' + k - static_cast<int>(Key::digit0)));
     if (key >= Key::numpad0 && key <= Key::numpad9)
         return "NUMPAD" + std::to_string(k - static_cast<int>(Key::numpad0));
     if (key >= Key::f1 && key <= Key::f12) return "F" + std::to_string(k - static_cast<int>(Key::f1) + 1);
     switch (key) {
-        case Key::enter: return "RETURN";
-        case Key::escape: return "ESCAPE";
-        case Key::tab: return "TAB";
-        case Key::space: return "SPACE";
-        case Key::control: return "CONTROL";
-        case Key::shift: return "SHIFT";
-        case Key::alt: return "ALT";
-        default: return "?";
+        case Key::enter:
+            return "RETURN";
+        case Key::escape:
+            return "ESCAPE";
+        case Key::tab:
+            return "TAB";
+        case Key::space:
+            return "SPACE";
+        case Key::control:
+            return "CONTROL";
+        case Key::shift:
+            return "SHIFT";
+        case Key::alt:
+            return "ALT";
+        default:
+            return "?";
     }
 }
 

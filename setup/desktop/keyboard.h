@@ -14,7 +14,8 @@ public:
     /// Sends one key spec: parses it, then sends its events in order.
     virtual void send(std::string_view spec) { send_events(parse_key_spec(spec)); }
 
-    /// Sends key events in order (XTest on X11, SendInput on Windows).
+    /// Sends key events in order (XTest on X11, SendInput on Windows); throws AutomationError
+    /// (editor_automation.h) when they cannot be sent.
     virtual void send_events(const std::vector<KeyEvent>& events) = 0;
 };
 

@@ -1,4 +1,4 @@
-// Parsing menu paths into steps.
+// The menu-path parser: "#N" and "$ID" steps joined by "->".
 #include "menu_path.h"
 
 #include <string>

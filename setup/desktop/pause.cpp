@@ -1,3 +1,4 @@
+// The real pause: sleeping on the steady clock.
 #include "pause.h"
 
 #include <thread>

@@ -8,7 +8,7 @@ class Shell {
 public:
     virtual ~Shell() = default;
     /// Opens the file with its associated application (xdg-open, ShellExecuteW "open").
-    /// Throws when the open cannot be started.
+    /// Throws AutomationError (editor_automation.h) when the open cannot be started.
     virtual void open(const std::filesystem::path& file) = 0;
 };
 

@@ -40,7 +40,18 @@ protected:
 
 TEST_F(X11Backend, AttachWantsTheExactTitleAndClass) {
     Editor project("single", "EDIUS - project", "project");
-    EXPECT_THROW(automation->attach("EDIUS", "Canopus.Edius.1"), desktop::ElementNotFound);
+    try {
+        automation->attach("EDIUS", "Canopus.Edius.1");
+        ADD_FAILURE() << "found a window";
+    } catch (const desktop::ElementNotFound& e) {
+        // Both backends word it alike: who, then what is missing.
+        EXPECT_EQ(
+            std::string(e.what()).rfind(
+                "EditorAutomation::attach: no top-level window titled \"EDIUS\" of class \"Canopus.Edius.1\"",
+                0),
+            0u)
+            << e.what();
+    }
     {
         Editor editor("single", "EDIUS", "exact");
         desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
@@ -197,7 +208,14 @@ TEST(X11Shell, OpensTheFileWithXdgOpenAsOneArgument) {
     shell->open(log);
     EXPECT_TRUE(eventually([&] { return !read_lines(calls).empty(); }));
     EXPECT_EQ(read_lines(calls), std::vector<std::string>{"1|" + log.string()});
-    EXPECT_THROW(shell->open(dir / "missing.txt"), std::system_error);
+    try {
+        shell->open(dir / "missing.txt");
+        ADD_FAILURE() << "no failure for a missing file";
+    } catch (const desktop::AutomationError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("Shell::open: ", 0), 0u) << what;
+        EXPECT_NE(what.find((dir / "missing.txt").string()), std::string::npos) << what;
+    }
     setenv("PATH", old_path.c_str(), 1);
 }
 

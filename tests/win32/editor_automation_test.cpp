@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/win32/editor_automation.h"
 #include "rehearsal_process.h"
-#include "win32_backends.h"
 
 namespace {
 
@@ -55,7 +55,17 @@ TEST_P(Attach, MatchesTitleAndClassExactly) {
             EXPECT_EQ(automation_.attach("EDIUS", "Canopus.Edius.1"), editors_[c.expected_index]->handle());
             break;
         case AttachCase::not_found:
-            EXPECT_THROW(automation_.attach("EDIUS", "Canopus.Edius.1"), ElementNotFound);
+            try {
+                automation_.attach("EDIUS", "Canopus.Edius.1");
+                ADD_FAILURE() << "found a window";
+            } catch (const ElementNotFound& e) {
+                // Both backends word it alike: who, then what is missing.
+                EXPECT_EQ(std::string(e.what()).rfind("EditorAutomation::attach: no top-level window titled "
+                                                      "\"EDIUS\" of class \"Canopus.Edius.1\"",
+                                                      0),
+                          0u)
+                    << e.what();
+            }
             break;
         case AttachCase::ambiguous:
             EXPECT_THROW(automation_.attach("EDIUS", "Canopus.Edius.1"), ElementAmbiguous);

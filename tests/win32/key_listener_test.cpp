@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "win32_backends.h"
+#include "desktop/win32/key_listener.h"
+#include "desktop/win32/keyboard.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/win32/keyboard.h"
 #include "key_sequence.h"
 #include "rehearsal_process.h"
-#include "win32_backends.h"
 
 namespace {
 

@@ -15,11 +15,12 @@
 
 #include "desktop/executable_path.h"
 #include "desktop/text_file.h"
+#include "desktop/win32/shell.h"
+#include "desktop/win32/system_info.h"
 #include "rehearsal_process.h"
+#include "text/language_ids.h"
 #include "text/utf8_path.h"
-#include "translator/locale_probe.h"
 #include "wide_text.h"
-#include "win32_backends.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(ShellOpen, AMissingFileFailsNamingTheCallAndTheFile) {
     try {
         desktop::win32::Win32Shell().open(file);
         FAIL() << "no failure";
-    } catch (const std::runtime_error& e) {
+    } catch (const desktop::AutomationError& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("ShellExecuteW"), std::string::npos) << what;
         EXPECT_NE(what.find(text::path_utf8(file)), std::string::npos) << what;

@@ -16,10 +16,14 @@
 
 #include "Zelvane/edius_shogun.h"
 #include "bound_catalogue.h"
+#include "desktop/win32/editor_automation.h"
+#include "desktop/win32/key_listener.h"
+#include "desktop/win32/keyboard.h"
+#include "desktop/win32/progress_window.h"
+#include "desktop/win32/system_info.h"
 #include "fake_desktop.h"
 #include "rehearsal_process.h"
 #include "wide_text.h"
-#include "win32_backends.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "desktop/control_names.h"
-#include "last_error.h"
 #include "desktop/menu_path.h"
+#include "editor_automation.h"
+#include "last_error.h"
 #include "wide_text.h"
-#include "win32_backends.h"
 
 namespace desktop::win32 {
 namespace {
@@ -78,8 +78,8 @@ HWND existing_window(WindowHandle window, const char* where) {
 void send_menu_init(HWND window, UINT message, WPARAM wparam, LPARAM lparam, const char* name) {
     DWORD_PTR ignored = 0;
     if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored))
-        throw AutomationError(
-            last_call_failure("is_menu_item_checked", std::string("SendMessageTimeoutW(") + name + ")"));
+        throw AutomationError(last_call_failure("EditorAutomation::is_menu_item_checked",
+                                                std::string("SendMessageTimeoutW(") + name + ")"));
 }
 
 std::string describe(const MenuStep& step) {
@@ -89,7 +89,9 @@ std::string describe(const MenuStep& step) {
 // The position of the item that `step` names in `menu`, or -1.
 int resolve_step(HMENU menu, const MenuStep& step) {
     const int count = GetMenuItemCount(menu);
-    if (count < 0) throw AutomationError(last_call_failure("is_menu_item_checked", "GetMenuItemCount"));
+    if (count < 0)
+        throw AutomationError(
+            last_call_failure("EditorAutomation::is_menu_item_checked", "GetMenuItemCount"));
     if (step.by == MenuStep::By::position)
         return step.value < static_cast<std::uint32_t>(count) ? static_cast<int>(step.value) : -1;
     for (int position = 0; position < count; ++position) {
@@ -137,14 +139,14 @@ bool shows(HWND control, POINT point) {
 // Presses and releases the primary button at `point` (screen coordinates).
 void click_at(POINT point) {
     if (!SetCursorPos(point.x, point.y))
-        throw AutomationError(last_call_failure("click_control", "SetCursorPos"));
+        throw AutomationError(last_call_failure("EditorAutomation::click_control", "SetCursorPos"));
     const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;  // the primary button is the right one
     INPUT inputs[2]{};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
     inputs[1].mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
     if (SendInput(2, inputs, sizeof(INPUT)) != 2)
-        throw AutomationError(last_call_failure("click_control", "SendInput"));
+        throw AutomationError(last_call_failure("EditorAutomation::click_control", "SendInput"));
 }
 
 bool focused(HWND window) {
@@ -154,7 +156,7 @@ bool focused(HWND window) {
 // The mandatory integrity level (a SECURITY_MANDATORY_*_RID) of a process; nullopt when this
 // process may not read its token.
 std::optional<std::uint32_t> process_integrity(HANDLE process, const std::string& whose) {
-    const std::string where = "integrity_levels (" + whose + ")";
+    const std::string where = "EditorAutomation::integrity_levels (" + whose + ")";
     HANDLE token = nullptr;
     if (!OpenProcessToken(process, TOKEN_QUERY, &token)) {
         if (GetLastError() == ERROR_ACCESS_DENIED) return std::nullopt;
@@ -183,35 +185,39 @@ WindowHandle Win32EditorAutomation::attach(const std::string& title, const std::
     TopLevelSearch search{widen(title), widen(window_class), {}};
     SetLastError(0);
     if (!EnumWindows(collect_top_level, reinterpret_cast<LPARAM>(&search)) && GetLastError() != 0)
-        throw AutomationError(last_call_failure("attach", "EnumWindows"));
-    const std::string wanted = "window \"" + title + "\" of class \"" + window_class + "\"";
-    if (search.found.empty()) throw ElementNotFound("attach: no " + wanted);
+        throw AutomationError(last_call_failure("EditorAutomation::attach", "EnumWindows"));
+    const std::string wanted = "top-level window titled \"" + title + "\" of class \"" + window_class + "\"";
+    if (search.found.empty()) throw ElementNotFound("EditorAutomation::attach: no " + wanted);
     if (search.found.size() > 1)
-        throw ElementAmbiguous("attach: " + std::to_string(search.found.size()) + " windows match the " +
-                               wanted);
+        throw ElementAmbiguous("EditorAutomation::attach: " + std::to_string(search.found.size()) +
+                               " windows match the " + wanted);
     return to_handle(search.found.front());
 }
 
 bool Win32EditorAutomation::is_menu_item_checked(WindowHandle window, const std::string& menu_path) {
     const std::vector<MenuStep> steps = parse_menu_path(menu_path);
-    HWND hwnd = existing_window(window, "is_menu_item_checked");
+    HWND hwnd = existing_window(window, "EditorAutomation::is_menu_item_checked");
     HMENU menu = GetMenu(hwnd);
-    if (!menu) throw ElementNotFound("is_menu_item_checked: window " + hex(window.id) + " has no menu bar");
+    if (!menu)
+        throw ElementNotFound("EditorAutomation::is_menu_item_checked: window " + hex(window.id) +
+                              " has no menu bar");
     send_menu_init(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0, "WM_INITMENU");
 
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string so_far = "step " + describe(steps[i]) + " of \"" + menu_path + "\"";
         const int position = resolve_step(menu, steps[i]);
-        if (position < 0) throw ElementNotFound("is_menu_item_checked: no menu item for " + so_far);
+        if (position < 0)
+            throw ElementNotFound("EditorAutomation::is_menu_item_checked: no menu item for " + so_far);
         if (i + 1 == steps.size()) {
             const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
             if (state == static_cast<UINT>(-1))
-                throw ElementNotFound(
-                    last_call_failure("is_menu_item_checked", "GetMenuState for " + so_far));
+                throw ElementNotFound(last_call_failure("EditorAutomation::is_menu_item_checked",
+                                                        "GetMenuState for " + so_far));
             return (state & MF_CHECKED) != 0;
         }
         HMENU submenu = GetSubMenu(menu, position);
-        if (!submenu) throw ElementNotFound("is_menu_item_checked: " + so_far + " opens no submenu");
+        if (!submenu)
+            throw ElementNotFound("EditorAutomation::is_menu_item_checked: " + so_far + " opens no submenu");
         send_menu_init(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
                        MAKELPARAM(static_cast<WORD>(position), FALSE), "WM_INITMENUPOPUP");
         menu = submenu;
@@ -220,18 +226,18 @@ bool Win32EditorAutomation::is_menu_item_checked(WindowHandle window, const std:
 }
 
 void Win32EditorAutomation::click_control(WindowHandle window, const std::string& control) {
-    HWND hwnd = existing_window(window, "click_control");
+    HWND hwnd = existing_window(window, "EditorAutomation::click_control");
     ChildSearch search;
     EnumChildWindows(hwnd, collect_child, reinterpret_cast<LPARAM>(&search));
     const auto index = find_control(search.children, control);
     if (!index)
-        throw ElementNotFound("click_control: window " + hex(window.id) + " has no control \"" + control +
-                              "\"");
+        throw ElementNotFound("EditorAutomation::click_control: window " + hex(window.id) +
+                              " has no control \"" + control + "\"");
     HWND child = search.handles[*index];
 
     RECT area{};
     if (!GetWindowRect(child, &area))
-        throw AutomationError(last_call_failure("click_control", "GetWindowRect"));
+        throw AutomationError(last_call_failure("EditorAutomation::click_control", "GetWindowRect"));
     const POINT centre{area.left + (area.right - area.left) / 2, area.top + (area.bottom - area.top) / 2};
 
     // A click on a covered control would land in whatever covers it.
@@ -239,14 +245,15 @@ void Win32EditorAutomation::click_control(WindowHandle window, const std::string
     if (!shows(child, centre)) set_focus(window);
     while (!shows(child, centre)) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw AutomationError("click_control: control \"" + control + "\" is covered by another window");
+            throw AutomationError("EditorAutomation::click_control: control \"" + control +
+                                  "\" is covered by another window");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     click_at(centre);
 }
 
 void Win32EditorAutomation::set_focus(WindowHandle window) {
-    HWND hwnd = existing_window(window, "set_focus");
+    HWND hwnd = existing_window(window, "EditorAutomation::set_focus");
     if (focused(hwnd)) {
         focus_given_ = window.id;
         return;
@@ -280,16 +287,17 @@ bool Win32EditorAutomation::has_focus(WindowHandle window) {
 }
 
 IntegrityLevels Win32EditorAutomation::integrity_levels(WindowHandle window) {
-    HWND hwnd = existing_window(window, "integrity_levels");
+    HWND hwnd = existing_window(window, "EditorAutomation::integrity_levels");
     DWORD editor_pid = 0;
     if (!GetWindowThreadProcessId(hwnd, &editor_pid) || editor_pid == 0)
-        throw AutomationError(last_call_failure("integrity_levels", "GetWindowThreadProcessId"));
+        throw AutomationError(
+            last_call_failure("EditorAutomation::integrity_levels", "GetWindowThreadProcessId"));
 
     IntegrityLevels levels;
     const auto own = process_integrity(GetCurrentProcess(), "own process");
     if (!own)
-        throw AutomationError(
-            call_failure("integrity_levels", "OpenProcessToken (own process)", ERROR_ACCESS_DENIED));
+        throw AutomationError(call_failure("EditorAutomation::integrity_levels",
+                                           "OpenProcessToken (own process)", ERROR_ACCESS_DENIED));
     levels.own = *own;
 
     // A process of the same user whose token this one may not read runs elevated: count it as
@@ -298,8 +306,8 @@ IntegrityLevels Win32EditorAutomation::integrity_levels(WindowHandle window) {
     HANDLE editor = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, editor_pid);
     if (!editor) {
         if (GetLastError() != ERROR_ACCESS_DENIED)
-            throw AutomationError(
-                last_call_failure("integrity_levels", "OpenProcess(" + std::to_string(editor_pid) + ")"));
+            throw AutomationError(last_call_failure("EditorAutomation::integrity_levels",
+                                                    "OpenProcess(" + std::to_string(editor_pid) + ")"));
         levels.editor = above;
         return levels;
     }

@@ -4,8 +4,9 @@
 #include <future>
 #include <stdexcept>
 
+#include "desktop/editor_automation.h"
+#include "key_listener.h"
 #include "last_error.h"
-#include "win32_backends.h"
 
 namespace desktop::win32 {
 namespace {
@@ -42,7 +43,7 @@ void Win32KeyListener::start(std::function<void(PressedKey)> on_press) {
         PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the message queue
         HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, GetModuleHandleW(nullptr), 0);
         if (!hook) {
-            started.set_exception(std::make_exception_ptr(std::runtime_error(
+            started.set_exception(std::make_exception_ptr(AutomationError(
                 last_call_failure("KeyListener::start", "SetWindowsHookExW(WH_KEYBOARD_LL)"))));
             return;
         }

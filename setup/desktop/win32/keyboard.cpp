@@ -1,11 +1,11 @@
 // Synthesised keystrokes with SendInput.
 #include <windows.h>
 
-#include <stdexcept>
 #include <vector>
 
+#include "desktop/editor_automation.h"
+#include "keyboard.h"
 #include "last_error.h"
-#include "win32_backends.h"
 
 namespace desktop::win32 {
 
@@ -34,7 +34,8 @@ std::uint16_t virtual_key(Key key) {
         case Key::alt:
             return VK_MENU;
         default:
-            throw std::invalid_argument("virtual_key: no virtual-key code for " + key_name(key));
+            throw AutomationError("Keyboard::send_events: virtual_key failed: no virtual-key code for " +
+                                  key_name(key));
     }
 }
 
@@ -52,7 +53,7 @@ void Win32Keyboard::send_events(const std::vector<KeyEvent>& events) {
     }
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size())
-        throw std::runtime_error(last_call_failure(
+        throw AutomationError(last_call_failure(
             "Keyboard::send_events",
             "SendInput (" + std::to_string(sent) + " of " + std::to_string(inputs.size()) + " events)"));
 }

@@ -6,8 +6,8 @@
 
 #include "desktop/editor_automation.h"
 #include "last_error.h"
+#include "progress_window.h"
 #include "wide_text.h"
-#include "win32_backends.h"
 
 namespace desktop::win32 {
 namespace {

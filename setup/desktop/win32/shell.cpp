@@ -4,11 +4,10 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <stdexcept>
-
+#include "desktop/editor_automation.h"
 #include "last_error.h"
+#include "shell.h"
 #include "text/utf8_path.h"
-#include "win32_backends.h"
 
 namespace desktop::win32 {
 
@@ -21,7 +20,7 @@ void Win32Shell::open(const std::filesystem::path& file) {
     if (SUCCEEDED(com)) CoUninitialize();
     // Results up to 32 are error codes, most of them the Win32 error of the same number.
     if (result <= 32)
-        throw std::runtime_error(call_failure(
+        throw AutomationError(call_failure(
             "Shell::open", "ShellExecuteW(\"open\", \"" + text::path_utf8(file) + "\")",
             result == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : static_cast<std::uint32_t>(result)));
 }

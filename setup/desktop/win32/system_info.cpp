@@ -3,8 +3,8 @@
 
 #include <shlobj.h>
 
+#include "system_info.h"
 #include "wide_text.h"
-#include "win32_backends.h"
 
 namespace desktop::win32 {
 

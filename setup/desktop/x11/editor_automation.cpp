@@ -1,3 +1,4 @@
+// The editor's windows, menus and controls on X11, as window_convention.h describes them.
 #include "editor_automation.h"
 
 #include <X11/Xatom.h>
@@ -14,6 +15,7 @@
 
 #include "desktop/control_names.h"
 #include "menu_bar.h"
+#include "window_convention.h"
 
 namespace desktop::x11 {
 namespace {
@@ -103,7 +105,7 @@ void activate(const Connection& connection, Window window, const char* who) {
 // The _NET_WM_PID of `window` or of its nearest ancestor that has one.
 std::optional<unsigned long> owner_pid(const Connection& connection, Window window) {
     Display* display = connection.get();
-    const Atom pid = connection.atom("_NET_WM_PID");
+    const Atom pid = connection.atom(owner_pid_property);
     for (int depth = 0; window != None && window != connection.root() && depth < 64; ++depth) {
         Atom type = None;
         int format = 0;
@@ -193,7 +195,7 @@ bool X11EditorAutomation::is_menu_item_checked(WindowHandle window, const std::s
     std::optional<std::string> text;
     {
         ErrorTrap trap(display);
-        text = read_text_property(display, target, x.atom("_ZV_MENUBAR"));
+        text = read_text_property(display, target, x.atom(menu_bar_property));
         if (auto error = trap.take()) fail(display, who, "XGetWindowProperty(_ZV_MENUBAR)", *error);
     }
     if (!text)

@@ -1,3 +1,4 @@
+// The global key listener: XInput2 raw key presses read on a thread of its own.
 #include "key_listener.h"
 
 #include <X11/XKBlib.h>
@@ -10,7 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <system_error>
+
+#include "desktop/editor_automation.h"
 
 namespace desktop::x11 {
 
@@ -26,12 +28,12 @@ void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
     Display* display = connection->get();
     int event = 0, error = 0;
     if (!XQueryExtension(display, "XInputExtension", &xi_opcode_, &event, &error))
-        throw std::runtime_error(std::string(who) + ": XQueryExtension: the X server has no XInputExtension");
+        throw AutomationError(std::string(who) +
+                              ": XQueryExtension failed: the X server has no XInputExtension");
     int major = 2, minor = 2;
     if (XIQueryVersion(display, &major, &minor) != Success)
-        throw std::runtime_error(std::string(who) + ": XIQueryVersion: the X server offers XInput " +
-                                 std::to_string(major) + "." + std::to_string(minor) +
-                                 ", raw events need 2.2");
+        throw AutomationError(std::string(who) + ": XIQueryVersion failed: the X server offers XInput " +
+                              std::to_string(major) + "." + std::to_string(minor) + ", raw events need 2.2");
 
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
@@ -40,12 +42,12 @@ void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
         ErrorTrap trap(display);
         XISelectEvents(display, connection->root(), &mask, 1);
         if (auto failed = trap.take())
-            throw std::runtime_error(failure(display, who, "XISelectEvents", *failed));
+            throw AutomationError(failure(display, who, "XISelectEvents", *failed));
     }
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), std::string(who) + ": pipe2");
+        throw AutomationError(std::string(who) + ": pipe2 failed: " + std::strerror(errno));
     wake_read_ = fds[0];
     wake_write_ = fds[1];
     connection_ = std::move(connection);

@@ -1,3 +1,4 @@
+// Synthesised keystrokes with XTest.
 #include "keyboard.h"
 
 #include <X11/extensions/XTest.h>
@@ -41,7 +42,7 @@ void X11Keyboard::send_events(const std::vector<KeyEvent>& events) {
         if (!XTestQueryExtension(connection_->get(), &event_base, &error_base, &major, &minor)) {
             connection_.reset();
             throw AutomationError(std::string(who) +
-                                  ": XTestQueryExtension: the X server has no XTEST extension");
+                                  ": XTestQueryExtension failed: the X server has no XTEST extension");
         }
     }
     Display* display = connection_->get();
@@ -53,7 +54,8 @@ void X11Keyboard::send_events(const std::vector<KeyEvent>& events) {
         KeySym sym = keysym_of(event.key);
         KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
         if (code == 0)
-            throw AutomationError(std::string(who) + ": XKeysymToKeycode: no key on this keyboard produces " +
+            throw AutomationError(std::string(who) +
+                                  ": XKeysymToKeycode failed: no key on this keyboard produces " +
                                   (sym == NoSymbol ? key_name(event.key) : XKeysymToString(sym)));
         codes.push_back(code);
     }

@@ -1,3 +1,4 @@
+// Reading and writing the _ZV_MENUBAR text, and finding an item in it by menu path.
 #include "menu_bar.h"
 
 #include <charconv>
@@ -97,8 +98,7 @@ const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vect
         item = nullptr;
         std::string name = (step.by == MenuStep::By::position ? "#" : "$") + std::to_string(step.value);
         if (step.by == MenuStep::By::position) {
-            if (step.value < level->size())
-                item = &(*level)[static_cast<std::size_t>(step.value)];
+            if (step.value < level->size()) item = &(*level)[static_cast<std::size_t>(step.value)];
         } else {
             for (const MenuItem& candidate : *level)
                 if (candidate.id == step.value) {

@@ -1,5 +1,5 @@
 #pragma once
-// The menu bar text of the X11 convention (see editor_automation.h) and the lookup of an item by
+// The menu bar text of the X11 convention (see window_convention.h) and the lookup of an item by
 // a menu path (desktop/menu_path.h); free of Xlib so that it is tested on its own.
 #include <optional>
 #include <string>

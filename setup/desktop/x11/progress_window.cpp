@@ -1,3 +1,4 @@
+// The progress window: an Xlib window drawn with Xft that never takes the focus.
 #include "progress_window.h"
 
 #include <X11/Xatom.h>

@@ -1,12 +1,15 @@
+// Opening a file with xdg-open, without a shell in between.
 #include "shell.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
-#include <system_error>
 #include <thread>
 
+#include "desktop/editor_automation.h"
 #include "text/utf8_path.h"
 
 extern char** environ;
@@ -17,17 +20,20 @@ void XdgShell::open(const std::filesystem::path& file) {
     std::error_code error;
     // An absolute path never starts with "-", so xdg-open cannot take it for an option.
     std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    if (error) throw std::system_error(error, "Shell::open: " + text::path_utf8(file));
+    if (error)
+        throw AutomationError("Shell::open: absolute(\"" + text::path_utf8(file) +
+                              "\") failed: " + error.message());
     if (!std::filesystem::exists(absolute, error))
-        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-                                "Shell::open: " + text::path_utf8(absolute));
+        throw AutomationError("Shell::open: opening \"" + text::path_utf8(absolute) +
+                              "\" failed: " + (error ? error.message() : "no such file"));
     std::string program = "xdg-open";
     std::string argument = absolute.string();
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
     int failed = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
     if (failed != 0)
-        throw std::system_error(failed, std::generic_category(), "Shell::open: posix_spawnp(xdg-open)");
+        throw AutomationError("Shell::open: posix_spawnp(xdg-open) failed: " +
+                              std::string(std::strerror(failed)));
     // Reap the child whenever it ends, without making the caller wait for the application.
     std::thread([child] {
         int status = 0;

@@ -1,3 +1,4 @@
+// The user's locale, documents folder and root flag, read from the environment.
 #include "system_info.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Text files as Linux programs expect them: UTF-8 and LF.
 #include "desktop/text_file.h"
 
 #include <cerrno>

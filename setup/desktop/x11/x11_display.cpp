@@ -1,3 +1,4 @@
+// The display connection, the X error trap and the property readers every X11 backend shares.
 #include "x11_display.h"
 
 #include <X11/Xatom.h>

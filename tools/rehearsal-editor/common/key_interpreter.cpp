@@ -1,3 +1,4 @@
+// The rehearsal editor's key interpreter: the timecode entry and the camera switches.
 #include "key_interpreter.h"
 
 #include <algorithm>

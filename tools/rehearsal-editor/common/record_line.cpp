@@ -1,3 +1,4 @@
+// The record's lines, and the key names both editors write into them.
 #include "record_line.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The Win32 editor's record file, written through on every line.
 #include "record_file.h"
 
 #include <chrono>

@@ -1,15 +1,20 @@
+// The Win32 rehearsal editor's window: its menu, controls and keys, and the record it writes.
 #include "rehearsal_window.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "desktop/win32/wide_text.h"
 #include "key_interpreter.h"
 #include "record_file.h"
 #include "record_line.h"
 
 namespace rehearsal {
 namespace {
+
+using desktop::win32::narrow;
+using desktop::win32::widen;
 
 constexpr UINT kModeCommand = 55302;
 constexpr UINT kExitCommand = 100;
@@ -31,24 +36,6 @@ struct Editor {
 thread_local Editor* current = nullptr;
 Editor& editor() {
     return *current;
-}
-
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
 }
 
 void show_status() {

@@ -1,3 +1,4 @@
+// The X11 editor's record file, flushed on every line.
 #include "record_file.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The rehearsal editor: a stand-in for EDIUS on an X11 desktop. It carries the editor's title and
 // class, publishes its menu bar and controls by the X11 convention (setup/desktop/x11/
-// editor_automation.h), records every key event and click it receives and every time its window
+// window_convention.h), records every key event and click it receives and every time its window
 // gains or loses the keyboard focus (record_line.h), and draws
 // the cuts it has been keyed on a timeline.
 //
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "desktop/x11/menu_bar.h"
+#include "desktop/x11/window_convention.h"
 #include "key_interpreter.h"
 #include "record_file.h"
 #include "record_line.h"
@@ -156,8 +157,8 @@ void Editor::create() {
     wm_hints.initial_state = NormalState;
     XSetWMHints(display_, top_, &wm_hints);
     long pid = static_cast<long>(getpid());
-    XChangeProperty(display_, top_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    XChangeProperty(display_, top_, XInternAtom(display_, desktop::x11::owner_pid_property, False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
     delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, top_, &delete_window_, 1);
 
@@ -172,7 +173,7 @@ void Editor::create() {
         {std::nullopt, false, "Help", {{57664, false, "About", {}}}},
     };
     std::string menu = desktop::x11::format_menu_bar(bar);
-    XChangeProperty(display_, top_, XInternAtom(display_, "_ZV_MENUBAR", False),
+    XChangeProperty(display_, top_, XInternAtom(display_, desktop::x11::menu_bar_property, False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(menu.data()), static_cast<int>(menu.size()));
 

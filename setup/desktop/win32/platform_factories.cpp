@@ -1,6 +1,11 @@
 // The Win32 backends behind desktop.h's factories.
 #include "desktop/desktop.h"
-#include "win32_backends.h"
+#include "editor_automation.h"
+#include "key_listener.h"
+#include "keyboard.h"
+#include "progress_window.h"
+#include "shell.h"
+#include "system_info.h"
 
 namespace desktop {
 
