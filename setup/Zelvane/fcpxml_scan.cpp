@@ -108,12 +108,15 @@ public:
             projects_.push_back(named(count, attributes));
         } else if (parent == Role::project && name == "sequence") {
             role = Role::sequence;
-            if (!facts.timeline) {
+            // A sequence inside the candidate's own (which no real file has) is not one of its own.
+            if (!facts.timeline && !candidate_) {
+                candidate_depth_ = open_.size();
                 candidate_.emplace();
                 candidate_->project_name = projects_.back();
                 candidate_->sequence = record(count, attributes);
             }
-        } else if (parent == Role::sequence && name == "spine" && candidate_) {
+        } else if (parent == Role::sequence && name == "spine" && candidate_ &&
+                   open_.size() == candidate_depth_ + 1) {
             role = Role::spine;
         } else if (name == "mc-clip") {
             ++facts.mc_clips;
@@ -153,6 +156,7 @@ public:
                 projects_.pop_back();
                 break;
             case Role::sequence:
+                if (open_.size() != candidate_depth_) break;
                 if (candidate_ && !candidate_->cuts.empty()) facts.timeline = std::move(candidate_);
                 candidate_.reset();
                 break;
@@ -230,6 +234,7 @@ private:
     std::vector<std::string> events_, projects_;
     std::string media_id_, media_name_;
     std::optional<TimelineFacts> candidate_;
+    std::size_t candidate_depth_ = 0;  ///< how many elements enclose the candidate's sequence
 };
 
 Scanner& scanner_of(void* user) {

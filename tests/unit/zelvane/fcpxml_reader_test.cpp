@@ -519,6 +519,22 @@ TEST(Scan, AMegabyteFormatNameIsScannedWithoutRecursion) {
               "'" + std::string(1'000'000, '7') + "p 25'");
 }
 
+TEST(Scan, ASequenceInsideTheTimelinesStorylineIsNotATimelineOfItsOwn) {
+    // A project with its own sequence inside a cut of the timeline, then one more cut of the
+    // timeline: the inner sequence neither replaces the timeline nor ends it.
+    const std::string inner = R"(<project name="Inner"><sequence format="r1"><spine>)" +
+                              cut(R"(ref="mc" offset="7s")", video_a) + "</spine></sequence></project>";
+    const std::string text =
+        document("<format id=\"r1\" name=\"FFVideoFormat1080p25\" frameDuration=\"100/2500s\"/>" + two_angles,
+                 cut(R"(ref="mc" offset="1s")", video_a + inner) + cut(R"(ref="mc" offset="2s")", video_a));
+    const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(text);
+    ASSERT_TRUE(facts.timeline.has_value());
+    EXPECT_EQ(facts.timeline->project_name, "P");
+    ASSERT_EQ(facts.timeline->cuts.size(), 2u);
+    EXPECT_EQ(facts.timeline->cuts[0].record.at("offset"), "1s");
+    EXPECT_EQ(facts.timeline->cuts[1].record.at("offset"), "2s");
+}
+
 // Hostile documents: nothing they name may be read.
 class HostileXml : public testing::Test {
 protected:
