@@ -9,7 +9,7 @@
 
 namespace rehearsal_tests {
 
-/// One key specification and the record lines it adds, without their time.
+/// One key spec and the record lines it adds, without their time.
 struct KeyStep {
     std::string spec;
     std::vector<std::string> lines;
