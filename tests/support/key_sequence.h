@@ -1,6 +1,6 @@
 #pragma once
 // The recorded key sequence that both rehearsal editors must record alike
-// (tests/fixtures/rehearsal/key_sequence.txt): key specifications with the record lines each adds.
+// (tests/fixtures/rehearsal/key_sequence.txt): key specs with the record lines each adds.
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
