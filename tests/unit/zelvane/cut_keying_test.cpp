@@ -99,6 +99,15 @@ protected:
         shogun.canopusedius = fake.editor.window;
     }
 
+    // Gives a transfer with seams of its own the fixture's cuts and editor window.
+    void take_cuts(EDIUS_SHOGUN& transfer) const {
+        transfer.num = shogun.num;
+        transfer.den = shogun.den;
+        transfer.mc_angle_dict = shogun.mc_angle_dict;
+        transfer.mc_clip_list = shogun.mc_clip_list;
+        transfer.canopusedius = shogun.canopusedius;
+    }
+
     // The exit status the stage ended with, when it ended by a QuietStop.
     std::optional<int> status;
 
@@ -328,11 +337,7 @@ TEST_F(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
     desktop::Desktop seams = fake.view();
     EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, seams.pause, seams.listener,
                            seams.shell, seams.system, seams.clock, broken}};
-    transfer.num = shogun.num;
-    transfer.den = shogun.den;
-    transfer.mc_angle_dict = shogun.mc_angle_dict;
-    transfer.mc_clip_list = shogun.mc_clip_list;
-    transfer.canopusedius = shogun.canopusedius;
+    take_cuts(transfer);
     testing::internal::CaptureStdout();
     transfer.EDIUS_send_tc_list();
     const std::string console = testing::internal::GetCapturedStdout();
@@ -366,11 +371,7 @@ TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
     desktop::Desktop seams = fake.view();
     EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, pause, seams.listener, seams.shell,
                            seams.system, seams.clock, seams.progress}};
-    transfer.num = shogun.num;
-    transfer.den = shogun.den;
-    transfer.mc_angle_dict = shogun.mc_angle_dict;
-    transfer.mc_clip_list = shogun.mc_clip_list;
-    transfer.canopusedius = shogun.canopusedius;
+    take_cuts(transfer);
     testing::internal::CaptureStdout();
     transfer.EDIUS_send_tc_list();
     testing::internal::GetCapturedStdout();
