@@ -10,7 +10,8 @@ operation in a process of its own):
                other waits, and two starts over an old version stamp
 
 After each run every file must be the old or the new version of itself: nothing lost, nothing
-cut, no backup gone. Each check prints its figures on a last line starting with "figures:" and
+cut, no backup gone. Each rewrite is also judged with its backup as one: wherever the file no
+longer holds its old content (replaced, or deleted), its backup must hold it. Each check prints its figures on a last line starting with "figures:" and
 exits 1 when a file was lost or damaged. full-disk and read-only need to mount a tmpfs (root);
 where that is refused they run the filesystem seam's fault tests of zv_unit_translator instead
 and say so.
@@ -60,23 +61,29 @@ def variant(**changes):
     return files
 
 
-# (label, child kind, catalogue before)
+# The backups the child's clock (1700000000 s) gives: the next free second after the earlier one.
+DE_BACKUP = "backups/de_old_1700000002.xml"
+
+# (label, child kind, catalogue before, the files it rewrites: (file, the backup of its old content
+# or None where it keeps none))
 REWRITES = [
-    ("settext", "settext", usual()),
-    ("deltext", "deltext", usual()),
-    ("setmeta", "setmeta", usual()),
-    ("delmeta", "delmeta", usual()),
-    ("cleanup", "cleanup", usual()),
-    ("dry cleanup", "dry-cleanup", usual()),
-    ("create_file", "create_file", usual()),
-    ("delete", "delete", usual()),
-    ("candidate", "candidate", usual()),
-    ("first candidate", "candidate", variant(candidates=None)),
+    ("settext", "settext", usual(), [("de.xml", DE_BACKUP)]),
+    ("deltext", "deltext", usual(), [("de.xml", DE_BACKUP)]),
+    ("setmeta", "setmeta", usual(), [("de.xml", DE_BACKUP)]),
+    ("delmeta", "delmeta", usual(), [("de.xml", DE_BACKUP)]),
+    ("cleanup", "cleanup", usual(), [("de.xml", DE_BACKUP)]),
+    ("dry cleanup", "dry-cleanup", usual(), [("de.xml", DE_BACKUP)]),
+    ("create_file", "create_file", usual(), [("de.xml", None)]),
+    ("delete", "delete", usual(), [("de.xml", "backups/de_deleted_1700000001.xml")]),
+    ("candidate", "candidate", usual(), [("candidates", None)]),
+    ("first candidate", "candidate", variant(candidates=None), [("candidates", None)]),
     ("candidate over a broken log", "candidate",
-     variant(candidates='<candidates><candidate value="a"><found>x:1</fo')),
-    ("del_candidate", "del_candidate", usual()),
-    ("missing locale", "missing-locale", usual()),
-    ("version stamp", "start", variant(default__xml=UNSTAMPED)),
+     variant(candidates='<candidates><candidate value="a"><found>x:1</fo'),
+     [("candidates", "backups/candidates_broken_1700000001.xml")]),
+    ("del_candidate", "del_candidate", usual(), [("candidates", None)]),
+    ("missing locale", "missing-locale", usual(), [("missing_locale", None)]),
+    ("version stamp", "start", variant(default__xml=UNSTAMPED),
+     [("default.xml", "backups/default_old_1700000001.xml")]),
 ]
 
 
@@ -112,8 +119,13 @@ def well_formed(content):
         return False
 
 
-def damage(before, after, now):
-    """What `now` lost against `before` and `after`: a list of texts, and the temporaries left."""
+def damage(before, after, now, rewrites):
+    """What `now` lost against `before` and `after`: a list of texts, and the temporaries left.
+
+    Each file alone must be its old or its new self. Each rewrite with a backup is judged as a
+    whole: once its file no longer holds the old content, the backup must (a new file without
+    its new backup, or a deleted file without one, has lost the old content). A backup that is
+    there while the file is still old is a second copy of the old content and loses nothing."""
     problems = []
     temporaries = [name for name in now if TEMPORARY.search(name)]
     old_contents = set(before.values())
@@ -125,7 +137,26 @@ def damage(before, after, now):
             problems.append(f"{name}: {state}")
         elif name in now and now[name] not in old_contents and not well_formed(now[name]):
             problems.append(f"{name}: not well-formed")
+    for target, backup in rewrites:
+        if backup is None or now.get(target) == before.get(target):
+            continue
+        if now.get(backup) != before.get(target):
+            state = "new" if target in now else "gone"
+            problems.append(f"{target} is {state} but {backup} does not hold its old content")
     return problems, temporaries
+
+
+def check_rewrites(label, before, after, rewrites):
+    """The table's rewrites against an undisturbed run, so that a wrong row cannot pass unjudged."""
+    for target, backup in rewrites:
+        if after.get(target) == before.get(target):
+            raise SystemExit(f"{label}: {target} is not rewritten even undisturbed")
+        if backup is not None and after.get(backup) != before.get(target):
+            raise SystemExit(f"{label}: {backup} does not hold the old {target} even undisturbed")
+    changed = {name for name in set(before) | set(after) if before.get(name) != after.get(name)}
+    named = {name for rewrite in rewrites for name in rewrite if name is not None}
+    if changed - named:
+        raise SystemExit(f"{label}: changes {sorted(changed - named)}, which the table does not name")
 
 
 def run_child(child, folder, kind, *extra, timeout=60):
@@ -133,14 +164,16 @@ def run_child(child, folder, kind, *extra, timeout=60):
                           text=True, timeout=timeout)
 
 
-def reference(child, files, kind, scratch):
+def reference(child, label, kind, files, rewrites, scratch):
     folder = tempfile.mkdtemp(dir=scratch)
     lay_out(folder, files)
+    before = snapshot(folder)
     result = run_child(child, folder, kind)
     if result.returncode != 0:
         raise SystemExit(f"{kind} fails even undisturbed: {result.stdout}")
     after = snapshot(folder)
     shutil.rmtree(folder)
+    check_rewrites(label, before, after, rewrites)
     return after
 
 
@@ -178,8 +211,8 @@ def check_kill(args):
     scratch = tempfile.mkdtemp(prefix="zv_faults_")
     tried = lost = temporaries = not_killed = stale = 0
     try:
-        for label, kind, files in REWRITES:
-            after = reference(args.child, files, kind, scratch)
+        for label, kind, files, rewrites in REWRITES:
+            after = reference(args.child, label, kind, files, rewrites, scratch)
             steps = traced_steps(args.child, files, kind, scratch)
             kind_lost = 0
             for call, number in steps:
@@ -194,7 +227,7 @@ def check_kill(args):
                 if "ok" in result.stdout.split() or result.returncode == 0:
                     not_killed += 1
                     print(f"{label}: not killed at {call} #{number}")
-                problems, left = damage(before, after, snapshot(folder))
+                problems, left = damage(before, after, snapshot(folder), rewrites)
                 temporaries += len(left)
                 for problem in problems:
                     print(f"{label}: killed at {call} #{number}: {problem}")
@@ -268,8 +301,8 @@ def check_full_disk(args):
     scratch = tempfile.mkdtemp(prefix="zv_faults_")
     tried = succeeded = refused = lost = 0
     try:
-        for label, kind, files in REWRITES:
-            after = reference(args.child, files, kind, scratch)
+        for label, kind, files, rewrites in REWRITES:
+            after = reference(args.child, label, kind, files, rewrites, scratch)
             for free_pages in (0, 1, 2, 4):
                 disk = Tmpfs("256k")
                 try:
@@ -282,7 +315,7 @@ def check_full_disk(args):
                 finally:
                     disk.close()
                 tried += 1
-                problems, left = damage(before, after, now)
+                problems, left = damage(before, after, now, rewrites)
                 problems += [f"temporary left behind: {name}" for name in left]
                 if result.returncode == 0:
                     succeeded += 1
@@ -314,10 +347,10 @@ def check_read_only(args):
         lay_out(folder, variant(default__xml=UNSTAMPED))
         disk.remount_read_only()
         before = snapshot(folder)
-        for label, kind, _ in REWRITES + [("lookup", "lookup", None)]:
+        for label, kind, _, _ in REWRITES + [("lookup", "lookup", None, None)]:
             result = run_child(args.child, folder, kind)
             tried += 1
-            problems, _ = damage(before, before, snapshot(folder))
+            problems, _ = damage(before, before, snapshot(folder), [])
             if kind in ("start", "lookup"):
                 # Starting and looking up work; the stamp that cannot be written is logged.
                 if result.returncode != 0 or (kind == "lookup" and "Willkommen" not in result.stdout):
@@ -383,7 +416,7 @@ def check_two_process(args):
         # A holder that dies (killed, here) gives the lock back.
         holder.kill()
         holder.communicate(timeout=30)
-        problems, _ = damage(before, before, snapshot(folder))
+        problems, _ = damage(before, before, snapshot(folder), [])
         if result.returncode != 3 or "another program is writing the catalogue" not in result.stdout:
             problems.append(f"the second writer did not fail clearly: {result.stdout.strip()}")
         if waited < 0.3:

@@ -173,11 +173,19 @@ namespace {
 using translator::CleanupReport;
 using translator::LockError;
 
+// A file that a rewrite replaces or deletes, and the backup that keeps its old content (empty
+// where the rewrite keeps none).
+struct Rewritten {
+    std::string file;
+    std::string backup;
+};
+
 // One kind of rewrite, run on a catalogue laid out by `lay_out`.
 struct RewriteKind {
     const char* name;
     std::function<void(FaultyFilesystem&)> lay_out;
     std::function<void(Translator&)> act;
+    std::vector<Rewritten> rewrites;
     bool at_construction = false;  ///< the rewrite is construction's own, which logs its failures
 };
 
@@ -198,21 +206,32 @@ void usual_catalogue(FaultyFilesystem& fs) {
     put(fs, "backups/de_old_1700000001.xml", "someone else's");
 }
 
+// The next free backup second after "someone else's".
+const Rewritten kLanguage{"de.xml", "backups/de_old_1700000002.xml"};
+
 const RewriteKind kRewriteKinds[] = {
-    {"settext", usual_catalogue, [](Translator& t) { t.settext("Error", "Fehler"); }},
-    {"deltext", usual_catalogue, [](Translator& t) { t.deltext("Welcome"); }},
-    {"setmeta", usual_catalogue, [](Translator& t) { t.setmeta("note", "neu"); }},
-    {"delmeta", usual_catalogue, [](Translator& t) { t.delmeta("name"); }},
-    {"cleanup", usual_catalogue, [](Translator& t) { t.cleanup(false); }},
-    {"dry cleanup", usual_catalogue, [](Translator& t) { t.cleanup(true); }},
-    {"create_file", usual_catalogue, [](Translator& t) { t.create_file("Deutsch", "de"); }},
-    {"delete", usual_catalogue, [](Translator& t) { t.delete_locale("de"); }},
-    {"candidate", usual_catalogue,
+    {"settext", usual_catalogue, [](Translator& t) { t.settext("Error", "Fehler"); }, {kLanguage}},
+    {"deltext", usual_catalogue, [](Translator& t) { t.deltext("Welcome"); }, {kLanguage}},
+    {"setmeta", usual_catalogue, [](Translator& t) { t.setmeta("note", "neu"); }, {kLanguage}},
+    {"delmeta", usual_catalogue, [](Translator& t) { t.delmeta("name"); }, {kLanguage}},
+    {"cleanup", usual_catalogue, [](Translator& t) { t.cleanup(false); }, {kLanguage}},
+    {"dry cleanup", usual_catalogue, [](Translator& t) { t.cleanup(true); }, {kLanguage}},
+    {"create_file", usual_catalogue, [](Translator& t) { t.create_file("Deutsch", "de"); }, {{"de.xml", ""}}},
+    {"delete",
+     usual_catalogue,
+     [](Translator& t) { t.delete_locale("de"); },
+     {{"de.xml", "backups/de_deleted_1700000001.xml"}}},
+    {"candidate",
+     usual_catalogue,
      [](Translator& t) {
          t.add_candidate("New", {"b.cpp", 2});
-     }},
-    {"del_candidate", usual_catalogue, [](Translator& t) { t.del_candidate("Old"); }},
-    {"missing locale", usual_catalogue, [](Translator& t) { t.add_missing_locale("pt"); }},
+     },
+     {{"candidates", ""}}},
+    {"del_candidate", usual_catalogue, [](Translator& t) { t.del_candidate("Old"); }, {{"candidates", ""}}},
+    {"missing locale",
+     usual_catalogue,
+     [](Translator& t) { t.add_missing_locale("pt"); },
+     {{"missing_locale", ""}}},
     {"first candidate",
      [](FaultyFilesystem& fs) {
          usual_catalogue(fs);
@@ -220,13 +239,25 @@ const RewriteKind kRewriteKinds[] = {
      },
      [](Translator& t) {
          t.add_candidate("New", {"b.cpp", 2});
-     }},
+     },
+     {{"candidates", ""}}},
+    {"candidate over a broken log",
+     [](FaultyFilesystem& fs) {
+         usual_catalogue(fs);
+         put(fs, "candidates", "<candidates><candidate value=\"a\"><found>x:1</fo");
+     },
+     [](Translator& t) {
+         t.add_candidate("New", {"b.cpp", 2});
+     },
+     {{"candidates", "backups/candidates_broken_1700000001.xml"}}},
     {"version stamp",
      [](FaultyFilesystem& fs) {
          usual_catalogue(fs);
          put(fs, "default.xml", default_file({{"Welcome", "Welcome"}}, false));
      },
-     [](Translator&) {}, true},
+     [](Translator&) {},
+     {{"default.xml", "backups/default_old_1700000001.xml"}},
+     true},
 };
 
 using Files = std::map<std::string, std::string>;
@@ -251,7 +282,12 @@ Files run_kind(const RewriteKind& kind, std::size_t fail_at, std::size_t* steps,
     return fs->files();
 }
 
-TEST(FaultInjection, EveryFailedStepLeavesEachFileOldOrNewAndNoTemporary) {
+std::optional<std::string> version_of(const Files& files, const std::string& name) {
+    auto found = files.find(name);
+    return found == files.end() ? std::optional<std::string>() : found->second;
+}
+
+TEST(FaultInjection, EveryFailedStepLeavesEachRewriteWhollyOldOrNewAndNoTemporary) {
     for (const RewriteKind& kind : kRewriteKinds) {
         SCOPED_TRACE(kind.name);
         std::size_t total = 0;
@@ -263,21 +299,44 @@ TEST(FaultInjection, EveryFailedStepLeavesEachFileOldOrNewAndNoTemporary) {
         ASSERT_FALSE(threw);
         ASSERT_GT(total, 0u);
         ASSERT_NE(before, after);
+        // The table against the run without a fault: every changed file is named, with its backup.
+        std::set<std::string> named;
+        for (const Rewritten& rewrite : kind.rewrites) {
+            named.insert(rewrite.file);
+            EXPECT_NE(version_of(after, rewrite.file), version_of(before, rewrite.file)) << rewrite.file;
+            if (rewrite.backup.empty()) continue;
+            named.insert(rewrite.backup);
+            EXPECT_EQ(version_of(after, rewrite.backup), version_of(before, rewrite.file)) << rewrite.backup;
+        }
+        std::set<std::string> names;
+        for (const Files* files : {&before, &after})
+            for (const auto& [name, content] : *files) names.insert(name);
+        for (const std::string& name : names)
+            EXPECT_TRUE(version_of(before, name) == version_of(after, name) || named.count(name))
+                << name << " changes, but the table does not name it";
+
         for (std::size_t fail_at = 1; fail_at <= total; ++fail_at) {
             SCOPED_TRACE("failing step " + std::to_string(fail_at));
             std::size_t steps = 0;
             const Files now = run_kind(kind, fail_at, &steps, &threw);
             EXPECT_TRUE(threw || kind.at_construction) << "the failure reaches the caller";
-            std::set<std::string> names;
-            for (const Files* files : {&before, &after, &now})
-                for (const auto& [name, content] : *files) names.insert(name);
-            for (const std::string& name : names) {
-                auto version = [&](const Files& files) {
-                    auto found = files.find(name);
-                    return found == files.end() ? std::optional<std::string>() : found->second;
-                };
-                EXPECT_TRUE(version(now) == version(before) || version(now) == version(after))
-                    << name << " is neither the old nor the new one: " << version(now).value_or("(none)");
+            std::set<std::string> all = names;
+            for (const auto& [name, content] : now) all.insert(name);
+            for (const std::string& name : all)
+                EXPECT_TRUE(version_of(now, name) == version_of(before, name) ||
+                            version_of(now, name) == version_of(after, name))
+                    << name
+                    << " is neither the old nor the new one: " << version_of(now, name).value_or("(none)");
+            // Once a file no longer holds its old content, its backup must: a new file without its
+            // backup, or a deleted one without, has lost it. A backup beside the old file is a second
+            // copy of the old content.
+            for (const Rewritten& rewrite : kind.rewrites) {
+                if (rewrite.backup.empty() ||
+                    version_of(now, rewrite.file) == version_of(before, rewrite.file))
+                    continue;
+                EXPECT_EQ(version_of(now, rewrite.backup), version_of(before, rewrite.file))
+                    << rewrite.file << " is " << (now.count(rewrite.file) ? "new" : "gone") << " but "
+                    << rewrite.backup << " does not hold its old content";
             }
         }
     }
@@ -376,7 +435,8 @@ TEST_P(WriteLocking, TemporaryFilesLeftByAWriterThatDiedGoWithTheNextRewrite) {
     EXPECT_FALSE(catalogue.exists("de.tmp.4242"));
     EXPECT_FALSE(catalogue.exists("default.xml.tmp.17"));
     EXPECT_FALSE(catalogue.exists("backups/de_old_1700000000.xml.tmp.99"));
-    for (const char* kept : {"notes.tmp", "de.tmp.x1", ".tmp.5"}) EXPECT_EQ(catalogue.get(kept), "kept") << kept;
+    for (const char* kept : {"notes.tmp", "de.tmp.x1", ".tmp.5"})
+        EXPECT_EQ(catalogue.get(kept), "kept") << kept;
     EXPECT_EQ(t.gettext("Welcome"), "Hallo");
 }
 
