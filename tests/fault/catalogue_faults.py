@@ -5,7 +5,8 @@ operation in a process of its own):
   kill         SIGKILLs the child at every filesystem call of every kind of rewrite (strace's
                syscall injection), then checks every file
   full-disk    runs every kind of rewrite on a small tmpfs filled up to a few free pages
-  read-only    runs every operation on a catalogue on a tmpfs mounted read-only
+  read-only    runs every operation, each on the catalogue of its kind, on a tmpfs mounted
+               read-only
   two-process  two children editing one catalogue at once, one holding the lock while the
                other waits, and two starts over an old version stamp
 
@@ -341,13 +342,19 @@ def check_read_only(args):
     if disk.refused:
         disk.close()
         return seam_instead(args, disk.refused)
+    # Each operation on the catalogue its kind is run on in the other checks, each in a folder of
+    # its own; a lookup on an old stamp, which start-up cannot write.
+    operations = [(label, kind, files) for label, kind, files, _ in REWRITES]
+    operations.append(("lookup", "lookup", variant(default__xml=UNSTAMPED)))
     tried = lost = 0
     try:
-        folder = os.path.join(disk.path, "catalogue")
-        lay_out(folder, variant(default__xml=UNSTAMPED))
+        folders = []
+        for number, (_, _, files) in enumerate(operations):
+            folders.append(os.path.join(disk.path, f"catalogue{number}"))
+            lay_out(folders[-1], files)
         disk.remount_read_only()
-        before = snapshot(folder)
-        for label, kind, _, _ in REWRITES + [("lookup", "lookup", None, None)]:
+        for folder, (label, kind, _) in zip(folders, operations):
+            before = snapshot(folder)
             result = run_child(args.child, folder, kind)
             tried += 1
             problems, _ = damage(before, before, snapshot(folder), [])
