@@ -1,5 +1,5 @@
-// The Win32 file reader: CreateFileW does not wait on a pipe, and GetFileType tells a disk file
-// from a pipe or a device before anything is read.
+// The Win32 file reader: CreateFileW does not wait on a pipe, and GetFileType and the file's
+// attributes tell a disk file from a folder, a pipe or a device before anything is read.
 #include "desktop/input_file.h"
 
 #include <windows.h>
@@ -11,8 +11,12 @@ namespace desktop {
 
 InputFile::InputFile(const std::filesystem::path& file, std::uint64_t max_bytes)
     : handle_(0), max_bytes_(max_bytes), name_(text::path_utf8(file)) {
-    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Backup semantics let a folder be opened too, so that it is refused as not a regular file
+    // rather than as unreadable; this program never enables the backup privilege, so no access
+    // check is skipped.
+    HANDLE handle =
+        CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw InputFileError(InputFileError::Reason::cannot_open,
                              win32::last_call_failure("InputFile " + name_, "CreateFileW"));
