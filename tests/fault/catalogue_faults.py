@@ -434,8 +434,9 @@ def check_two_process(args):
             print(f"held lock: {problem}")
         lost += len(problems)
 
-        # Two starts over an old stamp: one stamps, the other finds it stamped.
-        starts = 20
+        # Two starts over an old stamp: one stamps, the other finds it stamped. Without the lock about
+        # one pair in ten lost default.xml; 200 pairs would show such a race about twenty times.
+        starts = 200
         for round_number in range(starts):
             folder = tempfile.mkdtemp(dir=scratch)
             lay_out(folder, variant(default__xml=UNSTAMPED))
