@@ -14,13 +14,20 @@ editor's key protocol for each cut.
     checker.py summary RECORD                    prints what the rehearsal editor received
     checker.py transfer --fixture DIR --record FILE --workdir DIR --mode single|dual
                         --status N --windows FILE [--escape]
+                        [--log-in workdir|documents|none --documents DIR] [--dialog FILE]
+    checker.py killed --record FILE --workdir DIR --status N --fixture DIR
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
     checker.py unusable --record FILE --workdir DIR --status N --windows FILE
     checker.py no-fcpxml --record FILE --workdir DIR --status N --windows FILE --expect-status N
 
-Both rehearsal editors write one record format. The scenarios that check a transfer log take
---crlf for the Windows program, which ends the log's lines with CR LF.
+Both rehearsal editors write one record format. The program's catalogue and console are in the
+working directory, or with --install DIR in the folder it is installed in. The scenarios that
+check a transfer log take --crlf for the Windows program, which ends the log's lines with CR LF,
+and --wine-prefix DIR when the program shows paths as Windows does (drive C: the prefix's
+drive_c, drive Z: the root). --log-in says where the log must be: the working directory (the
+default), the documents folder --documents (the working directory took none), or nowhere (neither
+took one: status 6). --dialog is the finish dialog's text as read from the screen.
 """
 
 import argparse
@@ -207,27 +214,49 @@ def transfer_logs(workdir):
     return sorted(glob.glob(os.path.join(workdir, "fcpxml_mc_cut_transfer_log_*.txt")))
 
 
-def console(workdir):
-    path = os.path.join(workdir, "console.txt")
+# The folder with the program's catalogue (_translations) and console (console.txt).
+PROGRAM_DIR = "."
+# The Wine prefix whose drive C the program sees, when it shows Windows paths.
+WINE_PREFIX = None
+
+
+def catalogue_dir():
+    return os.path.join(PROGRAM_DIR, "_translations")
+
+
+def shown_path(path):
+    """A path as the program shows it: as is, or under Wine as the Windows path of the same file."""
+    if WINE_PREFIX is None:
+        return path
+    drive_c = os.path.join(WINE_PREFIX, "drive_c")
+    if os.path.commonpath([path, drive_c]) == drive_c:
+        return "C:" + path[len(drive_c):].replace("/", "\\")
+    return "Z:" + path.replace("/", "\\")
+
+
+def console():
+    path = os.path.join(PROGRAM_DIR, "console.txt")
     if not os.path.exists(path):
         return []
     with open(path, encoding="utf-8", errors="replace") as text:
         return text.read().splitlines()
 
 
-def check_log(workdir, timecodes, newline="\n"):
-    logs = transfer_logs(workdir)
-    if not check(len(logs) == 1, "one transfer log in the working directory, found %r" % logs):
-        return
+def check_log(folder, timecodes, newline="\n"):
+    """The one final log in `folder` lists `timecodes`; returns its path."""
+    logs = transfer_logs(folder)
+    if not check(len(logs) == 1, "one transfer log in %s, found %r" % (folder, logs)):
+        return None
     with open(logs[0], "rb") as log:
         content = log.read().decode("utf-8")
     headers = [h.replace("%s", str(len(timecodes)), 1)
-               for h in catalogue_texts(os.path.join(workdir, "_translations"),
+               for h in catalogue_texts(catalogue_dir(),
                                         "App did send the following list of timecodes (count: %s) to EDIUS:")]
     bodies = [(header + "\n\n" + "\n".join(timecodes)).replace("\n", newline) for header in headers]
     check(content in bodies, "log content %r, expected one of %r" % (content, bodies))
     check(re.fullmatch(r"fcpxml_mc_cut_transfer_log_\d+\.txt", os.path.basename(logs[0])) is not None,
           "log name " + os.path.basename(logs[0]))
+    return logs[0]
 
 
 # The folder chooser's title when the platform's chooser shows a title of its own instead of the
@@ -235,8 +264,8 @@ def check_log(workdir, timecodes, newline="\n"):
 CHOOSER_TITLE = None
 
 
-def chooser_title(workdir):
-    return CHOOSER_TITLE or catalogue_text(os.path.join(workdir, "_translations"), "Choose folder contain FCPXML")
+def chooser_title():
+    return CHOOSER_TITLE or catalogue_text(catalogue_dir(), "Choose folder contain FCPXML")
 
 
 # --- scenarios ---------------------------------------------------------------------------------
@@ -246,13 +275,15 @@ def check_transfer(args):
     events = record_events(args.record)
     received = received_input(events, drop_escape=args.escape)
     control = "Button2" if args.mode == "single" else "CtsGuiClass.Halview"
-    check(args.status == 0, "exit status %d, expected 0" % args.status)
+    log_dir = {"workdir": args.workdir, "documents": args.documents, "none": None}[args.log_in]
+    status = 6 if log_dir is None else 0
+    check(args.status == status, "exit status %d, expected %d" % (args.status, status))
     check(received[:1] == ["click " + control], "first input %r, expected a click on %s" % (received[:1], control))
     keys = received[1:]
 
     sent = cuts
     if args.escape:
-        logs = transfer_logs(args.workdir)
+        logs = transfer_logs(log_dir)
         count = 0
         if logs:
             with open(logs[0], encoding="utf-8") as log:
@@ -274,16 +305,25 @@ def check_transfer(args):
         made = [tuple(rest.split(" ")) for kind, rest in events if kind == "cut"]
         check(made == [(tc, str(camera)) for tc, camera in cuts],
               "the editor's cuts %r, expected %r" % (made, cuts))
-    check_log(args.workdir, [tc for tc, _ in sent], "\r\n" if args.crlf else "\n")
-    check(in_progress_logs(args.workdir) == [], "the final log replaced the one in progress")
+    log = None
+    if log_dir is not None:
+        log = check_log(log_dir, [tc for tc, _ in sent], "\r\n" if args.crlf else "\n")
+        check(in_progress_logs(log_dir) == [], "the final log replaced the one in progress")
+    for folder in (args.workdir, args.documents):
+        if folder and folder != log_dir:
+            check(transfer_logs(folder) + in_progress_logs(folder) == [],
+                  "no log in %s: %r" % (folder, transfer_logs(folder) + in_progress_logs(folder)))
+    if args.dialog:
+        with open(args.dialog, encoding="utf-8") as dialog:
+            check_finish_text(dialog.read(), len(sent), log, args)
     # Only the X11 rehearsal editor records its focus changes; the Win32 record has none to check.
     check_kept_focus(events)
 
-    lines = console(args.workdir)
+    lines = console()
     check(("single mode, 6" if args.mode == "single" else "dual mode, 11") in lines,
           "console names the viewer mode")
-    titles = windows_seen(args.windows, chooser_title(args.workdir))
-    expected_titles = ["Welcome - v0.61", chooser_title(args.workdir), "Please read carefully", "Finished"]
+    titles = windows_seen(args.windows, chooser_title())
+    expected_titles = ["Welcome - v0.61", chooser_title(), "Please read carefully", "Finished"]
     if args.escape:
         expected_titles.append("Finished")  # "You click ESC, exit now." and then the finish dialog
         check("### USER EXIT" in lines, "console shows ### USER EXIT")
@@ -291,6 +331,54 @@ def check_transfer(args):
     check(titles == expected_titles, "windows shown %r, expected %r" % (titles, expected_titles))
     check(not os.path.exists(args.opened), "nothing opened, but xdg-open got: %r"
           % (open(args.opened).read() if os.path.exists(args.opened) else ""))
+
+
+def filled(template, values):
+    """A catalogue text with its %(name)s fields filled from `values`; fields without a value stay."""
+    return re.sub(r"%\((\w+)\)s", lambda field: values.get(field.group(1)) or field.group(0), template)
+
+
+def template_pattern(template, values):
+    """A regular expression for a catalogue text with %(name)s fields: the given values literally,
+    the others as named groups; whitespace runs match any whitespace run."""
+    pattern = ""
+    for piece in re.split(r"(%\(\w+\)s)", template):
+        field = re.fullmatch(r"%\((\w+)\)s", piece)
+        if not field:
+            pattern += r"\s+".join(re.escape(word) for word in re.split(r"\s+", piece))
+        elif values.get(field.group(1)) is None:
+            pattern += "(?P<%s>.+?)" % field.group(1)
+        else:
+            pattern += re.escape(values[field.group(1)])
+    return pattern
+
+
+def check_finish_text(text, count, log, args):
+    """The finish dialog says how many timecodes went out and where the log is, and why it is in
+    the documents folder; without a log, the count and why none could be written."""
+
+    def texts(key):
+        return sorted(set(catalogue_texts(catalogue_dir(), key)))
+
+    values = {"count": str(count)}
+    if log is not None:
+        values["path"] = shown_path(log)
+        expected = texts("FINISHED_MSG")
+        if args.log_in == "documents":
+            expected = [finished + "\n\n" + moved for finished in expected for moved in texts("LOG_IN_DOCUMENTS_MSG")]
+        why = args.workdir
+    else:
+        expected = texts("NO_LOG_MSG")
+        why = args.documents or args.workdir
+    text = text.strip()
+    found = next((match for match in (re.fullmatch(template_pattern(template, values), text, re.S)
+                                      for template in expected) if match), None)
+    if not check(found is not None, "the finish dialog reads %r, expected %r"
+                 % (text, [filled(template, values) for template in expected])):
+        return
+    if "reason" in found.groupdict():
+        check(shown_path(why) in found.group("reason"),
+              "the reason %r names the folder that failed, %s" % (found.group("reason"), shown_path(why)))
 
 
 def check_kept_focus(events):
@@ -317,8 +405,14 @@ def check_killed(args):
     logs = in_progress_logs(args.workdir)
     if not check(len(logs) == 1, "one log in progress in the working directory, found %r" % logs):
         return
-    with open(logs[0], encoding="utf-8") as log:
-        _, _, body = log.read().partition("\n\n")
+    with open(logs[0], "rb") as log:
+        content = log.read().decode("utf-8")
+    if args.crlf:
+        check(content.count("\n") == content.count("\r\n"), "every line of the log in progress ends with CR LF")
+        content = content.replace("\r\n", "\n")
+    header, _, body = content.partition("\n\n")
+    headers = catalogue_texts(catalogue_dir(), "Transfer in progress. These timecodes have reached EDIUS:")
+    check(header in headers, "the log in progress starts with %r, expected one of %r" % (header, headers))
     listed = body.split("\n")
     check(listed[-1:] == [""], "every timecode in the log in progress ends its line")
     check(listed[:-1] == made, "the log in progress lists %r, the editor made %r" % (listed[:-1], made))
@@ -330,23 +424,23 @@ def check_refused(args):
     check(received_input(events, drop_escape=False) == [], "the editor received nothing: %r"
           % received_input(events, drop_escape=False))
     check(transfer_logs(args.workdir) == [], "no transfer log")
-    message = catalogue_texts(os.path.join(args.workdir, "_translations"),
+    message = catalogue_texts(catalogue_dir(),
                               "please open EDIUS and prepare the project")
-    check(any(m in console(args.workdir) for m in message), "console shows the error text %r" % message)
-    titles = windows_seen(args.windows, chooser_title(args.workdir))
-    expected = ["Welcome - v0.61", chooser_title(args.workdir), "Please read carefully", "Error"]
+    check(any(m in console() for m in message), "console shows the error text %r" % message)
+    titles = windows_seen(args.windows, chooser_title())
+    expected = ["Welcome - v0.61", chooser_title(), "Please read carefully", "Error"]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
 
 def check_cancelled(args):
     check(args.status == 0, "exit status %d, expected 0" % args.status)
-    lines = console(args.workdir)
+    lines = console()
     check("get source folder" in lines, "the run reached the folder prompt")
     check("parse fcpxml" not in lines, "the run stopped at the folder prompt")
     check(transfer_logs(args.workdir) == [], "no transfer log")
     check(received_input(record_events(args.record), drop_escape=False) == [], "the editor received nothing")
-    titles = windows_seen(args.windows, chooser_title(args.workdir))
-    expected = ["Welcome - v0.61", chooser_title(args.workdir)]
+    titles = windows_seen(args.windows, chooser_title())
+    expected = ["Welcome - v0.61", chooser_title()]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
 
@@ -356,8 +450,8 @@ def check_unusable(args):
     check(received_input(events, drop_escape=False) == [], "the editor received nothing, not even the click: %r"
           % received_input(events, drop_escape=False))
     check(transfer_logs(args.workdir) == [], "no transfer log")
-    lines = console(args.workdir)
-    header = catalogue_text(os.path.join(args.workdir, "_translations"), "The multicam file %s cannot be used:")
+    lines = console()
+    header = catalogue_text(catalogue_dir(), "The multicam file %s cannot be used:")
     before, _, after = header.partition("%s")
     check(any(line.startswith(before) and line.endswith(after) for line in lines),
           "console shows the error box's first line %r" % header)
@@ -368,13 +462,13 @@ def check_no_fcpxml(args):
     check(args.status == args.expect_status, "exit status %d, expected %d" % (args.status, args.expect_status))
     check(received_input(record_events(args.record), drop_escape=False) == [], "the editor received nothing")
     check(transfer_logs(args.workdir) == [], "no transfer log")
-    lines = console(args.workdir)
+    lines = console()
     check("parse fcpxml" in lines and "get _edius_tc" not in lines, "the run stopped in the reader")
-    texts = catalogue_texts(os.path.join(args.workdir, "_translations"), "No FCPXML file found in %s")
+    texts = catalogue_texts(catalogue_dir(), "No FCPXML file found in %s")
     check(any(line.startswith(text.split("%s")[0]) for text in texts for line in lines),
           "console shows the error text %r" % texts)
-    titles = windows_seen(args.windows, chooser_title(args.workdir))
-    expected = ["Welcome - v0.61", chooser_title(args.workdir), "Error"]
+    titles = windows_seen(args.windows, chooser_title())
+    expected = ["Welcome - v0.61", chooser_title(), "Error"]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
 
@@ -397,24 +491,26 @@ def main():
     text.add_argument("key")
     report = sub.add_parser("summary")
     report.add_argument("record")
-    killed = sub.add_parser("killed")
-    killed.add_argument("--record", required=True)
-    killed.add_argument("--workdir", required=True)
-    killed.add_argument("--status", type=int, required=True)
-    killed.add_argument("--fixture", required=True)
-    for name in ("transfer", "refused", "cancelled", "unusable", "no-fcpxml"):
+    for name in ("transfer", "killed", "refused", "cancelled", "unusable", "no-fcpxml"):
         scenario = sub.add_parser(name)
         scenario.add_argument("--crlf", action="store_true", help="the log's lines end with CR LF")
         scenario.add_argument("--record", required=True)
         scenario.add_argument("--workdir", required=True)
+        scenario.add_argument("--install", help="the program's folder (default: the working directory)")
         scenario.add_argument("--status", type=int, required=True)
-        scenario.add_argument("--windows", required=True)
-        scenario.add_argument("--chooser-title")
-        if name == "transfer":
+        if name in ("transfer", "killed"):
             scenario.add_argument("--fixture", required=True)
+            scenario.add_argument("--wine-prefix")
+        if name != "killed":
+            scenario.add_argument("--windows", required=True)
+            scenario.add_argument("--chooser-title")
+        if name == "transfer":
             scenario.add_argument("--mode", choices=("single", "dual"), required=True)
             scenario.add_argument("--opened", required=True)
             scenario.add_argument("--escape", action="store_true")
+            scenario.add_argument("--log-in", choices=("workdir", "documents", "none"), default="workdir")
+            scenario.add_argument("--documents")
+            scenario.add_argument("--dialog")
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)
     args = parser.parse_args()
@@ -424,8 +520,12 @@ def main():
     if args.command == "summary":
         summary(args)
         return
-    global CHOOSER_TITLE
+    global CHOOSER_TITLE, PROGRAM_DIR, WINE_PREFIX
     CHOOSER_TITLE = getattr(args, "chooser_title", None)
+    PROGRAM_DIR = args.install or args.workdir
+    WINE_PREFIX = getattr(args, "wine_prefix", None)
+    if getattr(args, "log_in", None) == "documents" and not args.documents:
+        parser.error("--log-in documents needs --documents")
     {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled,
      "unusable": check_unusable, "killed": check_killed, "no-fcpxml": check_no_fcpxml}[args.command](args)
     finish()

@@ -1,7 +1,11 @@
 # The desktop harness shared by the end-to-end tests and scripts/run. Source it from bash.
 #
 # zv_session_start DIR      starts Xvfb on a free display, openbox and a GTK settings keyfile
-#                           under DIR, and exports DISPLAY and the session's environment
+#                           under DIR, and exports DISPLAY and the session's environment; with
+#                           ZV_READ_DIALOGS=1 also a session bus, with the programs' accessibility
+#                           bridge left on, for zv_read_dialog
+# zv_read_dialog FILE       writes the text of the dialog on the screen to FILE, as a screen reader
+#                           reads it (dialog_text.py); call it while one dialog is up
 # zv_session_stop           ends every process the harness started, newest first
 # zv_wait_window TITLE [S]  waits up to S seconds (default ZV_PATIENCE) for a visible window
 #                           titled exactly TITLE, other than those in ZV_SKIP_WINDOWS, and prints
@@ -10,11 +14,15 @@
 #                           person would; presses them again if the program does not go on
 # zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
 # zv_answer_exit [S [KEY...]]  leaves the finish dialog "Finished" by its "Exit" button, reached
-#                           with KEY... (default: the GTK dialog's Shift+Tab Return)
+#                           with KEY... (default: the GTK dialog's Shift+Tab Return); with
+#                           ZV_FINISH_TEXT set, reads the dialog into that file first
 # zv_start_editor MODE RECORD [TITLE]   starts the rehearsal editor and waits for its window
-# zv_start_program WORKDIR  starts start_setup in WORKDIR (a copy of _translations beside it),
-#                           its console in WORKDIR/console.txt; sets ZV_PROGRAM_PID,
-#                           ZV_PROGRAM_CONSOLE and ZV_PROGRAM_CATALOGUE (its _translations)
+# zv_start_program WORKDIR [INSTALL]  starts start_setup in WORKDIR, its console in
+#                           WORKDIR/console.txt and a copy of _translations beside it; with
+#                           INSTALL, laid out as installed instead: a copy of start_setup with
+#                           _translations and its console in INSTALL, so that nothing the program
+#                           needs lies in WORKDIR. Sets ZV_PROGRAM_PID, ZV_PROGRAM_CONSOLE and
+#                           ZV_PROGRAM_CATALOGUE (its _translations)
 # zv_wait_exit PID [S]      waits for the process (a child of this shell) and sets ZV_EXIT_STATUS
 #                           to its exit status (124 when it is still running after S seconds)
 # zv_watch_windows FILE     writes every window the program shows to FILE, once each, in order of
@@ -53,10 +61,14 @@ zv_session_start() {
     # belongs to a session that is shutting down, keeps its number until the session ends, so
     # that the next try gets another.
     for attempt in 1 2 3; do
-        zv_display_start "$dir" && return 0
+        zv_display_start "$dir" && break
         zv_log "display attempt $attempt failed"
+        [ "$attempt" -lt 3 ] || return 1
     done
-    return 1
+    if [ "${ZV_READ_DIALOGS:-}" = 1 ]; then
+        zv_bus_start "$dir" || return 1
+        unset NO_AT_BRIDGE GTK_A11Y
+    fi
 }
 
 zv_display_start() {
@@ -96,6 +108,30 @@ zv_display_start() {
             return 1
         fi
     done
+}
+
+# A session bus of the desktop's own. The accessibility bus and its registry, which the first
+# program with a bridge asks for, are started by it and end with it.
+zv_bus_start() {
+    local dir=$1 waited=0
+    : >"$dir/bus.txt"
+    dbus-daemon --session --nofork --print-address=3 3>"$dir/bus.txt" >"$dir/bus.log" 2>&1 &
+    ZV_PIDS+=($!)
+    until [ -s "$dir/bus.txt" ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+        if [ $waited -gt 50 ] || ! kill -0 "${ZV_PIDS[-1]}" 2>/dev/null; then
+            zv_log "the session bus did not start: $(cat "$dir/bus.log")"
+            return 1
+        fi
+    done
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.txt")
+}
+
+zv_read_dialog() {
+    python3 "$(dirname "${BASH_SOURCE[0]}")/dialog_text.py" "${ZV_PATIENCE:-20}" >"$1" ||
+        { zv_log "the dialog's text could not be read"; return 1; }
 }
 
 zv_session_stop() {
@@ -209,6 +245,7 @@ zv_answer_exit() {
     # GTK's buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
     [ $# -gt 0 ] || set -- shift+Tab Return
     id=$(zv_wait_window Finished "$limit") || return 1
+    [ -z "${ZV_FINISH_TEXT:-}" ] || zv_read_dialog "$ZV_FINISH_TEXT" || return 1
     zv_focus "$id"
     mark=$(zv_progress)
     xdotool key --delay 200 "$@"
@@ -227,13 +264,20 @@ zv_start_editor() {
 }
 
 zv_start_program() {
-    local workdir=$1
-    rm -rf "$workdir/_translations"
-    cp -r "$ZV_TRANSLATIONS" "$workdir/_translations"
-    (cd "$workdir" && exec "$ZV_PROGRAM") >"$workdir/console.txt" 2>"$workdir/stderr.txt" </dev/null &
+    local workdir=$1 install=${2:-} program=$ZV_PROGRAM folder=$1
+    if [ -n "$install" ]; then
+        # A copy, not a link: the program finds its catalogue beside its resolved path.
+        mkdir -p "$install"
+        cp "$ZV_PROGRAM" "$install/start_setup"
+        program=$install/start_setup
+        folder=$install
+    fi
+    rm -rf "$folder/_translations"
+    cp -r "$ZV_TRANSLATIONS" "$folder/_translations"
+    (cd "$workdir" && exec "$program") >"$folder/console.txt" 2>"$folder/stderr.txt" </dev/null &
     ZV_PROGRAM_PID=$!
-    ZV_PROGRAM_CONSOLE=$workdir/console.txt
-    ZV_PROGRAM_CATALOGUE=$workdir/_translations
+    ZV_PROGRAM_CONSOLE=$folder/console.txt
+    ZV_PROGRAM_CATALOGUE=$folder/_translations
     ZV_PIDS+=($ZV_PROGRAM_PID)
 }
 
@@ -325,7 +369,7 @@ zv_scenario_steps() {
 zv_show_run() {
     local workdir=$1 record=$2 windows=$3 status=$4
     echo "--- console"
-    cat "$workdir/console.txt"
+    cat "${ZV_PROGRAM_CONSOLE:-$workdir/console.txt}"
     echo "--- record"
     grep -v ' key ' "$record" | head -n 40
     echo "--- windows"

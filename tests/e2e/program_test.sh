@@ -13,6 +13,16 @@
 #   program_test.sh unusable-CLASS  a file the reader refuses (fixtures/unusable/CLASS.fcpxml, or a
 #                                   FIFO, or a file beyond 256 MB): the error box, nothing reaches the
 #                                   editor, status 5
+#   program_test.sh log-read-only   a full transfer from a read-only working directory: the log is
+#                                   in the documents folder, and the finish dialog says so and why
+#   program_test.sh log-full-disk   the same with the working directory on a full disk
+#   program_test.sh log-nowhere     the working directory and the documents folder on a full disk:
+#                                   no log, the finish box with the count and the reason, status 6
+#
+# The log scenarios run the program as installed (its catalogue beside it, away from the working
+# directory) and read the finish dialog's text through the accessibility bus. As root they make
+# their read-only folders and small disks with mounts in a mount namespace of their own, which
+# goes with them; where that is not allowed they report themselves skipped.
 #
 # Needs ZV_PROGRAM, ZV_EDITOR and ZV_TRANSLATIONS; exits 77 (skipped) when a binary is missing.
 set -uo pipefail
@@ -20,13 +30,30 @@ here=$(cd "$(dirname "$0")" && pwd)
 scenario=${1:?scenario}
 source "$here/lib.sh"
 
+skip() { echo "SKIPPED: $*"; exit 77; }
+# Mounts need root; they are made in a mount namespace of the scenario's own, so that none
+# outlives it.
+case $scenario in
+    log-*)
+        if [ "$(id -u)" -eq 0 ] && [ -z "${ZV_MOUNT_NAMESPACE:-}" ]; then
+            unshare --mount --propagation private true 2>/dev/null ||
+                skip "no mount namespace can be made here (unshare --mount), which $scenario needs as root"
+            ZV_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
+        fi
+        [ "$scenario" = log-read-only ] || [ "$(id -u)" -eq 0 ] ||
+            skip "$scenario mounts a small disk, which needs root"
+        ;;
+esac
+
 for binary in "${ZV_PROGRAM:-}" "${ZV_EDITOR:-}"; do
     if [ -z "$binary" ] || [ ! -x "$binary" ]; then
         echo "SKIPPED: a needed binary is missing (ZV_PROGRAM=${ZV_PROGRAM:-unset}, ZV_EDITOR=${ZV_EDITOR:-unset})"
         exit 77
     fi
 done
-for tool in Xvfb openbox xdotool xprop xwininfo python3; do
+tools=(Xvfb openbox xdotool xprop xwininfo python3)
+case $scenario in log-*) tools+=(dbus-daemon dbus-send) ;; esac
+for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "FAIL: $tool is not installed (scripts/install-deps installs it)"
         exit 1
@@ -39,21 +66,68 @@ cleanup() {
     [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
     zv_session_stop
     # A failed scenario shows what the program and the editor saw.
-    if [ "$status" -ne 0 ]; then
-        for file in "$tmp/work/console.txt" "$tmp/work/stderr.txt" "$tmp/windows.txt" "$tmp/record.txt"; do
+    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+        for file in "${install:-$tmp/work}/console.txt" "${install:-$tmp/work}/stderr.txt" "$tmp/windows.txt" \
+            "$tmp/record.txt" "$tmp/finish.txt"; do
             [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
         done
     fi
+    if mountpoint -q "$tmp/work" 2>/dev/null; then umount -l "$tmp/work"; fi
+    chmod -R u+w "$tmp" 2>/dev/null
     if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
 }
 trap cleanup EXIT
-zv_session_start "$tmp/session" || exit 1
 
 workdir="$tmp/work"
 record="$tmp/record.txt"
 windows="$tmp/windows.txt"
 opened="$tmp/opened.txt"
+install=""
+documents=""
 mkdir -p "$workdir" "$tmp/bin"
+
+# The log scenarios: the program installed in a folder of its own, the working directory and the
+# documents folder made unfit for the log. A folder that still takes a file is a broken set-up,
+# not a pass.
+takes_a_file() { (printf 'probe' >"$1/.probe" && rm -f "$1/.probe") 2>/dev/null; }
+case $scenario in
+    log-*)
+        install="$tmp/install"
+        documents="$tmp/Documents"
+        export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt"
+        ;;
+esac
+case $scenario in
+    log-read-only)
+        mkdir -p "$documents"
+        if [ "$(id -u)" -eq 0 ]; then
+            # Root writes through any mode bits: a read-only mount is what stops it.
+            mount --bind "$workdir" "$workdir" && mount -o remount,bind,ro "$workdir" ||
+                skip "the working directory cannot be mounted read-only here"
+        else
+            chmod a-w "$workdir"
+        fi
+        ;;
+    log-full-disk | log-nowhere)
+        mount -t tmpfs -o size=64k,mode=0755 zv_full_disk "$workdir" || skip "no tmpfs can be mounted here"
+        # log-nowhere: the documents folder on the same full disk.
+        [ "$scenario" = log-nowhere ] && documents="$workdir/Documents"
+        mkdir -p "$documents"
+        dd if=/dev/zero of="$workdir/filler" bs=4k 2>/dev/null
+        ;;
+esac
+case $scenario in
+    log-*)
+        export XDG_DOCUMENTS_DIR=$documents
+        ! takes_a_file "$workdir" || { echo "FAIL: the working directory still takes a file"; exit 1; }
+        if [ "$scenario" = log-nowhere ]; then
+            ! takes_a_file "$documents" || { echo "FAIL: the documents folder still takes a file"; exit 1; }
+        else
+            takes_a_file "$documents" || { echo "FAIL: the documents folder takes no file"; exit 1; }
+        fi
+        ;;
+esac
+zv_session_start "$tmp/session" || exit 1
 : >"$record"
 # xdg-open stand-in: what the program asks to open is written down, nothing is started.
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' "$opened" >"$tmp/bin/xdg-open"
@@ -61,7 +135,7 @@ chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH"
 
 case $scenario in
-    single | escape | wrong-title | killed) fixture="$here/fixtures/shoot_25p" mode=single ;;
+    single | escape | wrong-title | killed | log-*) fixture="$here/fixtures/shoot_25p" mode=single ;;
     dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
     cancelled) fixture="" mode=single ;;
     editor) fixture="$here/fixtures/editor_2398" mode=single ;;
@@ -86,19 +160,22 @@ title=EDIUS
 [ "$scenario" = wrong-title ] && title="EDIUS - project"
 zv_start_editor "$mode" "$record" "$title" || exit 1
 
-zv_start_program "$workdir"
+zv_start_program "$workdir" "$install"
 zv_watch_windows "$windows"
 
 failed=0
 case $scenario in
     cancelled) steps=cancelled ;;
-    single | dual | editor | dropframe) steps=transfer ;;
+    single | dual | editor | dropframe | log-*) steps=transfer ;;
     escape) steps=escape ;;
     wrong-title) steps=refused ;;
     unusable-*) steps=unusable ;;
     killed) steps=started ;;
 esac
-zv_scenario_steps "$steps" "$shoot" "$record" || failed=1
+exit_keys=()
+# Without a log the finish box has only its OK button.
+[ "$scenario" = log-nowhere ] && exit_keys=(Return)
+zv_scenario_steps "$steps" "$shoot" "$record" "${exit_keys[@]}" || failed=1
 if [ "$scenario" = killed ]; then
     # Killed a moment after the editor has made its third cut, in the middle of the fourth.
     start=$SECONDS
@@ -124,6 +201,12 @@ case $scenario in
         [ "$scenario" = escape ] && extra=(--escape)
         python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
             --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" "${extra[@]}" || failed=1 ;;
+    log-*)
+        log_in=documents
+        [ "$scenario" = log-nowhere ] && log_in=none
+        python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
+            --install "$install" --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" \
+            --log-in "$log_in" --documents "$documents" --dialog "$ZV_FINISH_TEXT" || failed=1 ;;
     killed)
         python3 "$here/checker.py" killed --record "$record" --workdir "$workdir" --status "$status" \
             --fixture "$shoot" || failed=1 ;;
