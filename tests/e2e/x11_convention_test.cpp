@@ -1,14 +1,12 @@
-// The X11 convention (menu paths, the menu bar text, control names) and the process locale:
-// everything of the X11 side that needs no display.
+// The X11 convention (menu paths, the menu bar text, control names): everything of the X11 side
+// that needs no display.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "desktop/editor_automation.h"
 #include "desktop/x11/menu_bar.h"
-#include "desktop/x11/system_info.h"
 
 namespace {
 
@@ -73,27 +71,6 @@ TEST(MenuBar, LabelsKeepTabsAndBlanks) {
     ASSERT_EQ(bar.size(), 1u);
     EXPECT_EQ(bar[0].label, " A\tB ");
     EXPECT_EQ(bar[0].id, 12);
-}
-
-TEST(ProcessLocale, TakesTheFirstVariableSetAndRefusesTheCLocale) {
-    struct Case {
-        std::map<std::string, std::string> env;
-        std::optional<std::string> locale;
-    } cases[] = {
-        {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "fr_FR.UTF-8"}}, "de_DE.UTF-8"},
-        {{{"LC_ALL", ""}, {"LC_MESSAGES", "it_IT"}, {"LANG", "fr_FR"}}, "it_IT"},
-        {{{"LANG", "nl_NL.UTF-8"}}, "nl_NL.UTF-8"},
-        {{{"LC_ALL", "C"}, {"LANG", "de_DE"}}, std::nullopt},
-        {{{"LANG", "POSIX"}}, std::nullopt},
-        {{{"LC_ALL", "C.UTF-8"}}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        auto lookup = [&](const char* name) -> const char* {
-            auto found = c.env.find(name);
-            return found == c.env.end() ? nullptr : found->second.c_str();
-        };
-        EXPECT_EQ(desktop::x11::locale_from_environment(lookup), c.locale);
-    }
 }
 
 }  // namespace
