@@ -1,10 +1,11 @@
-// ASCII letter case and the trimming of message ends.
+// ASCII letter case, the trimming of message ends and the start of a long value in a message.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
 #include "text/ascii_case.h"
+#include "text/shortened.h"
 #include "text/trim.h"
 
 namespace {
@@ -43,6 +44,26 @@ TEST(TrimmedEnd, DropsOnlyTrailingCharactersOfTheSet) {
     EXPECT_EQ(text::trimmed_end(" \n inner \n text\n \n"), " \n inner \n text");
     EXPECT_EQ(text::trimmed_end("\r\n \n"), "");
     EXPECT_EQ(text::trimmed_end("kept"), "kept");
+}
+
+TEST(Shortened, KeepsTheFirst64BytesWithoutSplittingACharacter) {
+    const std::string a64(64, 'a');
+    struct Case {
+        std::string value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"7205/25s", "7205/25s"},
+        {a64, a64},
+        {a64 + "b", a64 + "..."},
+        {std::string(200, '1'), std::string(64, '1') + "..."},
+        // A two-byte letter across the limit goes whole into the cut; one that ends at it stays.
+        {std::string(63, 'a') + "\xc3\xb6" + "x", std::string(63, 'a') + "..."},
+        {std::string(62, 'a') + "\xc3\xb6" + "x", std::string(62, 'a') + "\xc3\xb6" + "..."},
+        {std::string(62, 'a') + "\xf0\x9f\x8e\xac", std::string(62, 'a') + "..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::shortened(c.value), c.shown) << c.value.size() << " bytes";
 }
 
 }  // namespace
