@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "text/trim.h"
 #include "text/utf8_path.h"
+#include "text/win32/system_message.h"
 #include "translator/catalogue_disk.h"
 #include "translator/catalogue_errors.h"
 #include "translator/catalogue_text.h"
@@ -14,15 +14,11 @@
 namespace translator::disk {
 namespace {
 
+// "Access is denied (error 5)"; the code alone when Windows has no words for it.
 std::string error_text(DWORD error) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-    LocalFree(buffer);
-    return text::trimmed_end(text::path_utf8(std::filesystem::path(text))) + " (error " +
-           std::to_string(error) + ")";
+    const std::string words = text::win32::system_message(error);
+    const std::string code = "error " + std::to_string(error);
+    return words.empty() ? code : words + " (" + code + ")";
 }
 
 [[noreturn]] void fail(const char* call, const std::filesystem::path& path, DWORD error) {

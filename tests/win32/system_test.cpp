@@ -1,4 +1,5 @@
-// The system text file, the system facts, the shell's open and the executable path on Windows.
+// The system text file, the system facts, the shell's open, the executable path and the system's
+// words for an error code on Windows.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -15,12 +16,14 @@
 
 #include "desktop/executable_path.h"
 #include "desktop/text_file.h"
+#include "desktop/win32/last_error.h"
 #include "desktop/win32/shell.h"
 #include "desktop/win32/system_info.h"
+#include "desktop/win32/wide_text.h"
 #include "rehearsal_process.h"
 #include "text/language_ids.h"
 #include "text/utf8_path.h"
-#include "wide_text.h"
+#include "text/win32/system_message.h"
 
 namespace {
 
@@ -142,6 +145,22 @@ TEST(ExecutablePath, IsThisTestProgram) {
     EXPECT_EQ(path.filename(), "win32_layer_tests.exe");
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
     EXPECT_TRUE(path.is_absolute());
+}
+
+// The backends and the catalogue put these words inside a sentence of their own.
+TEST(SystemMessage, GivesTheSystemsWordsWithoutLineEndOrFullStop) {
+    for (DWORD code : {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND, ERROR_SHARING_VIOLATION}) {
+        const std::string words = text::win32::system_message(code);
+        ASSERT_FALSE(words.empty()) << code;
+        EXPECT_EQ(std::string(" .\r\n").find(words.back()), std::string::npos) << '"' << words << '"';
+        EXPECT_EQ(desktop::win32::call_failure("Shell::open", "ShellExecuteW", code),
+                  "Shell::open: ShellExecuteW failed: error " + std::to_string(code) + " (" + words + ")");
+    }
+    // A code that Windows has no words for gives the number alone.
+    constexpr DWORD unknown = 0x2000FFFF;
+    EXPECT_EQ(text::win32::system_message(unknown), "");
+    EXPECT_EQ(desktop::win32::call_failure("Shell::open", "ShellExecuteW", unknown),
+              "Shell::open: ShellExecuteW failed: error " + std::to_string(unknown));
 }
 
 }  // namespace

@@ -3,21 +3,14 @@
 
 #include <windows.h>
 
-#include "text/trim.h"
-#include "wide_text.h"
+#include "text/win32/system_message.h"
 
 namespace desktop::win32 {
 
 std::string call_failure(const std::string& where, const std::string& call, std::uint32_t code) {
     std::string text = where + ": " + call + " failed: error " + std::to_string(code);
-    wchar_t* message = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    if (length > 0 && message) {
-        text += " (" + text::trimmed_end(narrow(std::wstring(message, length)), "\r\n .") + ")";
-    }
-    if (message) LocalFree(message);
+    const std::string words = text::win32::system_message(code);
+    if (!words.empty()) text += " (" + words + ")";
     return text;
 }
 
