@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/rehearsal_record.h"
+
 extern char** environ;
 
 namespace x11_tests {
@@ -50,16 +52,6 @@ inline std::vector<std::string> read_lines(const fs::path& file) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// The record lines without their timestamps.
-inline std::vector<std::string> record_events(const fs::path& file) {
-    std::vector<std::string> events;
-    for (const std::string& line : read_lines(file)) {
-        auto blank = line.find(' ');
-        if (blank != std::string::npos) events.push_back(line.substr(blank + 1));
-    }
-    return events;
 }
 
 template <typename Condition>
@@ -97,13 +89,10 @@ public:
             waitpid(pid_, &status, 0);
         }
     }
-    std::vector<std::string> events() const { return record_events(record_); }
+    std::vector<std::string> events() const { return rehearsal_tests::record_events(record_); }
     /// The key and click lines only.
     std::vector<std::string> input() const {
-        std::vector<std::string> out;
-        for (const std::string& e : events())
-            if (e.rfind("key ", 0) == 0 || e.rfind("click ", 0) == 0) out.push_back(e);
-        return out;
+        return rehearsal_tests::starting_with(events(), {"key ", "click "});
     }
 
 private:

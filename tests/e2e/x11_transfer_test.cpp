@@ -22,38 +22,14 @@
 #include "desktop/x11/x11_display.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
+#include "support/keying_protocol.h"
+#include "support/rehearsal_record.h"
 #include "x11_editor_process.h"
 
 namespace {
 
 using namespace x11_tests;
-
-// The pauses of one cut: F5, eight digits, Enter, F5, the two halves of V, F8, the camera key.
-constexpr int kPausesPerCut = 15;
-
-/// Sleeps for real, and lets a test look or act after each pause.
-class ActingPause : public desktop::Pause {
-public:
-    std::function<void(int count)> after;  ///< called with the number of pauses so far
-    void sleep(double seconds) override { real_.sleep(seconds); }
-    void sleep_since(Moment since, double seconds) override {
-        real_.sleep_since(since, seconds);
-        ++count_;
-        if (after) after(count_);
-    }
-    // A pause that ends with the check for the next key: the test acts just before that check.
-    void sleep_since(Moment since, double seconds, double lead, const std::function<void()>& last) override {
-        real_.sleep_since(since, seconds, lead, [&] {
-            ++count_;
-            if (after) after(count_);
-            last();
-        });
-    }
-
-private:
-    desktop::ThreadPause real_;
-    int count_ = 0;
-};
+using namespace rehearsal_tests;
 
 // What the progress window shows and whether it is on the screen, read as another program would.
 struct ProgressSeen {
@@ -114,51 +90,6 @@ private:
 
     Display* display_;
 };
-
-struct Cut {
-    const char* angle;
-    const char* start;
-    const char* timecode;  ///< at 25 frames per second
-    int camera;
-};
-
-const std::vector<Cut> kCuts = {
-    {"Cam A", "0/1s", "00:00:00:00", 1},
-    {"Cam B", "7205/25s", "00:04:48:05", 2},
-    {"Cam C", "3601/1s", "01:00:01:00", 3},
-};
-
-std::vector<std::string> tap(const std::string& keysym, bool ctrl = false) {
-    const std::string tail = ctrl ? " ctrl=1" : " ctrl=0";
-    return {"key " + keysym + " down" + tail, "key " + keysym + " up" + tail};
-}
-
-// What the editor records for the first `keys` keys of a cut, in the protocol's order.
-std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
-    std::vector<std::vector<std::string>> groups;
-    groups.push_back(tap("F5"));
-    for (const char* c = cut.timecode; *c; ++c)
-        if (*c >= '0' && *c <= '9') groups.push_back(tap(std::string("KP_") + *c));
-    groups.push_back(tap("Return"));
-    groups.push_back(tap("F5"));
-    groups.push_back({"key v down ctrl=0"});
-    groups.push_back({"key v up ctrl=0"});
-    groups.push_back(tap("F8"));
-    groups.push_back({"key Control_L down ctrl=0", "key KP_" + std::to_string(cut.camera) + " down ctrl=1",
-                      "key KP_" + std::to_string(cut.camera) + " up ctrl=1", "key Control_L up ctrl=1"});
-    std::vector<std::string> first;
-    for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i)
-        first.insert(first.end(), groups[static_cast<std::size_t>(i)].begin(),
-                     groups[static_cast<std::size_t>(i)].end());
-    return first;
-}
-
-std::vector<std::string> keys_of(const std::vector<std::string>& events) {
-    std::vector<std::string> keys;
-    for (const std::string& e : events)
-        if (e.rfind("key ", 0) == 0) keys.push_back(e);
-    return keys;
-}
 
 class X11Transfer : public ::testing::Test {
 protected:
@@ -239,9 +170,9 @@ TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
         const std::vector<std::string> keys = cut_keys(cut);
         expected.insert(expected.end(), keys.begin(), keys.end());
     }
-    ASSERT_TRUE(eventually([&] { return keys_of(editor.events()).size() >= expected.size(); }));
+    ASSERT_TRUE(eventually([&] { return starting_with(editor.events(), "key ").size() >= expected.size(); }));
     const std::vector<std::string> events = editor.events();
-    EXPECT_EQ(keys_of(events), expected);
+    EXPECT_EQ(starting_with(events, "key "), expected);
     // From the first key to the last the editor's window never lost the focus.
     const auto first_key = std::find_if(events.begin(), events.end(),
                                         [](const std::string& e) { return e.rfind("key ", 0) == 0; });
@@ -276,10 +207,11 @@ TEST_P(X11FocusTaken, NoFurtherKeyGoesOutAnywhere) {
     // V, down when the focus went, is let go; its release goes to the other window and types nothing.
     const std::vector<std::string> other_keys =
         position == 12 ? std::vector<std::string>{"key v up ctrl=0"} : std::vector<std::string>{};
-    eventually([&] { return keys_of(editor.events()).size() >= expected.size(); }, 2000ms);
+    eventually([&] { return starting_with(editor.events(), "key ").size() >= expected.size(); }, 2000ms);
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(keys_of(editor.events()), expected);
-    EXPECT_EQ(keys_of(other.events()), other_keys) << "nothing was typed into the other program";
+    EXPECT_EQ(starting_with(editor.events(), "key "), expected);
+    EXPECT_EQ(starting_with(other.events(), "key "), other_keys)
+        << "nothing was typed into the other program";
     EXPECT_TRUE(user->has_focus(other_window)) << "the focus stays where the user put it";
     EXPECT_EQ(shown_texts(),
               (std::vector<std::string>{"message: FOCUS_LOST_MSG",

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rehearsal_record.h"
+
 namespace rehearsal_tests {
 
 /// One key spec and the record lines it adds, without their time.
@@ -42,11 +44,7 @@ inline std::vector<std::string> expected_lines(const std::vector<KeyStep>& steps
 
 /// The lines of `events` that a key sequence adds: key events, jumps and cuts.
 inline std::vector<std::string> key_record(const std::vector<std::string>& events) {
-    std::vector<std::string> picked;
-    for (const std::string& e : events)
-        if (e.rfind("key ", 0) == 0 || e.rfind("goto ", 0) == 0 || e.rfind("cut ", 0) == 0)
-            picked.push_back(e);
-    return picked;
+    return starting_with(events, {"key ", "goto ", "cut "});
 }
 
 }  // namespace rehearsal_tests

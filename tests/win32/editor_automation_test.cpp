@@ -10,6 +10,7 @@
 
 #include "desktop/win32/editor_automation.h"
 #include "rehearsal_process.h"
+#include "support/rehearsal_record.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ TEST_F(EditorAutomation, ModeItemIsCheckedInSingleModeOnly) {
     // Choosing the item switches the mode; the next read sees it.
     SendMessageW(single.window(), WM_COMMAND, 55302, 0);
     EXPECT_FALSE(automation_.is_menu_item_checked(single.handle(), "#2 -> $55302"));
-    EXPECT_EQ(wine_tests::starting_with(single.events(), "mode "), std::vector<std::string>{"mode dual"});
+    EXPECT_EQ(rehearsal_tests::starting_with(single.events(), "mode "),
+              std::vector<std::string>{"mode dual"});
 }
 
 TEST_F(EditorAutomation, MenuPathFailuresAreTold) {
@@ -159,8 +161,8 @@ TEST_P(Click, LandsOnTheNamedControl) {
         automation_.click_control(editor.handle(), c.control);
         ++clicks;
         const auto events = editor.wait_for(
-            [&](const auto& e) { return wine_tests::starting_with(e, "click ").size() >= clicks; });
-        const auto recorded = wine_tests::starting_with(events, "click ");
+            [&](const auto& e) { return rehearsal_tests::starting_with(e, "click ").size() >= clicks; });
+        const auto recorded = rehearsal_tests::starting_with(events, "click ");
         ASSERT_EQ(recorded.size(), clicks);
         EXPECT_EQ(recorded.back(), std::string("click ") + c.lands_on);
     }
@@ -180,7 +182,8 @@ TEST_F(EditorAutomation, ClickBringsACoveredEditorToTheFront) {
 
     automation_.click_control(editor.handle(), "Button2");
     EXPECT_EQ(
-        editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "click ").empty(); }).size(),
+        editor.wait_for([](const auto& e) { return !rehearsal_tests::starting_with(e, "click ").empty(); })
+            .size(),
         2u)
         << "start line and one click";
     EXPECT_EQ(editor.clicks(), std::vector<std::string>{"click Button2"});

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "desktop/win32/keyboard.h"
-#include "key_sequence.h"
 #include "rehearsal_process.h"
+#include "support/key_sequence.h"
+#include "support/rehearsal_record.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ TEST(Win32Keyboard, KeysArriveInOrderWithTheirCtrlState) {
         expected.insert(expected.end(), c.arrives.begin(), c.arrives.end());
     }
     const auto events = editor.wait_for(
-        [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected.size(); });
-    EXPECT_EQ(wine_tests::starting_with(events, "key "), expected);
+        [&](const auto& e) { return rehearsal_tests::starting_with(e, "key ").size() >= expected.size(); });
+    EXPECT_EQ(rehearsal_tests::starting_with(events, "key "), expected);
 }
 
 TEST(Win32Keyboard, EveryNumpadDigitHasItsOwnVirtualKey) {
@@ -65,9 +66,9 @@ TEST(Win32Keyboard, TheTimecodeAndCameraKeysAreUnderstood) {
           "{VK_NUMPAD8}", "{VK_NUMPAD0}", "{VK_NUMPAD5}", "{VK_RETURN}", "^{VK_NUMPAD3}"})
         keyboard.send(spec);
     const auto events =
-        editor.wait_for([](const auto& e) { return !wine_tests::starting_with(e, "cut ").empty(); });
-    EXPECT_EQ(wine_tests::starting_with(events, "goto "), std::vector<std::string>{"goto 00:04:48:05"});
-    EXPECT_EQ(wine_tests::starting_with(events, "cut "), std::vector<std::string>{"cut 00:04:48:05 3"});
+        editor.wait_for([](const auto& e) { return !rehearsal_tests::starting_with(e, "cut ").empty(); });
+    EXPECT_EQ(rehearsal_tests::starting_with(events, "goto "), std::vector<std::string>{"goto 00:04:48:05"});
+    EXPECT_EQ(rehearsal_tests::starting_with(events, "cut "), std::vector<std::string>{"cut 00:04:48:05 3"});
 }
 
 // The X11 editor under Xvfb is held to the same fixture (tests/e2e/x11_backend_test.cpp).

@@ -1,14 +1,14 @@
+// The Win32 rehearsal editor in a process of its own or on a thread of the test's, and its record.
 #include "rehearsal_process.h"
 
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "desktop/win32/wide_text.h"
 #include "rehearsal_window.h"
+#include "support/rehearsal_record.h"
 #include "text/utf8_path.h"
-#include "wide_text.h"
 
 namespace wine_tests {
 namespace {
@@ -76,7 +76,7 @@ RehearsalEditor::RehearsalEditor(const std::filesystem::path& folder, Options op
     // The "start" line comes after the window is shown.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto lines = read_record();
+        const auto lines = rehearsal_tests::record_events(record_);
         if (!lines.empty() && lines.front().rfind("start ", 0) == 0) {
             ProcessWindowSearch search{process_.dwProcessId};
             EnumWindows(find_process_window, reinterpret_cast<LPARAM>(&search));
@@ -147,32 +147,21 @@ desktop::WindowHandle RecordedEditor::handle() const {
     return {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window_))};
 }
 
-std::vector<std::string> RecordedEditor::read_record() const {
-    std::ifstream in(record_, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t blank = line.find(' ');
-        if (blank != std::string::npos) lines.push_back(line.substr(blank + 1));
-    }
-    return lines;
-}
-
 std::vector<std::string> RecordedEditor::events() {
     DWORD_PTR ignored = 0;
     if (window_)
         SendMessageTimeoutW(window_, rehearsal::kSyncMessage, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     std::vector<std::string> lines;
-    for (std::string& line : read_record())
+    for (std::string& line : rehearsal_tests::record_events(record_))
         if (line != "sync") lines.push_back(std::move(line));
     return lines;
 }
 
 std::vector<std::string> RecordedEditor::keys() {
-    return starting_with(events(), "key ");
+    return rehearsal_tests::starting_with(events(), "key ");
 }
 std::vector<std::string> RecordedEditor::clicks() {
-    return starting_with(events(), "click ");
+    return rehearsal_tests::starting_with(events(), "click ");
 }
 
 std::vector<std::string> RecordedEditor::wait_for(
@@ -190,13 +179,6 @@ void RecordedEditor::bring_to_front() {
     SetForegroundWindow(window_);
     if (!wait_for_foreground(window_))
         throw std::runtime_error("the rehearsal editor did not come to the front");
-}
-
-std::vector<std::string> starting_with(const std::vector<std::string>& all, const std::string& prefix) {
-    std::vector<std::string> picked;
-    for (const std::string& line : all)
-        if (line.rfind(prefix, 0) == 0) picked.push_back(line);
-    return picked;
 }
 
 bool wait_for_foreground(HWND window, std::chrono::milliseconds timeout) {

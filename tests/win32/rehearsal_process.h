@@ -64,7 +64,6 @@ public:
 
 protected:
     RecordedEditor(const std::filesystem::path& folder);
-    std::vector<std::string> read_record() const;
 
     std::filesystem::path record_;
     HWND window_ = nullptr;
@@ -98,9 +97,6 @@ public:
 private:
     std::thread thread_;
 };
-
-/// The events of `all` that start with `prefix` ("key ", "click ").
-std::vector<std::string> starting_with(const std::vector<std::string>& all, const std::string& prefix);
 
 /// Waits up to `timeout` until `window` is the foreground window.
 bool wait_for_foreground(HWND window, std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -15,90 +15,30 @@
 #include <vector>
 
 #include "Zelvane/edius_shogun.h"
-#include "bound_catalogue.h"
 #include "desktop/win32/editor_automation.h"
 #include "desktop/win32/key_listener.h"
 #include "desktop/win32/keyboard.h"
 #include "desktop/win32/progress_window.h"
 #include "desktop/win32/system_info.h"
-#include "fake_desktop.h"
+#include "desktop/win32/wide_text.h"
 #include "rehearsal_process.h"
-#include "wide_text.h"
+#include "support/bound_catalogue.h"
+#include "support/fake_desktop.h"
+#include "support/keying_protocol.h"
+#include "support/rehearsal_record.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The pauses of one cut: F5, eight digits, Enter, F5, the two halves of V, F8, the camera key.
-constexpr int kPausesPerCut = 15;
-
-/// Sleeps for real, and lets a test act after a given pause.
-class ActingPause : public desktop::Pause {
-public:
-    std::function<void(int count)> after;  ///< called with the number of pauses so far
-    void sleep(double seconds) override {
-        real_.sleep(seconds);
-        ++count_;
-        if (after) after(count_);
-    }
-    // A pause that ends with the check for the next key: the test acts just before that check.
-    void sleep_since(Moment since, double seconds, double lead, const std::function<void()>& last) override {
-        real_.sleep_since(since, seconds, lead, [&] {
-            ++count_;
-            if (after) after(count_);
-            last();
-        });
-    }
-
-private:
-    desktop::ThreadPause real_;
-    int count_ = 0;
-};
-
-struct Cut {
-    const char* angle;
-    const char* start;
-    const char* timecode;  ///< at 25 frames per second
-    int camera;
-};
-
-// Three cuts at 25 frames per second; 7205/25 s is 288.2 s.
-const std::vector<Cut> kCuts = {
-    {"Cam A", "0/1s", "00:00:00:00", 1},
-    {"Cam B", "7205/25s", "00:04:48:05", 2},
-    {"Cam C", "3601/1s", "01:00:01:00", 3},
-};
-
-std::vector<std::string> press(const std::string& keysym, bool ctrl = false) {
-    const std::string state = std::string(" ctrl=") + (ctrl ? "1" : "0");
-    return {"key " + keysym + " down" + state, "key " + keysym + " up" + state};
-}
+using rehearsal_tests::Cut;
+using rehearsal_tests::cut_keys;
+using rehearsal_tests::kCuts;
+using rehearsal_tests::key_tap;
+using rehearsal_tests::kPausesPerCut;
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
     to.insert(to.end(), more.begin(), more.end());
-}
-
-// What the editor records for the first `keys` keys of a cut, in the protocol's order: F5, the
-// eight digits, Enter, F5, V's press, V's release, F8, Ctrl with the camera's digit.
-std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
-    std::vector<std::vector<std::string>> groups;
-    groups.push_back(press("F5"));
-    for (const char* c = cut.timecode; *c; ++c)
-        if (*c >= '0' && *c <= '9') groups.push_back(press("KP_" + std::string(1, *c)));
-    groups.push_back(press("Return"));
-    groups.push_back(press("F5"));
-    groups.push_back({"key v down ctrl=0"});
-    groups.push_back({"key v up ctrl=0"});
-    groups.push_back(press("F8"));
-    std::vector<std::string> camera = press("KP_" + std::to_string(cut.camera), true);
-    camera.insert(camera.begin(), "key Control_L down ctrl=0");
-    camera.push_back("key Control_L up ctrl=1");
-    groups.push_back(camera);
-
-    std::vector<std::string> first;
-    for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i)
-        append(first, groups[static_cast<std::size_t>(i)]);
-    return first;
 }
 
 // The last few entries, for failure messages: the lists are too long for GoogleTest to show whole.
@@ -121,7 +61,7 @@ void take_focus_once_received(wine_tests::RecordedEditor& editor, wine_tests::Re
                               const std::vector<std::string>& keys_so_far) {
     editor.wait_for(
         [&](const auto& events) {
-            return wine_tests::starting_with(events, "key ").size() >= keys_so_far.size();
+            return rehearsal_tests::starting_with(events, "key ").size() >= keys_so_far.size();
         },
         3s);
     other.bring_to_front();
@@ -184,7 +124,7 @@ protected:
     fakes::ScriptedDialogs dialogs_;
     desktop::win32::Win32EditorAutomation automation_;
     desktop::win32::Win32Keyboard keyboard_;
-    ActingPause pause_;
+    rehearsal_tests::ActingPause pause_;
     desktop::win32::Win32KeyListener listener_;
     fakes::FakeShell shell_;
     desktop::win32::Win32SystemInfo system_;
@@ -205,17 +145,18 @@ TEST_P(TransferInMode, ClicksTheModesControlThenKeysEveryCutInProtocolOrder) {
 
     std::vector<std::string> expected_keys;
     for (const Cut& cut : kCuts) append(expected_keys, cut_keys(cut));
-    const auto events = editor.wait_for(
-        [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); });
-    EXPECT_EQ(wine_tests::starting_with(events, "key "), expected_keys);
+    const auto events = editor.wait_for([&](const auto& e) {
+        return rehearsal_tests::starting_with(e, "key ").size() >= expected_keys.size();
+    });
+    EXPECT_EQ(rehearsal_tests::starting_with(events, "key "), expected_keys);
 
     // The mode's control is clicked once, before the first key.
-    EXPECT_EQ(wine_tests::starting_with(events, "click "),
+    EXPECT_EQ(rehearsal_tests::starting_with(events, "click "),
               std::vector<std::string>{single ? "click Button2" : "click CtsGuiClass.Halview"});
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[1].rfind("click ", 0), 0u) << "the click comes right after the editor has started";
 
-    EXPECT_EQ(wine_tests::starting_with(events, "cut "),
+    EXPECT_EQ(rehearsal_tests::starting_with(events, "cut "),
               (std::vector<std::string>{"cut 00:00:00:00 1", "cut 00:04:48:05 2", "cut 01:00:01:00 3"}));
     EXPECT_EQ(log_text(),
               "App did send the following list of timecodes (count: 3) to EDIUS:\r\n\r\n"
@@ -242,11 +183,13 @@ TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
 
     EXPECT_TRUE(transfer_.stopp) << "the hook heard the Esc";
     std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
-    append(expected_keys, press("Escape"));
+    append(expected_keys, key_tap("Escape"));
     const auto events = editor.wait_for(
-        [&](const auto& e) { return wine_tests::starting_with(e, "key ").size() >= expected_keys.size(); },
+        [&](const auto& e) {
+            return rehearsal_tests::starting_with(e, "key ").size() >= expected_keys.size();
+        },
         3s);
-    EXPECT_EQ(wine_tests::starting_with(events, "key "), expected_keys)
+    EXPECT_EQ(rehearsal_tests::starting_with(events, "key "), expected_keys)
         << "the cut in progress is completed, the next one not begun";
     EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"You click ESC, exit now."});
     EXPECT_EQ(log_text(),
