@@ -45,4 +45,12 @@ std::vector<MenuStep> parse_menu_path(std::string_view path) {
     return steps;
 }
 
+std::string format_menu_path(const std::vector<MenuStep>& steps) {
+    std::string path;
+    for (const MenuStep& step : steps)
+        path += (path.empty() ? "" : " -> ") + std::string(step.by == MenuStep::By::position ? "#" : "$") +
+                std::to_string(step.value);
+    return path;
+}
+
 }  // namespace desktop

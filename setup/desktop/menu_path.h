@@ -3,6 +3,7 @@
 // "#N" is the item at zero-based position N at that level, "$ID" the item whose command
 // identifier is ID at that level (both decimal). Every step but the last must open a submenu.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,5 +19,8 @@ struct MenuStep {
 
 /// The steps of `path`; throws InvalidMenuPath (quoting the path) when it does not parse.
 std::vector<MenuStep> parse_menu_path(std::string_view path);
+
+/// The path of `steps` written out: "#2 -> $55302".
+std::string format_menu_path(const std::vector<MenuStep>& steps);
 
 }  // namespace desktop

@@ -19,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/automation_failures.h"
 #include "desktop/desktop.h"
 #include "support/key_sequence.h"
+#include "support/menu_failures.h"
 #include "x11_editor_process.h"
 
 namespace {
@@ -81,15 +83,49 @@ TEST_F(X11Backend, MenuCheckMarkFollowsTheViewerMode) {
     }
 }
 
+TEST_F(X11Backend, MenuPathFailuresAreWordedAsOnWin32) {
+    Editor editor("single", "EDIUS", "menu_failures");
+    desktop::WindowHandle window = automation->attach("EDIUS", "Canopus.Edius.1");
+    for (const rehearsal_tests::MenuFailure& c : rehearsal_tests::kMenuFailures) {
+        SCOPED_TRACE(c.path);
+        try {
+            automation->is_menu_item_checked(window, c.path);
+            ADD_FAILURE() << "no failure";
+        } catch (const desktop::InvalidMenuPath& e) {
+            EXPECT_EQ(c.kind, rehearsal_tests::MenuFailure::invalid) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.text);
+        } catch (const desktop::ElementNotFound& e) {
+            EXPECT_EQ(c.kind, rehearsal_tests::MenuFailure::not_found) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
+}
+
 TEST_F(X11Backend, MenuOfAWindowWithoutMenuBarOrGoneIsNotFound) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     Window plain = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
     XSync(display, False);
-    EXPECT_THROW(automation->is_menu_item_checked({plain}, "#2 -> $55302"), desktop::ElementNotFound);
+    // Worded as on Win32; here the X error follows.
+    const std::string window = desktop::window_id_text(plain);
+    try {
+        automation->is_menu_item_checked({plain}, "#2 -> $55302");
+        ADD_FAILURE() << "a window without a menu bar has a menu item";
+    } catch (const desktop::ElementNotFound& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "EditorAutomation::is_menu_item_checked: window " + window + " has no menu bar");
+    }
     XDestroyWindow(display, plain);
     XSync(display, False);
-    EXPECT_THROW(automation->is_menu_item_checked({plain}, "#2 -> $55302"), desktop::ElementNotFound);
+    try {
+        automation->is_menu_item_checked({plain}, "#2 -> $55302");
+        ADD_FAILURE() << "a window that has gone has a menu item";
+    } catch (const desktop::ElementNotFound& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "EditorAutomation::is_menu_item_checked: window " + window + " does not exist (", 0),
+                  0u)
+            << e.what();
+    }
     // A path that does not parse is reported as such before the window is looked at.
     EXPECT_THROW(automation->is_menu_item_checked({plain}, "View"), desktop::InvalidMenuPath);
     XCloseDisplay(display);

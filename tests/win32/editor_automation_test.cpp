@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/automation_failures.h"
 #include "desktop/win32/editor_automation.h"
 #include "rehearsal_process.h"
+#include "support/menu_failures.h"
 #include "support/rehearsal_record.h"
 
 namespace {
@@ -118,9 +120,30 @@ TEST_F(EditorAutomation, MenuPathFailuresAreTold) {
          {"#3 -> $55302", "#2 -> $55399", "#0 -> $55302", "#2 -> $55302 -> #0", "#2 -> #5"})
         EXPECT_THROW(automation_.is_menu_item_checked(editor.handle(), path), ElementNotFound) << path;
 
+    // Worded as on X11.
+    for (const rehearsal_tests::MenuFailure& c : rehearsal_tests::kMenuFailures) {
+        SCOPED_TRACE(c.path);
+        try {
+            automation_.is_menu_item_checked(editor.handle(), c.path);
+            ADD_FAILURE() << "no failure";
+        } catch (const InvalidMenuPath& e) {
+            EXPECT_EQ(c.kind, rehearsal_tests::MenuFailure::invalid) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.text);
+        } catch (const ElementNotFound& e) {
+            EXPECT_EQ(c.kind, rehearsal_tests::MenuFailure::not_found) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
+
     const desktop::WindowHandle gone = editor.handle();
     editor.close();
-    EXPECT_THROW(automation_.is_menu_item_checked(gone, "#2 -> $55302"), ElementNotFound);
+    try {
+        automation_.is_menu_item_checked(gone, "#2 -> $55302");
+        ADD_FAILURE() << "a window that has gone has a menu item";
+    } catch (const ElementNotFound& e) {
+        EXPECT_EQ(std::string(e.what()), "EditorAutomation::is_menu_item_checked: window " +
+                                             desktop::window_id_text(gone.id) + " does not exist");
+    }
     EXPECT_THROW(automation_.is_menu_item_checked(gone, "#2 >"), InvalidMenuPath);
 }
 

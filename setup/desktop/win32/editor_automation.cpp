@@ -2,12 +2,12 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "desktop/automation_failures.h"
 #include "desktop/control_names.h"
 #include "desktop/menu_path.h"
 #include "editor_automation.h"
@@ -27,12 +27,6 @@ HWND to_hwnd(WindowHandle window) {
 }
 WindowHandle to_handle(HWND window) {
     return {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window))};
-}
-
-std::string hex(std::uint64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
 }
 
 std::string class_name(HWND window) {
@@ -69,8 +63,7 @@ std::string control_text(HWND window) {
 
 HWND existing_window(WindowHandle window, const char* where) {
     HWND hwnd = to_hwnd(window);
-    if (!hwnd || !IsWindow(hwnd))
-        throw ElementNotFound(std::string(where) + ": window " + hex(window.id) + " does not exist");
+    if (!hwnd || !IsWindow(hwnd)) throw ElementNotFound(no_such_window(where, window.id));
     return hwnd;
 }
 
@@ -80,10 +73,6 @@ void send_menu_init(HWND window, UINT message, WPARAM wparam, LPARAM lparam, con
     if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored))
         throw AutomationError(last_call_failure("EditorAutomation::is_menu_item_checked",
                                                 std::string("SendMessageTimeoutW(") + name + ")"));
-}
-
-std::string describe(const MenuStep& step) {
-    return (step.by == MenuStep::By::position ? "#" : "$") + std::to_string(step.value);
 }
 
 // The position of the item that `step` names in `menu`, or -1.
@@ -186,38 +175,47 @@ WindowHandle Win32EditorAutomation::attach(const std::string& title, const std::
     SetLastError(0);
     if (!EnumWindows(collect_top_level, reinterpret_cast<LPARAM>(&search)) && GetLastError() != 0)
         throw AutomationError(last_call_failure("EditorAutomation::attach", "EnumWindows"));
-    const std::string wanted = "top-level window titled \"" + title + "\" of class \"" + window_class + "\"";
-    if (search.found.empty()) throw ElementNotFound("EditorAutomation::attach: no " + wanted);
-    if (search.found.size() > 1)
-        throw ElementAmbiguous("EditorAutomation::attach: " + std::to_string(search.found.size()) +
-                               " windows match the " + wanted);
+    if (search.found.empty())
+        throw ElementNotFound(no_top_level_window("EditorAutomation::attach", title, window_class));
+    if (search.found.size() > 1) {
+        std::vector<std::uint64_t> ids;
+        for (HWND found : search.found) ids.push_back(to_handle(found).id);
+        throw ElementAmbiguous(
+            several_top_level_windows("EditorAutomation::attach", title, window_class, ids));
+    }
     return to_handle(search.found.front());
 }
 
 bool Win32EditorAutomation::is_menu_item_checked(WindowHandle window, const std::string& menu_path) {
-    const std::vector<MenuStep> steps = parse_menu_path(menu_path);
-    HWND hwnd = existing_window(window, "EditorAutomation::is_menu_item_checked");
+    const char* who = "EditorAutomation::is_menu_item_checked";
+    std::vector<MenuStep> steps;
+    try {
+        steps = parse_menu_path(menu_path);
+    } catch (const InvalidMenuPath& e) {
+        throw InvalidMenuPath(std::string(who) + ": " + e.what());
+    }
+    HWND hwnd = existing_window(window, who);
     HMENU menu = GetMenu(hwnd);
-    if (!menu)
-        throw ElementNotFound("EditorAutomation::is_menu_item_checked: window " + hex(window.id) +
-                              " has no menu bar");
+    if (!menu) throw ElementNotFound(no_menu_bar(who, window.id));
     send_menu_init(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0, "WM_INITMENU");
 
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const std::string so_far = "step " + describe(steps[i]) + " of \"" + menu_path + "\"";
         const int position = resolve_step(menu, steps[i]);
         if (position < 0)
-            throw ElementNotFound("EditorAutomation::is_menu_item_checked: no menu item for " + so_far);
+            throw ElementNotFound(std::string(who) + ": " +
+                                  menu_step_failure(steps, i, MenuStepFailure::no_item));
         if (i + 1 == steps.size()) {
             const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
             if (state == static_cast<UINT>(-1))
-                throw ElementNotFound(last_call_failure("EditorAutomation::is_menu_item_checked",
-                                                        "GetMenuState for " + so_far));
+                throw ElementNotFound(last_call_failure(who, "GetMenuState for step " +
+                                                                 std::to_string(i + 1) + " of \"" +
+                                                                 format_menu_path(steps) + "\""));
             return (state & MF_CHECKED) != 0;
         }
         HMENU submenu = GetSubMenu(menu, position);
         if (!submenu)
-            throw ElementNotFound("EditorAutomation::is_menu_item_checked: " + so_far + " opens no submenu");
+            throw ElementNotFound(std::string(who) + ": " +
+                                  menu_step_failure(steps, i, MenuStepFailure::no_submenu));
         send_menu_init(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
                        MAKELPARAM(static_cast<WORD>(position), FALSE), "WM_INITMENUPOPUP");
         menu = submenu;
@@ -230,9 +228,7 @@ void Win32EditorAutomation::click_control(WindowHandle window, const std::string
     ChildSearch search;
     EnumChildWindows(hwnd, collect_child, reinterpret_cast<LPARAM>(&search));
     const auto index = find_control(search.children, control);
-    if (!index)
-        throw ElementNotFound("EditorAutomation::click_control: window " + hex(window.id) +
-                              " has no control \"" + control + "\"");
+    if (!index) throw ElementNotFound(no_control("EditorAutomation::click_control", window.id, control));
     HWND child = search.handles[*index];
 
     RECT area{};
@@ -245,8 +241,8 @@ void Win32EditorAutomation::click_control(WindowHandle window, const std::string
     if (!shows(child, centre)) set_focus(window);
     while (!shows(child, centre)) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw AutomationError("EditorAutomation::click_control: control \"" + control +
-                                  "\" is covered by another window");
+            throw AutomationError(
+                control_covered("EditorAutomation::click_control", control, centre.x, centre.y));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     click_at(centre);

@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "desktop/automation_failures.h"
 #include "desktop/control_names.h"
 #include "menu_bar.h"
 #include "window_convention.h"
@@ -20,15 +20,13 @@
 namespace desktop::x11 {
 namespace {
 
-std::string hex(Window window) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%lx", window);
-    return text;
-}
-
-// A failed call on the editor's own window: gone means not found, anything else is a failure.
-[[noreturn]] void fail(Display* display, const char* who, const char* call, const XErrorRecord& error) {
-    if (error.error_code == BadWindow) throw ElementNotFound(failure(display, who, call, error));
+// A failed call on a window of the editor: BadWindow means the window does not exist (any more),
+// worded as on Win32 with the X error after it; anything else is a failure of the call.
+[[noreturn]] void fail(Display* display, const char* who, Window window, const char* call,
+                       const XErrorRecord& error) {
+    if (error.error_code == BadWindow)
+        throw ElementNotFound(no_such_window(who, window) + " (" + call +
+                              " failed: " + describe(display, error) + ")");
     throw AutomationError(failure(display, who, call, error));
 }
 
@@ -77,8 +75,8 @@ void activate(const Connection& connection, Window window, const char* who) {
     ErrorTrap trap(display);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) {
-        if (auto error = trap.take()) fail(display, who, "XGetWindowAttributes", *error);
-        throw ElementNotFound(std::string(who) + ": window " + hex(window) + " has gone");
+        if (auto error = trap.take()) fail(display, who, window, "XGetWindowAttributes", *error);
+        throw ElementNotFound(no_such_window(who, window));
     }
     if (window_manager_runs(connection)) {
         XEvent event{};
@@ -90,15 +88,15 @@ void activate(const Connection& connection, Window window, const char* who) {
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, connection.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &event);
-        if (auto error = trap.take()) fail(display, who, "XSendEvent(_NET_ACTIVE_WINDOW)", *error);
+        if (auto error = trap.take()) fail(display, who, window, "XSendEvent(_NET_ACTIVE_WINDOW)", *error);
     }
     XRaiseWindow(display, window);
-    if (auto error = trap.take()) fail(display, who, "XRaiseWindow", *error);
+    if (auto error = trap.take()) fail(display, who, window, "XRaiseWindow", *error);
     if (attributes.map_state == IsViewable) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         // BadMatch: the window was unmapped in between; has_focus will tell.
         if (auto error = trap.take(); error && error->error_code != BadMatch)
-            fail(display, who, "XSetInputFocus", *error);
+            fail(display, who, window, "XSetInputFocus", *error);
     }
 }
 
@@ -174,20 +172,21 @@ WindowHandle X11EditorAutomation::attach(const std::string& title, const std::st
         trap.take();
     }
 
-    std::string what = "top-level window titled \"" + title + "\" of class \"" + window_class + "\"";
-    if (matches.empty()) throw ElementNotFound(std::string(who) + ": no " + what);
-    if (matches.size() > 1) {
-        std::string ids;
-        for (Window window : matches) ids += (ids.empty() ? "" : ", ") + hex(window);
-        throw ElementAmbiguous(std::string(who) + ": " + std::to_string(matches.size()) +
-                               " windows match the " + what + ": " + ids);
-    }
+    if (matches.empty()) throw ElementNotFound(no_top_level_window(who, title, window_class));
+    if (matches.size() > 1)
+        throw ElementAmbiguous(several_top_level_windows(
+            who, title, window_class, std::vector<std::uint64_t>(matches.begin(), matches.end())));
     return WindowHandle{matches.front()};
 }
 
 bool X11EditorAutomation::is_menu_item_checked(WindowHandle window, const std::string& menu_path) {
     const char* who = "EditorAutomation::is_menu_item_checked";
-    std::vector<MenuStep> steps = parse_menu_path(menu_path);
+    std::vector<MenuStep> steps;
+    try {
+        steps = parse_menu_path(menu_path);
+    } catch (const InvalidMenuPath& e) {
+        throw InvalidMenuPath(std::string(who) + ": " + e.what());
+    }
     Connection& x = connection(who);
     Display* display = x.get();
     Window target = static_cast<Window>(window.id);
@@ -196,15 +195,19 @@ bool X11EditorAutomation::is_menu_item_checked(WindowHandle window, const std::s
     {
         ErrorTrap trap(display);
         text = read_text_property(display, target, x.atom(menu_bar_property));
-        if (auto error = trap.take()) fail(display, who, "XGetWindowProperty(_ZV_MENUBAR)", *error);
+        if (auto error = trap.take()) fail(display, who, target, "XGetWindowProperty(_ZV_MENUBAR)", *error);
     }
-    if (!text)
-        throw ElementNotFound(std::string(who) + ": window " + hex(target) +
-                              " has no menu bar (_ZV_MENUBAR)");
+    if (!text) throw ElementNotFound(no_menu_bar(who, target));
+    std::vector<MenuItem> bar;
     try {
-        return find_menu_item(parse_menu_bar(*text), steps).checked;
+        bar = parse_menu_bar(*text);
+    } catch (const AutomationError& e) {
+        throw AutomationError(std::string(who) + ": " + e.what());
+    }
+    try {
+        return find_menu_item(bar, steps).checked;
     } catch (const ElementNotFound& e) {
-        throw ElementNotFound(std::string(who) + ": \"" + menu_path + "\": " + e.what());
+        throw ElementNotFound(std::string(who) + ": " + e.what());
     }
 }
 
@@ -220,8 +223,8 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
         ErrorTrap trap(display);
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, top, &attributes)) {
-            if (auto error = trap.take()) fail(display, who, "XGetWindowAttributes", *error);
-            throw ElementNotFound(std::string(who) + ": window " + hex(top) + " has gone");
+            if (auto error = trap.take()) fail(display, who, top, "XGetWindowAttributes", *error);
+            throw ElementNotFound(no_such_window(who, top));
         }
         std::vector<Window> descendants;
         collect_descendants(display, top, descendants);
@@ -232,9 +235,7 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
                 {x11::window_class(display, child).value_or(""), wm_name(display, child).value_or("")});
         trap.take();  // controls that vanished meanwhile simply have no name
         auto index = find_control(facts, control);
-        if (!index)
-            throw ElementNotFound(std::string(who) + ": no control \"" + control + "\" in window " +
-                                  hex(top));
+        if (!index) throw ElementNotFound(no_control(who, top, control));
         target = descendants[*index];
     }
 
@@ -243,17 +244,17 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
     ErrorTrap trap(display);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, target, &attributes)) {
-        if (auto error = trap.take()) fail(display, who, "XGetWindowAttributes", *error);
-        throw ElementNotFound(std::string(who) + ": control \"" + control + "\" has gone");
+        if (auto error = trap.take()) fail(display, who, target, "XGetWindowAttributes", *error);
+        throw ElementNotFound(std::string(who) + ": control \"" + control + "\" no longer exists");
     }
     if (attributes.map_state != IsViewable)
-        throw AutomationError(std::string(who) + ": control \"" + control + "\" (" + hex(target) +
+        throw AutomationError(std::string(who) + ": control \"" + control + "\" (" + window_id_text(target) +
                               ") is not viewable");
     int x_root = 0, y_root = 0;
     Window ignored = None;
     XTranslateCoordinates(display, target, root, attributes.width / 2, attributes.height / 2, &x_root,
                           &y_root, &ignored);
-    if (auto error = trap.take()) fail(display, who, "XTranslateCoordinates", *error);
+    if (auto error = trap.take()) fail(display, who, target, "XTranslateCoordinates", *error);
 
     // The window manager raises the editor asynchronously: wait until the control is on top at
     // that point, so that the click cannot land in another window.
@@ -265,16 +266,13 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     trap.take();
-    if (under == None)
-        throw AutomationError(std::string(who) + ": control \"" + control +
-                              "\" is covered by another window at " + std::to_string(x_root) + "," +
-                              std::to_string(y_root));
+    if (under == None) throw AutomationError(control_covered(who, control, x_root, y_root));
 
     if (!XTestFakeMotionEvent(display, -1, x_root, y_root, CurrentTime) ||
         !XTestFakeButtonEvent(display, Button1, True, CurrentTime) ||
         !XTestFakeButtonEvent(display, Button1, False, CurrentTime))
         throw AutomationError(std::string(who) + ": XTestFakeButtonEvent failed (no XTEST extension?)");
-    if (auto error = trap.take()) fail(display, who, "XTestFakeButtonEvent", *error);
+    if (auto error = trap.take()) fail(display, who, target, "XTestFakeButtonEvent", *error);
 
     // A window manager that binds clicks on clients holds the press under its own grab and
     // replays it later; keys sent meanwhile would overtake the click. The pointer can be grabbed

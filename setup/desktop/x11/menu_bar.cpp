@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "desktop/automation_failures.h"
 #include "desktop/editor_automation.h"
 
 namespace desktop::x11 {
@@ -61,7 +62,7 @@ std::vector<MenuItem> parse_menu_bar(std::string_view text) {
         if (fields[2] == "checked")
             item.checked = true;
         else if (fields[2] != "unchecked")
-            malformed(number, "state \"" + std::string(fields[2]) + "\"");
+            malformed(number, "state \"" + std::string(fields[2]) + "\" is neither checked nor unchecked");
         item.label = std::string(fields[3]);
 
         // Walk the position down to the menu that receives the item.
@@ -70,7 +71,9 @@ std::vector<MenuItem> parse_menu_bar(std::string_view text) {
         while (true) {
             std::size_t dot = position.find('.');
             auto index = whole_number(position.substr(0, dot));
-            if (!index) malformed(number, "position \"" + std::string(fields[0]) + "\"");
+            if (!index)
+                malformed(number,
+                          "position \"" + std::string(fields[0]) + "\" is not numbers joined by dots");
             if (dot == std::string_view::npos) {
                 if (static_cast<std::size_t>(*index) != level->size())
                     malformed(number, "position \"" + std::string(fields[0]) + "\" is out of order");
@@ -89,14 +92,14 @@ std::vector<MenuItem> parse_menu_bar(std::string_view text) {
 const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vector<MenuStep>& path) {
     const std::vector<MenuItem>* level = &bar;
     const MenuItem* item = nullptr;
-    std::string where = "the menu bar";
-    for (const MenuStep& step : path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
         if (item) {
-            if (item->submenu.empty()) throw ElementNotFound("menu item " + where + " opens no submenu");
+            if (item->submenu.empty())
+                throw ElementNotFound(menu_step_failure(path, i - 1, MenuStepFailure::no_submenu));
             level = &item->submenu;
         }
         item = nullptr;
-        std::string name = (step.by == MenuStep::By::position ? "#" : "$") + std::to_string(step.value);
+        const MenuStep& step = path[i];
         if (step.by == MenuStep::By::position) {
             if (step.value < level->size()) item = &(*level)[static_cast<std::size_t>(step.value)];
         } else {
@@ -106,10 +109,9 @@ const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vect
                     break;
                 }
         }
-        if (!item) throw ElementNotFound("no menu item " + name + " in " + where);
-        where = (where == "the menu bar" ? "" : where + " -> ") + name;
+        if (!item) throw ElementNotFound(menu_step_failure(path, i, MenuStepFailure::no_item));
     }
-    if (!item) throw ElementNotFound("empty menu path");
+    if (!item) throw ElementNotFound(menu_step_failure(path, 0, MenuStepFailure::no_item));
     return *item;
 }
 

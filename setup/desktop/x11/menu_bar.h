@@ -18,11 +18,13 @@ struct MenuItem {
     std::vector<MenuItem> submenu;
 };
 
-/// The items of the menu bar described by a _ZV_MENUBAR text; throws AutomationError naming the
-/// line when the text is malformed.
+/// The items of the menu bar described by a _ZV_MENUBAR text; throws AutomationError
+/// ("_ZV_MENUBAR line <n>: <why>", for the caller to put its own name in front) when the text is
+/// malformed.
 std::vector<MenuItem> parse_menu_bar(std::string_view text);
 
-/// The item at `path` in `bar`; throws ElementNotFound for a missing item or submenu.
+/// The item at `path` in `bar`; throws ElementNotFound worded by menu_step_failure()
+/// (automation_failures.h) for a missing item or submenu.
 const MenuItem& find_menu_item(const std::vector<MenuItem>& bar, const std::vector<MenuStep>& path);
 
 /// The _ZV_MENUBAR text of `bar`, for editors that publish their menus.
