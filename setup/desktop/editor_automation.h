@@ -13,7 +13,11 @@ struct WindowHandle {
     friend bool operator==(WindowHandle, WindowHandle) = default;
 };
 
-/// Any failure of the automation layer; the message says which call failed and why.
+/// Any failure of the desktop that an automation, keyboard, listener or shell backend meets,
+/// worded "who: what failed: why" alike on every platform (automation_failures.h); who is the
+/// seam's operation ("EditorAutomation::attach"). Besides it only the standard library's own
+/// errors pass: std::bad_alloc, on Win32 std::length_error for a text too long for any Win32 call
+/// (wide_text.h), and the std::logic_error of a misuse that key_listener.h names.
 struct AutomationError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

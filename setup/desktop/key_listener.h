@@ -13,7 +13,8 @@ public:
 
     /// Starts listening; `on_press` is called on the listener's thread for every key press
     /// anywhere on the desktop. Throws AutomationError (editor_automation.h) when the
-    /// platform refuses.
+    /// platform refuses, and std::logic_error ("KeyListener::start: already listening") when it
+    /// listens already: a second start without stop is a programming error, not a desktop failure.
     virtual void start(std::function<void(PressedKey)> on_press) = 0;
 
     /// Stops listening and joins the thread; safe to call twice or without start.
