@@ -30,6 +30,26 @@ TEST(RecordLine, StartAndClickLines) {
     EXPECT_EQ(rehearsal::click_event("CtsGuiClass.Halview"), "click CtsGuiClass.Halview");
 }
 
+// Both editors record a click when the left button goes down, as the X server and Windows deliver
+// it; a release, or a right-button click, is no click.
+TEST(RecordLine, OnlyALeftButtonPressIsAClick) {
+    using rehearsal::PointerButton;
+    struct Row {
+        PointerButton button;
+        bool down;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {PointerButton::left, true, {"click Button2"}},
+        {PointerButton::left, false, {}},
+        {PointerButton::other, true, {}},
+        {PointerButton::other, false, {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(rehearsal::button_events(row.button, row.down, "Button2"), row.lines)
+            << (row.button == PointerButton::left ? "left" : "other") << (row.down ? " down" : " up");
+}
+
 // A press adds what the interpreter made of it after its key line; a release only its key line.
 TEST(RecordLine, KeyEventsCarryTheJumpAndTheCutOfAPress) {
     rehearsal::KeyInterpreter keys;

@@ -21,6 +21,11 @@ std::string click_event(std::string_view control) {
     return "click " + std::string(control);
 }
 
+std::vector<std::string> button_events(PointerButton button, bool down, std::string_view control) {
+    if (button != PointerButton::left || !down) return {};
+    return {click_event(control)};
+}
+
 std::vector<std::string> key_events(KeyInterpreter& keys, std::string_view keysym, bool down, bool ctrl) {
     const std::string name(keysym);
     std::vector<std::string> events = {"key " + name + (down ? " down" : " up") +

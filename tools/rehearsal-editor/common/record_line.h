@@ -4,7 +4,7 @@
 //
 //     TIME start mode=single|dual title=TITLE     the editor is up and shows its window
 //     TIME key KEYSYM down|up ctrl=0|1            a key event reached the window
-//     TIME click NAME                             a pointer click on a control
+//     TIME click NAME                             the left button went down on a control
 //     TIME goto TIMECODE                          F5, keypad digits, Enter moved the position
 //     TIME cut TIMECODE CAMERA                    Ctrl+keypad digit switched the camera there
 //     TIME focus in|out                           the window gained or lost the keyboard focus (X11)
@@ -18,7 +18,9 @@
 // digit keysym ("KP_4") whatever the NumLock state, and the Win32 editor names its virtual keys
 // the same way (keysym_of_virtual_key). ctrl is the Control state when the event happened, before
 // it (so a Control_L press shows ctrl=0 and its release ctrl=1). NAME is the control's name
-// ("Button1", "Button2", "CtsGuiClass.Halview").
+// ("Button1", "Button2", "CtsGuiClass.Halview"), or "main" for the editor's window outside its
+// controls. A click is the press of the left (primary) button, also the second press of a double
+// click; its release and the other buttons are not recorded (button_events).
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -36,6 +38,13 @@ std::string start_event(bool single_mode, std::string_view title);
 
 /// "click NAME".
 std::string click_event(std::string_view control);
+
+/// The pointer buttons as both editors tell them apart: the left (primary) one and any other.
+enum class PointerButton { left, other };
+
+/// What one pointer button event on `control` makes of the record: the "click" line for a press of
+/// the left button, nothing for a release or another button.
+std::vector<std::string> button_events(PointerButton button, bool down, std::string_view control);
 
 /// What one key event makes of the record, in order: its "key" line, then for a press the "goto"
 /// and "cut" lines of what `keys` made of it.

@@ -87,10 +87,22 @@ void record_input(const MSG& message) {
             record_key(message, message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN);
             break;
         }
+        // WM_LBUTTON* is the primary button, whichever the user set as that; a second press soon
+        // after the first on a window class with CS_DBLCLKS (buttons) comes as WM_LBUTTONDBLCLK.
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
         case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
         case WM_RBUTTONUP: {
+            const bool left = message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK ||
+                              message.message == WM_LBUTTONUP;
+            const bool down = message.message != WM_LBUTTONUP && message.message != WM_RBUTTONUP;
             auto label = editor().labels.find(message.hwnd);
-            editor().record->write(click_event(label != editor().labels.end() ? label->second : "main"));
+            const std::string control = label != editor().labels.end() ? label->second : "main";
+            for (const std::string& line :
+                 button_events(left ? PointerButton::left : PointerButton::other, down, control))
+                editor().record->write(line);
             break;
         }
         default:

@@ -99,7 +99,7 @@ private:
     void redraw();
     void draw_timeline();
     void on_key(XKeyEvent& event, bool down);
-    void on_click(Window window);
+    void on_button(const XButtonEvent& event);
 
     Display* display_;
     const Options& options_;
@@ -178,7 +178,8 @@ void Editor::create() {
                     reinterpret_cast<const unsigned char*>(menu.data()), static_cast<int>(menu.size()));
 
     XSelectInput(display_, top_,
-                 ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | StructureNotifyMask |
+                     FocusChangeMask);
     controls_.push_back(
         {make_control("Button", "Stop", 10, 30, 100, 26), "Button1", "Stop", 10, 30, 100, 26});
     controls_.push_back(
@@ -284,13 +285,20 @@ void Editor::on_key(XKeyEvent& event, bool down) {
     redraw();
 }
 
-void Editor::on_click(Window window) {
-    for (Control& control : controls_)
-        if (control.window == window) {
-            record_.write(rehearsal::click_event(control.name));
-            control.clicked = true;
-            redraw();
-        }
+void Editor::on_button(const XButtonEvent& event) {
+    const auto button =
+        event.button == Button1 ? rehearsal::PointerButton::left : rehearsal::PointerButton::other;
+    Control* control = nullptr;
+    for (Control& candidate : controls_)
+        if (candidate.window == event.window) control = &candidate;
+    if (!control && event.window != top_) return;
+    const std::vector<std::string> lines =
+        rehearsal::button_events(button, event.type == ButtonPress, control ? control->name : "main");
+    for (const std::string& line : lines) record_.write(line);
+    if (control && !lines.empty()) {
+        control->clicked = true;
+        redraw();
+    }
 }
 
 void Editor::run() {
@@ -322,7 +330,7 @@ void Editor::run() {
                     on_key(event.xkey, false);
                     break;
                 case ButtonPress:
-                    if (event.xbutton.button == Button1) on_click(event.xbutton.window);
+                    on_button(event.xbutton);
                     break;
                 case ClientMessage:
                     if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) quit_requested = 1;
