@@ -12,7 +12,7 @@
 #include "Zelvane/globals.h"
 #include "Zelvane/program_layout.h"
 #include "Zelvane/startup.h"
-#include "console_attach.h"
+#include "desktop/console_attach.h"
 #include "desktop/desktop.h"
 #include "desktop/wx/gui_application.h"
 #include "language_country.h"
@@ -38,7 +38,7 @@ int main() {
     using namespace zelvane;
     try {
         // Debug mode is decided again, by the same rule, in startup(); the console comes first.
-        entry::attach_console(debug_switch_in(std::filesystem::current_path()));
+        desktop::attach_console(debug_switch_in(std::filesystem::current_path()));
         std::shared_ptr<desktop::SystemInfo> system = desktop::make_system_info();
         LANGUAGE = entry::language_country(system->process_locale());
         WORKINGDIR = program_folder();
