@@ -211,14 +211,17 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
                                   "no multicam for ref");
             if (!cut.has_video_source)
                 throw cut_problem(number, tc, _("it has no video angle."), "no mc-source with video");
+            if (!cut.video_angle)
+                throw cut_problem(number, tc, _("it has no video angle."), "its video source has no angleID");
+            // Only an angleID given on both sides matches.
             for (std::size_t a = 0; a < multicam->angles.size() && camera == 0; ++a)
-                if (value_or_empty(multicam->angles[a].record, "angleID") == cut.video_angle)
+                if (multicam->angles[a].record.find("angleID") == *cut.video_angle)
                     camera = static_cast<int>(a + 1);
             if (camera == 0)
                 throw cut_problem(
                     number, tc,
                     text::format_positional(_("its video angle %s is not an angle of its multicam clip."),
-                                            {"\"" + shown_value(cut.video_angle) + "\""}),
+                                            {"\"" + shown_value(*cut.video_angle) + "\""}),
                     "unknown angleID");
         }
         if (camera > 9)

@@ -135,7 +135,7 @@ public:
                 const auto enabled = source.find("srcEnable");
                 if (!enabled || *enabled == "video" || *enabled == "all") {
                     cut.has_video_source = true;
-                    cut.video_angle = source.find("angleID").value_or("");
+                    if (const auto angle = source.find("angleID")) cut.video_angle = std::string(*angle);
                 }
             }
         }

@@ -36,8 +36,8 @@ struct MulticamFacts {
 /// One mc-clip of the timeline: its attributes and the angleID of its live video source.
 struct CutFacts {
     AttributeRecord record;
-    bool has_video_source = false;  ///< an mc-source with srcEnable video or all (or none given)
-    std::string video_angle;        ///< that source's angleID
+    bool has_video_source = false;           ///< an mc-source with srcEnable video or all (or none given)
+    std::optional<std::string> video_angle;  ///< that source's angleID; absent, it names no angle
 };
 
 /// The first sequence whose spine holds mc-clips.

@@ -410,6 +410,13 @@ INSTANTIATE_TEST_SUITE_P(
                      cut(R"(ref="mc")", video_a) +
                          cut(R"(ref="mc" offset="7s")", R"(<mc-source angleID="b" srcEnable="audio"/>)")),
             "Cut 2 at 00:00:07:00: it has no video angle."},
+        // A video source without angleID names no angle, not even an angle without one.
+        FailureCase{
+            "VideoSourceWithoutAngleId", nullptr,
+            document(format_25 + R"(<media id="mc" name="MC"><multicam><mc-angle name="A" angleID="a"/>)"
+                                 R"(<mc-angle name="B"/></multicam></media>)",
+                     cut(R"(ref="mc")", R"(<mc-source srcEnable="video"/>)")),
+            "Cut 1 at 00:00:00:00: it has no video angle."},
         FailureCase{"UnknownVideoAngle", nullptr,
                     document(format_25 + two_angles,
                              cut(R"(ref="mc" offset="1/25s")", R"(<mc-source angleID="z"/>)")),
