@@ -53,11 +53,13 @@ std::vector<PlannedCut> plan_cuts(const EDIUS_SHOGUN& transfer, double& fps) {
     if (transfer.cut_list) {
         for (std::size_t i = 0; i < transfer.cut_list->size(); ++i) {
             const Cut& cut = (*transfer.cut_list)[i];
+            // Cameras count from 1, so keypad 0 is none of them.
             auto key = EDIUS_SHOGUN::keydict.find(cut.camera);
-            if (key == EDIUS_SHOGUN::keydict.end())
+            if (cut.camera < 1 || key == EDIUS_SHOGUN::keydict.end())
                 throw std::invalid_argument("cut " + std::to_string(i + 1) + ": camera " +
-                                            std::to_string(cut.camera) + " has no keypad digit");
-            plan.push_back({cut.seconds, cut.tc, key->second});
+                                            std::to_string(cut.camera) +
+                                            " is none the keypad switches (1 to 9)");
+            plan.push_back({cut.seconds, cut.tc, key->second, cut.camera});
         }
         return plan;
     }

@@ -1,5 +1,7 @@
 // The transfer loop against the fakes: the exact key-and-pause protocol, the Esc stop, the checks
 // made before the first key, a lost focus, and the log that each path leaves.
+// Most of it runs twice: on the reader's checked cuts, which the program always fills in, and on
+// the cut records with their angle numbering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Zelvane/edius_shogun.h"
@@ -81,22 +84,62 @@ struct DebugMode {
     bool previous;
 };
 
-class CutKeying : public testing::Test {
+// What the keying reads: the reader's checked cuts (cut_list), or the cut records and the angle
+// numbering (mc_clip_list and mc_angle_dict).
+enum class CutInput { reader_cuts, clip_records };
+
+const char* input_name(CutInput input) {
+    return input == CutInput::reader_cuts ? "ReaderCuts" : "ClipRecords";
+}
+
+void PrintTo(CutInput input, std::ostream* out) {
+    *out << input_name(input);
+}
+
+// One cut in both forms: the record's angle name and start, and what the reader makes of them.
+struct TestCut {
+    std::string name;
+    std::string start;
+    std::string tc;
+    int camera;
+    double seconds;
+};
+
+class KeyingStage : public testing::Test {
 protected:
     fakes::TempWorkingDir cwd;
     fakes::FakeDesktop fake;
     EDIUS_SHOGUN shogun{fake.view()};
     // Three cuts at 25 frames per second; the timecodes are worked out by hand.
-    const Strings timecodes{"01:00:00:00", "00:04:48:05", "01:02:03:12"};
-    const std::vector<int> cameras{1, 3, 2};
+    const std::vector<TestCut> cuts{{"Cam A", "90000/25s", "01:00:00:00", 1, 3600.0},
+                                    {"Cam C", "7205/25s", "00:04:48:05", 3, 288.2},
+                                    {"Cam B", "3723480/1000s", "01:02:03:12", 2, 3723.48}};
+    const Strings timecodes{cuts[0].tc, cuts[1].tc, cuts[2].tc};
+    const std::vector<int> cameras{cuts[0].camera, cuts[1].camera, cuts[2].camera};
+
+    virtual CutInput input() const { return CutInput::clip_records; }
 
     void SetUp() override {
         shogun.num = 100;
         shogun.den = 2500;
-        shogun.mc_angle_dict = AngleNumbers{{"Cam A", 1}, {"Cam B", 2}, {"Cam C", 3}, {"Cam J", 10}};
-        shogun.mc_clip_list =
-            std::vector{cut("Cam A", "90000/25s"), cut("Cam C", "7205/25s"), cut("Cam B", "3723480/1000s")};
+        give_cuts(cuts);
         shogun.canopusedius = fake.editor.window;
+    }
+
+    // Gives the transfer `list` in the form the test reads; the other form stays unset, so only
+    // that one can be keyed.
+    void give_cuts(const std::vector<TestCut>& list) {
+        shogun.cut_list.reset();
+        shogun.mc_clip_list.reset();
+        shogun.mc_angle_dict.reset();
+        if (input() == CutInput::reader_cuts) {
+            shogun.cut_list.emplace();
+            for (const TestCut& c : list) shogun.cut_list->push_back({c.tc, c.camera, c.seconds});
+            return;
+        }
+        shogun.mc_angle_dict = AngleNumbers{{"Cam A", 1}, {"Cam B", 2}, {"Cam C", 3}, {"Cam J", 10}};
+        shogun.mc_clip_list.emplace();
+        for (const TestCut& c : list) shogun.mc_clip_list->push_back(cut(c.name, c.start));
     }
 
     // Gives a transfer with seams of its own the fixture's cuts and editor window.
@@ -105,17 +148,18 @@ protected:
         transfer.den = shogun.den;
         transfer.mc_angle_dict = shogun.mc_angle_dict;
         transfer.mc_clip_list = shogun.mc_clip_list;
+        transfer.cut_list = shogun.cut_list;
         transfer.canopusedius = shogun.canopusedius;
     }
 
     // The exit status the stage ended with, when it ended by a QuietStop.
     std::optional<int> status;
 
-    // Runs the stage with the console captured.
-    std::string send() {
+    // Runs the stage of `transfer` (the fixture's by default) with the console captured.
+    std::string send(EDIUS_SHOGUN* transfer = nullptr) {
         testing::internal::CaptureStdout();
         try {
-            shogun.EDIUS_send_tc_list();
+            (transfer ? *transfer : shogun).EDIUS_send_tc_list();
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
@@ -133,7 +177,13 @@ protected:
     }
 };
 
-TEST_F(CutKeying, KeysEveryCutThenLogsAndFinishes) {
+// The tests that hold for both inputs.
+class CutKeying : public KeyingStage, public testing::WithParamInterface<CutInput> {
+protected:
+    CutInput input() const override { return GetParam(); }
+};
+
+TEST_P(CutKeying, KeysEveryCutThenLogsAndFinishes) {
     const std::string console = send();
 
     EXPECT_EQ(fake.protocol.entries,
@@ -151,7 +201,7 @@ TEST_F(CutKeying, KeysEveryCutThenLogsAndFinishes) {
     EXPECT_NE(console.find(second_cut), std::string::npos) << console;
 }
 
-TEST_F(CutKeying, EscBeforeTheFirstCutSendsNothingAndLogsNone) {
+TEST_P(CutKeying, EscBeforeTheFirstCutSendsNothingAndLogsNone) {
     shogun.stopp = true;
     const std::string console = send();
 
@@ -163,7 +213,7 @@ TEST_F(CutKeying, EscBeforeTheFirstCutSendsNothingAndLogsNone) {
     EXPECT_EQ(read_file(log_path()), log_text("0", ""));
 }
 
-TEST_F(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
+TEST_P(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
     _edius_tc = &shogun;
     bool pressed = false;
     fake.protocol.observer = [&](const std::string& entry) {
@@ -182,8 +232,8 @@ TEST_F(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
     EXPECT_NE(console.find("self.stopp True\n"), std::string::npos);
 }
 
-TEST_F(CutKeying, AnEmptyCutListSendsNothingAndLogsNone) {
-    shogun.mc_clip_list.emplace();
+TEST_P(CutKeying, AnEmptyCutListSendsNothingAndLogsNone) {
+    give_cuts({});
     send();
 
     EXPECT_TRUE(fake.protocol.entries.empty());
@@ -196,7 +246,7 @@ struct BadCase {
     std::function<void(EDIUS_SHOGUN&)> spoil;
 };
 
-class BadCutList : public CutKeying, public testing::WithParamInterface<BadCase> {};
+class BadCutList : public KeyingStage, public testing::WithParamInterface<BadCase> {};
 
 // Each fault sits after a good cut, so keying before checking would already have sent keys.
 TEST_P(BadCutList, SendsNoKeyAndWritesNoLog) {
@@ -213,6 +263,11 @@ TEST_P(BadCutList, SendsNoKeyAndWritesNoLog) {
 
 void second_cut(EDIUS_SHOGUN& s, const std::string& name, const std::string& start) {
     (*s.mc_clip_list)[1] = cut(name, start);
+}
+
+// The reader's cuts with the second on `camera`, beside the fixture's records.
+void second_reader_cut(EDIUS_SHOGUN& s, int camera) {
+    s.cut_list = std::vector<Cut>{{"01:00:00:00", 1, 3600.0}, {"00:04:48:05", camera, 288.2}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,10 +290,17 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"ZeroFrameNumerator", [](EDIUS_SHOGUN& s) { s.num = 0; }},
                     BadCase{"NoCutList", [](EDIUS_SHOGUN& s) { s.mc_clip_list.reset(); }},
                     BadCase{"NoAngleNumbering", [](EDIUS_SHOGUN& s) { s.mc_angle_dict.reset(); }},
-                    BadCase{"NoEditorWindow", [](EDIUS_SHOGUN& s) { s.canopusedius.reset(); }}),
+                    BadCase{"NoEditorWindow", [](EDIUS_SHOGUN& s) { s.canopusedius.reset(); }},
+                    BadCase{"ReaderCutOnCameraTen", [](EDIUS_SHOGUN& s) { second_reader_cut(s, 10); }},
+                    BadCase{"ReaderCutOnCameraZero", [](EDIUS_SHOGUN& s) { second_reader_cut(s, 0); }},
+                    BadCase{"ReaderCutsWithoutEditorWindow",
+                            [](EDIUS_SHOGUN& s) {
+                                second_reader_cut(s, 2);
+                                s.canopusedius.reset();
+                            }}),
     [](const testing::TestParamInfo<BadCase>& row) { return row.param.what; });
 
-TEST_F(CutKeying, InDebugModeTheBoxShowsTheFullReport) {
+TEST_F(KeyingStage, InDebugModeTheBoxShowsTheFullReport) {
     DebugMode debug(true);
     second_cut(shogun, "Cam J", "7205/25s");
     const std::string console = send();
@@ -256,7 +318,11 @@ const char* const kKeyNames[] = {"F5",      "Digit1", "Digit2", "Digit3", "Digit
                                  "Digit5",  "Digit6", "Digit7", "Digit8", "Enter",
                                  "F5Again", "VDown",  "VUp",    "F8",     "Camera"};
 
-class FocusLostBefore : public CutKeying, public testing::WithParamInterface<int> {};
+class FocusLostBefore : public KeyingStage, public testing::WithParamInterface<std::tuple<CutInput, int>> {
+protected:
+    CutInput input() const override { return std::get<0>(GetParam()); }
+    int key() const { return std::get<1>(GetParam()); }
+};
 
 // The second cut loses the focus just before one of its keys and does not get it back on the
 // retry: that key and every later one stay unsent (but a held V is let go), and only the first
@@ -266,7 +332,7 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
     const Strings second = expected_cut(timecodes[1], cameras[1]);
     std::size_t keys = 0, cut_at = 0;
     for (std::size_t i = 0; i < second.size(); ++i)
-        if (second[i].rfind("key ", 0) == 0 && keys++ == static_cast<std::size_t>(GetParam())) {
+        if (second[i].rfind("key ", 0) == 0 && keys++ == static_cast<std::size_t>(key())) {
             cut_at = i - 1;  // the focus check right before that key
             break;
         }
@@ -281,7 +347,7 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
 
     Strings stop{"focus", "pause 0.05", "focus"};
     // V is down by then: it is let go, or the system would repeat it into the other window.
-    if (std::string(kKeyNames[GetParam()]) == "VUp") stop.push_back("key {v up}");
+    if (std::string(kKeyNames[key()]) == "VUp") stop.push_back("key {v up}");
     EXPECT_EQ(fake.protocol.entries, concat({first, before, stop}));
     EXPECT_EQ(status, exit_status::transfer_failed);
     EXPECT_EQ(shown_kinds(),
@@ -293,10 +359,15 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
     EXPECT_EQ(fake.progress.events.back(), "close after 0 dialogs") << "the window goes before the first box";
 }
 
-INSTANTIATE_TEST_SUITE_P(CutKeying, FocusLostBefore, testing::Range(0, 15),
-                         [](const testing::TestParamInfo<int>& row) { return kKeyNames[row.param]; });
+INSTANTIATE_TEST_SUITE_P(CutKeying, FocusLostBefore,
+                         testing::Combine(testing::Values(CutInput::reader_cuts, CutInput::clip_records),
+                                          testing::Range(0, 15)),
+                         [](const testing::TestParamInfo<std::tuple<CutInput, int>>& row) {
+                             return std::string(input_name(std::get<0>(row.param))) + "_" +
+                                    kKeyNames[std::get<1>(row.param)];
+                         });
 
-TEST_F(CutKeying, ProgressCountsTheCutsAndClosesBeforeTheFinishDialog) {
+TEST_P(CutKeying, ProgressCountsTheCutsAndClosesBeforeTheFinishDialog) {
     Catalogue catalogue(Texts{{"PROGRESS_MSG",
                                "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera "
                                "%(camera)s \u00b7 about %(left)s s left \u00b7 Esc stops"}});
@@ -312,12 +383,16 @@ TEST_F(CutKeying, ProgressCountsTheCutsAndClosesBeforeTheFinishDialog) {
                                              "close after 0 dialogs"}));
 }
 
-TEST_F(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
+TEST_P(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
     Catalogue catalogue(
         Texts{{"PROGRESS_MSG", "Cut %(cut)s of %(count)s, camera %(camera)s, %(left)s s left"}});
-    shogun.mc_clip_list.emplace();
-    for (int i = 0; i < 40; ++i)
-        shogun.mc_clip_list->push_back(cut(i % 2 ? "Cam B" : "Cam A", std::to_string(25 * i) + "/25s"));
+    std::vector<TestCut> shoot;
+    for (int i = 0; i < 40; ++i) {
+        const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
+        shoot.push_back({i % 2 ? "Cam B" : "Cam A", std::to_string(25 * i) + "/25s",
+                         "00:00:" + second + ":00", i % 2 ? 2 : 1, static_cast<double>(i)});
+    }
+    give_cuts(shoot);
     send();
 
     ASSERT_EQ(fake.progress.texts.size(), 40u);
@@ -325,7 +400,7 @@ TEST_F(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
     EXPECT_EQ(fake.progress.texts[39], "Cut 40 of 40, camera 2, 1 s left");
 }
 
-TEST_F(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
+TEST_P(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
     struct Broken : fakes::RecordingProgress {
         using RecordingProgress::RecordingProgress;
         int shows = 0;
@@ -366,7 +441,7 @@ private:
 // The focus for a key is confirmed in the last moments of the pause before it, so that nothing
 // lies between the end of a pause and the next key; only the stage's first key has no pause
 // before it. The last key's pause is waited out before the stage ends.
-TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
+TEST_P(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
     MomentsPause pause{fake.protocol};
     desktop::Desktop seams = fake.view();
     EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, pause, seams.listener, seams.shell,
@@ -397,7 +472,7 @@ TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "focus"), 3 * 18) << "each separator checked too";
 }
 
-TEST_F(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
+TEST_P(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
     Catalogue catalogue(Texts{{"Transfer in progress. These timecodes have reached EDIUS:", "In progress:"}});
     const std::filesystem::path in_progress =
         cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt";
@@ -424,7 +499,7 @@ TEST_F(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
     EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
 }
 
-TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatus6) {
+TEST_P(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatus6) {
     Catalogue catalogue(Texts{{"NO_LOG_MSG", "Sent %(count)s, no log: %(reason)s"}});
     // A folder where the log should go: the file cannot replace it.
     std::filesystem::create_directory(log_path());
@@ -442,6 +517,18 @@ TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatu
     EXPECT_TRUE(std::filesystem::exists(cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt"))
         << "the record in progress is all that is left, so it stays";
 }
+
+// The program fills in the cut records and the reader's cuts alike; the keys come from the latter.
+TEST_F(KeyingStage, TheReadersCutsAreKeyedWhenTheRecordsAreThereToo) {
+    shogun.cut_list = std::vector<Cut>{{"00:00:01:00", 2, 1.0}};
+    send();
+
+    EXPECT_EQ(fake.protocol.entries, expected_cut("00:00:01:00", 2));
+    EXPECT_EQ(read_file(log_path()), log_text("1", "00:00:01:00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CutKeying, testing::Values(CutInput::reader_cuts, CutInput::clip_records),
+                         [](const testing::TestParamInfo<CutInput>& row) { return input_name(row.param); });
 
 }  // namespace
 }  // namespace zelvane

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
 #include "Zelvane/program_layout.h"
+#include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 
 namespace {
@@ -50,8 +52,8 @@ protected:
     void TearDown() override { zelvane::DEBUG = false; }
 
     desktop::Desktop view() {
-        return {dialogs,       fake.editor, fake.keyboard, fake.pause,
-                fake.listener, fake.shell,  fake.system,   fake.clock, fake.progress};
+        return {dialogs,    fake.editor, fake.keyboard, fake.pause,   fake.listener,
+                fake.shell, fake.system, fake.clock,    fake.progress};
     }
     // Runs and returns the QuietStop status, or nullopt when the run ended without one.
     std::optional<int> run() {
@@ -150,6 +152,40 @@ TEST_F(RunSequence, FullRunGoesThroughTheFourStagesInOrder) {
     expect_listener_started_and_stopped();
 }
 
+// The program's own path from the file to the keys: the reader's cuts of an editor's timeline
+// (23.976 frames a second, cameras from the live video angles) reach the keys, the progress
+// window and the log.
+TEST_F(RunSequence, TheReadersCutsReachTheKeysTheProgressWindowAndTheLog) {
+    fakes::BoundCatalogue catalogue(
+        fakes::Texts{{"PROGRESS_MSG", "%(cut)s/%(count)s %(timecode)s camera %(camera)s"},
+                     {"App did send the following list of timecodes (count: %s) to EDIUS:", "Sent %s:"}});
+    choose_shoot("editor_2398.fcpxml");
+    EXPECT_EQ(run(), std::nullopt);
+
+    const std::vector<std::string> timecodes{"00:59:56:10", "01:00:00:10", "01:00:05:10", "01:00:13:18"};
+    const std::vector<int> cameras{2, 3, 1, 2};
+    std::vector<std::string> shown, camera_keys, digits;
+    for (std::size_t i = 0; i < timecodes.size(); ++i) {
+        shown.push_back(std::to_string(i + 1) + "/4 " + timecodes[i] + " camera " +
+                        std::to_string(cameras[i]));
+        camera_keys.push_back("key ^{VK_NUMPAD" + std::to_string(cameras[i]) + "}");
+        for (char c : timecodes[i])
+            if (c != ':') digits.push_back(std::string("key {VK_NUMPAD") + c + "}");
+    }
+    EXPECT_EQ(fake.progress.texts, shown);
+    std::vector<std::string> sent_camera_keys, sent_digits;
+    for (const std::string& entry : fake.protocol.entries) {
+        if (entry.rfind("key ^", 0) == 0) sent_camera_keys.push_back(entry);
+        if (entry.rfind("key {VK_NUMPAD", 0) == 0) sent_digits.push_back(entry);
+    }
+    EXPECT_EQ(sent_camera_keys, camera_keys);
+    EXPECT_EQ(sent_digits, digits);
+    std::ifstream log(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, "Sent 4:\n\n00:59:56:10\n01:00:00:10\n01:00:05:10\n01:00:13:18");
+    expect_listener_started_and_stopped();
+}
+
 TEST_F(RunSequence, EditorMissingStopsWithItsStatusAndStillStopsTheListener) {
     choose_shoot("shoot_25p.fcpxml");
     fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
@@ -170,8 +206,8 @@ TEST_F(RunSequence, AListenerThatDoesNotStartIsReportedWithStatus7) {
         ThrowingListener listener;
         zelvane::DEBUG = debug;
         dialogs.shown.clear();
-        desktop::Desktop desktop{dialogs,  fake.editor, fake.keyboard, fake.pause,
-                                 listener, fake.shell,  fake.system,   fake.clock, fake.progress};
+        desktop::Desktop desktop{dialogs,    fake.editor, fake.keyboard, fake.pause,   listener,
+                                 fake.shell, fake.system, fake.clock,    fake.progress};
         testing::internal::CaptureStdout();
         std::optional<int> status;
         try {
