@@ -10,7 +10,7 @@
 #include "edius_shogun.h"
 #include "globals.h"
 #include "messages.h"
-#include "text/text_format.h"
+#include "text/utf8_path.h"
 #include "transfer_log.h"
 
 namespace zelvane {
@@ -185,15 +185,40 @@ void EDIUS_SHOGUN::EDIUS_jump_to_tc(const std::string& tc, const std::function<v
     send_key("{VK_RETURN}", delay_mc);
 }
 
+namespace {
+
+// What the user is told of a failure whose cause is known; "" for any other.
+std::string known_cause(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LogNotOpened& failed) {
+        try {
+            return fill_named("LOG_NOT_OPENED_MSG",
+                              {{"reason", failed.what()}, {"path", text::path_utf8(failed.file)}});
+        } catch (const CatalogueTextFault& fault) {
+            return catalogue_fault_message(fault);
+        }
+    } catch (const CatalogueTextFault& fault) {
+        return catalogue_fault_message(fault);
+    } catch (...) {
+        return "";
+    }
+}
+
+}  // namespace
+
 void EDIUS_SHOGUN::EDIUS_send_tc_list() {
+    // The cause where it is known, else the bare "Error occured"; debug mode adds the full report.
     const auto report_failure = [this](std::exception_ptr failure) {
+        std::string message = known_cause(failure);
         if (DEBUG) {
             const std::string report = full_report(failure);
             console_line(report);
-            message_box_error(report);
-        } else {
-            message_box_error("Error occured");
+            message += (message.empty() ? "" : "\n\n") + report;
+        } else if (message.empty()) {
+            message = "Error occured";
         }
+        message_box_error(message);
     };
 
     try {
@@ -219,13 +244,12 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
                     console_line("self.stopp", flag_text(stop));
                     if (stop) return false;
                     const double left = static_cast<double>(plan.size() - index) * per_cut;
-                    shown = {
-                        text::format_named(_("PROGRESS_MSG"), {{"cut", std::to_string(index + 1)},
-                                                               {"count", std::to_string(plan.size())},
-                                                               {"timecode", cut.tc},
-                                                               {"camera", std::to_string(cut.camera_number)},
-                                                               {"left", std::to_string(std::lround(left))}}),
-                        static_cast<double>(index) / static_cast<double>(plan.size())};
+                    shown = {fill_named("PROGRESS_MSG", {{"cut", std::to_string(index + 1)},
+                                                         {"count", std::to_string(plan.size())},
+                                                         {"timecode", cut.tc},
+                                                         {"camera", std::to_string(cut.camera_number)},
+                                                         {"left", std::to_string(std::lround(left))}}),
+                             static_cast<double>(index) / static_cast<double>(plan.size())};
                     console_line("_timecode start,fps:", cut.tc, decimal(cut.start), decimal(fps));
                     return true;
                 });
@@ -263,16 +287,14 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
             progress.close();
             finish_pause();
             message_box_error(_("FOCUS_LOST_MSG"));
-            stopped_in =
-                text::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
-                                   {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
+            stopped_in = fill_named("stopped in cut %(cut)s (%(timecode)s)",
+                                    {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         } catch (const std::exception&) {
             progress.close();
             finish_pause();
             report_failure(std::current_exception());
-            stopped_in =
-                text::format_named(_("stopped in cut %(cut)s (%(timecode)s)"),
-                                   {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
+            stopped_in = fill_named("stopped in cut %(cut)s (%(timecode)s)",
+                                    {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
         }
         // The last key gets its whole pause before the log is closed and the finish dialog comes.
         finish_pause();
@@ -285,6 +307,7 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
         throw;
     } catch (...) {
         report_failure(std::current_exception());
+        throw QuietStop{exit_status::transfer_failed};
     }
 }
 

@@ -4,7 +4,6 @@
 #include "console.h"
 #include "edius_shogun.h"
 #include "messages.h"
-#include "text/text_format.h"
 
 namespace zelvane {
 namespace {
@@ -53,9 +52,9 @@ void EDIUS_SHOGUN::EDIUS_get_app() {
         throw QuietStop{exit_status::menu_item_not_found};
     } catch (const std::exception& failure) {
         // Without the mode no cut can be keyed right: a failed read must not pass as success.
-        message_box_error(text::format_positional(
-            _("The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS "
-              "and start this tool again."),
+        message_box_error(fill_positional(
+            "The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS "
+            "and start this tool again.",
             {failure.what()}));
         throw QuietStop{exit_status::menu_item_not_found};
     }
@@ -64,9 +63,9 @@ void EDIUS_SHOGUN::EDIUS_get_app() {
     try {
         editor.click_control(window, single_mode ? single_mode_control : dual_mode_control);
     } catch (const std::exception& failure) {
-        message_box_error(text::format_positional(
-            _("The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main "
-              "window and start this tool again."),
+        message_box_error(fill_positional(
+            "The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main "
+            "window and start this tool again.",
             {failure.what()}));
         throw QuietStop{exit_status::startup_failed};
     }

@@ -6,15 +6,18 @@
 //   source_folder.cpp    get_source_folder
 //   timecode.cpp         the time values
 //   fcpxml_reader.cpp    parse_fcpxml
-//   fcpxml_scan.cpp      the streaming pass over the file (libxml2)
-//   xml_records.cpp      _xml_getDict_by_xpath (libxml2)
+//   fcpxml_scan.cpp      the streaming pass over the file
+//   xml_records.cpp      _xml_getDict_by_xpath
 //   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
 //   editor_connection.cpp EDIUS_get_app, EDIUS_set_focus
 //   cut_keying.cpp       keydict, EDIUS_jump_to_tc, EDIUS_send_tc_list
 //   transfer_log.cpp     the transfer log and the finish dialog
 //   run.cpp              run
-// Everything but fcpxml_reader.cpp, fcpxml_scan.cpp, xml_records.cpp and run.cpp is free of
-// wxWidgets and libxml2.
+// and, beside them, messages.cpp (`_` and the filling of its texts), console.cpp (the console
+// trace), globals.cpp, program_layout.cpp (where the program runs from) and startup.cpp.
+// fcpxml_scan.cpp and xml_records.cpp use libxml2, and fcpxml_reader.cpp includes it through
+// xml_records.h; startup.cpp creates the wx application object and the catalogue. Every other
+// file is free of wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -42,8 +45,9 @@ inline constexpr int menu_path_rejected = 2;   ///< the viewer-mode menu path wa
 inline constexpr int menu_item_not_found = 3;  ///< the viewer-mode menu item cannot be read
 inline constexpr int no_fcpxml = 4;            ///< the chosen folder holds no .fcpxml file
 inline constexpr int unusable_fcpxml = 5;      ///< the multicam file cannot be used
-inline constexpr int transfer_failed = 6;      ///< the transfer stopped on a failure
-inline constexpr int startup_failed = 7;       ///< start-up failed before the run
+inline constexpr int transfer_failed = 6;  ///< the keying stage failed: it stopped, no log, log not opened
+inline constexpr int startup_failed = 7;   ///< start-up failed, a failure no stage reported, or a
+                                           ///< catalogue text that does not fit before the keying
 }  // namespace exit_status
 
 /// Ends the run with an exit status after any message has been shown. Not an error: it derives
@@ -73,15 +77,15 @@ public:
     explicit EDIUS_SHOGUN(desktop::Desktop desktop, double delay_tc = 0.02, double delay_mc = 0.1);
 
     std::optional<std::filesystem::path> source_folder;  ///< folder that holds the FCPXML file
-    double delay_tc;                                      ///< pause after a timecode digit or half a V, s
-    double delay_mc;                                      ///< pause after F5, F8, Enter, camera key, s
-    std::atomic<bool> stopp{false};                       ///< the user pressed Esc
-    std::optional<long long> num;                         ///< frame duration numerator
-    std::optional<long long> den;                         ///< frame duration denominator
+    double delay_tc;                                     ///< pause after a timecode digit or half a V, s
+    double delay_mc;                                     ///< pause after F5, F8, Enter, camera key, s
+    std::atomic<bool> stopp{false};                      ///< the user pressed Esc
+    std::optional<long long> num;                        ///< frame duration numerator
+    std::optional<long long> den;                        ///< frame duration denominator
     std::optional<std::vector<AttributeRecord>> mc_clip_list;  ///< the cuts, in file order
     std::optional<AngleNumbers> mc_angle_dict;                 ///< camera number of every angle
     std::optional<std::vector<Cut>> cut_list;  ///< the checked cuts; when set, the keying reads these
-    std::optional<desktop::WindowHandle> canopusedius;         ///< the editor's main window
+    std::optional<desktop::WindowHandle> canopusedius;  ///< the editor's main window
 
     // Stages, called by run() once each, in this order.
     void get_source_folder();
@@ -146,7 +150,8 @@ extern std::atomic<EDIUS_SHOGUN*> _edius_tc;
 void on_press(desktop::PressedKey key);
 
 /// The run: debug notice, the transfer object, the Esc listener and the four stages.
-/// Throws QuietStop with the exit status; every other failure ends it silently.
+/// Throws QuietStop with the exit status; a failure no stage reported is shown and ends it with
+/// startup_failed.
 void run(desktop::Desktop desktop);
 
 }  // namespace zelvane

@@ -19,7 +19,6 @@
 #include "messages.h"
 #include "project_prompt.h"
 #include "text/ascii_case.h"
-#include "text/text_format.h"
 #include "text/utf8_path.h"
 #include "xml_records.h"
 
@@ -38,10 +37,9 @@ std::string shown_value(std::string_view text) {
 
 UnusableFile time_problem(std::string_view value, std::string_view where, const std::exception& failure) {
     return UnusableFile(
-        text::format_positional(
-            _("The time value \"%s\" of %s cannot be read: it must be a number of seconds such as "
-              "1001/30000s, not negative, with a denominator above zero."),
-            {shown_value(value), std::string(where)}),
+        fill_positional("The time value \"%s\" of %s cannot be read: it must be a number of seconds such as "
+                        "1001/30000s, not negative, with a denominator above zero.",
+                        {shown_value(value), std::string(where)}),
         failure.what());
 }
 
@@ -76,13 +74,13 @@ std::string places_text(const std::vector<McClipPlace>& places) {
         std::string where;
         switch (place.kind) {
             case McClipPlace::Kind::project:
-                where = text::format_positional(_("project %s"), {name});
+                where = fill_positional("project %s", {name});
                 break;
             case McClipPlace::Kind::event:
-                where = text::format_positional(_("event %s"), {name});
+                where = fill_positional("event %s", {name});
                 break;
             case McClipPlace::Kind::clip:
-                where = text::format_positional(_("clip %s"), {name});
+                where = fill_positional("clip %s", {name});
                 break;
             case McClipPlace::Kind::file:
                 where = "fcpxml";
@@ -114,9 +112,8 @@ std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector
 // "Cut 3 at 01:00:04:12: problem", or without a timecode when none could be worked out.
 UnusableFile cut_problem(std::size_t number, const std::optional<std::string>& tc, const std::string& problem,
                          const std::string& detail) {
-    std::string text =
-        tc ? text::format_positional(_("Cut %s at %s: %s"), {std::to_string(number), *tc, problem})
-           : text::format_positional(_("Cut %s: %s"), {std::to_string(number), problem});
+    std::string text = tc ? fill_positional("Cut %s at %s: %s", {std::to_string(number), *tc, problem})
+                          : fill_positional("Cut %s: %s", {std::to_string(number), problem});
     return UnusableFile(text, "cut " + std::to_string(number) + ": " + detail);
 }
 
@@ -126,8 +123,8 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
     if (!facts.timeline) {
         std::string text = _("No timeline in it has multicam clips in its storyline.");
         if (!facts.other_places.empty())
-            text += "\n" + text::format_positional(_("Multicam clips were found only here: %s"),
-                                                   {places_text(facts.other_places)});
+            text += "\n" + fill_positional("Multicam clips were found only here: %s",
+                                           {places_text(facts.other_places)});
         throw UnusableFile(text, "no sequence has mc-clips in its spine");
     }
     TimelineFacts& timeline = *facts.timeline;
@@ -194,9 +191,9 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
         if (ref.has_value() != first_ref.has_value() || (ref && *ref != *first_ref))
             throw cut_problem(
                 number, tc,
-                text::format_positional(
-                    _("it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the "
-                      "timeline must come from one multicam clip."),
+                fill_positional(
+                    "it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the "
+                    "timeline must come from one multicam clip.",
                     {std::string(ref.value_or("-")), std::string(first_ref.value_or("-"))}),
                 "a second multicam");
 
@@ -206,8 +203,8 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
         } else {
             if (!multicam)
                 throw cut_problem(number, tc,
-                                  text::format_positional(_("its multicam clip %s is not in the file."),
-                                                          {std::string(first_ref.value_or("-"))}),
+                                  fill_positional("its multicam clip %s is not in the file.",
+                                                  {std::string(first_ref.value_or("-"))}),
                                   "no multicam for ref");
             if (!cut.has_video_source)
                 throw cut_problem(number, tc, _("it has no video angle."), "no mc-source with video");
@@ -218,18 +215,16 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
                 if (multicam->angles[a].record.find("angleID") == *cut.video_angle)
                     camera = static_cast<int>(a + 1);
             if (camera == 0)
-                throw cut_problem(
-                    number, tc,
-                    text::format_positional(_("its video angle %s is not an angle of its multicam clip."),
-                                            {"\"" + shown_value(*cut.video_angle) + "\""}),
-                    "unknown angleID");
+                throw cut_problem(number, tc,
+                                  fill_positional("its video angle %s is not an angle of its multicam clip.",
+                                                  {"\"" + shown_value(*cut.video_angle) + "\""}),
+                                  "unknown angleID");
         }
         if (camera > 9)
             throw cut_problem(
                 number, tc,
-                text::format_positional(
-                    _("it is on camera %s, but EDIUS switches only cameras 1 to 9 from the keypad."),
-                    {std::to_string(camera)}),
+                fill_positional("it is on camera %s, but EDIUS switches only cameras 1 to 9 from the keypad.",
+                                {std::to_string(camera)}),
                 "camera " + std::to_string(camera));
         cameras.insert(camera);
         reading.cuts.push_back({std::move(tc), camera, time.seconds()});
@@ -274,8 +269,7 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
     std::string shown;
     const auto fail = [&](const std::string& problem) {
         std::string message =
-            text::format_positional(_("The multicam file %s cannot be used:"), {shown}) + "\n\n" + problem +
-            "\n\n" +
+            fill_positional("The multicam file %s cannot be used:", {shown}) + "\n\n" + problem + "\n\n" +
             _("Please choose a folder with the FCPXML file of a multicam timeline, or export the "
               "timeline again.");
         if (DEBUG) {
@@ -303,8 +297,7 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
             return ends_with(text::ascii_upper(name), ".FCPXML");
         });
         if (chosen == names.rend()) {
-            message_box_error(
-                text::format_positional(_("No FCPXML file found in %s"), {text::path_utf8(*folder)}));
+            message_box_error(fill_positional("No FCPXML file found in %s", {text::path_utf8(*folder)}));
             throw QuietStop{exit_status::no_fcpxml};
         }
         const std::filesystem::path file = *folder / text::utf8_path(*chosen);
@@ -339,6 +332,16 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         cut_list = std::move(reading.cuts);
     } catch (const QuietStop&) {
         throw;
+    } catch (const CatalogueTextFault& fault) {
+        // The file is fine; a text of the tool's own catalogue is not.
+        std::string message = catalogue_fault_message(fault);
+        if (DEBUG) {
+            const std::string report = full_report(std::current_exception());
+            console_line(report);
+            message += "\n\n" + report;
+        }
+        message_box_error(message);
+        throw QuietStop{exit_status::startup_failed};
     } catch (const UnusableFile& problem) {
         fail(problem.text);
     } catch (const desktop::InputFileError& failure) {
@@ -346,15 +349,15 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         fail(failure.reason == Reason::not_regular ? _("It is not a regular file.")
              : failure.reason == Reason::too_large
                  ? _("It is larger than 256 MB.")
-                 : text::format_positional(_("It cannot be read (%s)."), {failure.detail}));
+                 : fill_positional("It cannot be read (%s).", {failure.detail}));
     } catch (const XmlRefused& failure) {
         fail(failure.reason == XmlRefused::Reason::entities
                  ? _("It declares XML entities, which this tool does not read.")
-                 : text::format_positional(_("It is not well-formed XML (%s)."), {failure.what()}));
+                 : fill_positional("It is not well-formed XML (%s).", {failure.what()}));
     } catch (const std::exception& failure) {
-        fail(text::format_positional(_("It cannot be read (%s)."), {failure.what()}));
+        fail(fill_positional("It cannot be read (%s).", {failure.what()}));
     } catch (...) {
-        fail(text::format_positional(_("It cannot be read (%s)."), {"unknown failure"}));
+        fail(fill_positional("It cannot be read (%s).", {"unknown failure"}));
     }
 }
 

@@ -84,10 +84,9 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
     std::string lines;
     for (const AngleLine& angle : facts.angles) {
         if (!lines.empty()) lines += '\n';
-        lines +=
-            text::format_positional(_("Track Cam %s: please put clip %s"),
-                                    {std::to_string(angle.camera), angle.clip.value_or(_("no clip found"))});
-        lines += " " + text::format_positional(_("(angle %s)"), {angle.angle});
+        lines += fill_positional("Track Cam %s: please put clip %s",
+                                 {std::to_string(angle.camera), angle.clip.value_or(_("no clip found"))});
+        lines += " " + fill_positional("(angle %s)", {angle.angle});
     }
     std::string cameras;
     for (int camera : facts.cameras) cameras += (cameras.empty() ? "" : ", ") + std::to_string(camera);
@@ -110,8 +109,8 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
         {"cameras", cameras},
         {"not_transferred", std::to_string(facts.not_transferred)},
     };
-    return text::format_named(_("TIMELINE_DETAILS"), values) + "\n\n" +
-           text::format_named(_("Please open EDIUS. Create project"), values);
+    return fill_named("TIMELINE_DETAILS", values) + "\n\n" +
+           fill_named("Please open EDIUS. Create project", values);
 }
 
 void preparation_prompt(desktop::Dialogs& dialogs, const PreparationFacts& facts) {

@@ -57,7 +57,7 @@ std::string frame_rate_text(FrameDuration frame);
 
 /// The prompt's text: _("TIMELINE_DETAILS") with the timeline, rate, timecode kind and cuts, then
 /// _("Please open EDIUS. Create project") with its three named values (and the new ones, which a
-/// catalogue text may use too). Throws text::FormatError for placeholders that do not fit.
+/// catalogue text may use too). Throws CatalogueTextFault for placeholders that do not fit.
 std::string preparation_prompt_text(const PreparationFacts& facts);
 
 /// Shows preparation_prompt_text in an OK/Cancel box titled _("Please read carefully") and prints

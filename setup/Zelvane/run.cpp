@@ -5,7 +5,6 @@
 #include "edius_shogun.h"
 #include "globals.h"
 #include "messages.h"
-#include "text/text_format.h"
 
 namespace zelvane {
 namespace {
@@ -61,10 +60,10 @@ void run(desktop::Desktop desktop) {
         } catch (...) {
             // Without the listener Esc could not stop a transfer: no transfer starts.
             desktop.listener.stop();
-            const std::string text =
-                _("The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the "
-                  "tool again.");
-            transfer.message_box_error(text::format_positional(text, {failure_text()}));
+            transfer.message_box_error(fill_positional(
+                "The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the "
+                "tool again.",
+                {failure_text()}));
             throw QuietStop{exit_status::startup_failed};
         }
 
@@ -80,8 +79,17 @@ void run(desktop::Desktop desktop) {
         throw;
     } catch (...) {
         // A failure no stage reported: the user still hears of it, and the run does not end as done.
-        const std::string text = text::format_positional(
-            _("The tool stopped on an unexpected failure (%s). Please start it again."), {failure_text()});
+        // A catalogue text that does not fit is named, as the user can mend it.
+        std::string text;
+        try {
+            throw;
+        } catch (const CatalogueTextFault& fault) {
+            text = catalogue_fault_message(fault);
+            if (DEBUG) text += "\n\n" + failure_text();
+        } catch (...) {
+            text = fill_positional("The tool stopped on an unexpected failure (%s). Please start it again.",
+                                   {failure_text()});
+        }
         console_line(text);
         desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
         throw QuietStop{exit_status::startup_failed};

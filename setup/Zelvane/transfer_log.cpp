@@ -30,9 +30,8 @@ std::filesystem::path transfer_log_path(std::chrono::system_clock::time_point no
 }
 
 std::string transfer_log_text(const std::vector<std::string>& timecodes) {
-    std::string text =
-        text::format_positional(_("App did send the following list of timecodes (count: %s) to EDIUS:"),
-                                {std::to_string(timecodes.size())});
+    std::string text = fill_positional("App did send the following list of timecodes (count: %s) to EDIUS:",
+                                       {std::to_string(timecodes.size())});
     text += "\n\n";
     for (std::size_t i = 0; i < timecodes.size(); ++i) {
         if (i > 0) text += '\n';
@@ -158,17 +157,19 @@ void show_finish_dialog(desktop::Desktop& desktop, std::size_t count, const std:
     if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit"))) desktop.shell.open(log);
 }
 
+LogNotOpened::LogNotOpened(std::filesystem::path file_, const std::string& reason)
+    : std::runtime_error(reason), file(std::move(file_)) {}
+
 bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOutcome& log,
                        const std::string& stopped_in) {
     std::string message;
     if (log.file) {
-        message = text::format_named(
-            _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", text::path_utf8(*log.file)}});
+        message = fill_named("FINISHED_MSG",
+                             {{"count", std::to_string(count)}, {"path", text::path_utf8(*log.file)}});
         if (log.in_documents)
-            message += "\n\n" + text::format_named(_("LOG_IN_DOCUMENTS_MSG"), {{"reason", log.reason}});
+            message += "\n\n" + fill_named("LOG_IN_DOCUMENTS_MSG", {{"reason", log.reason}});
     } else {
-        message =
-            text::format_named(_("NO_LOG_MSG"), {{"count", std::to_string(count)}, {"reason", log.reason}});
+        message = fill_named("NO_LOG_MSG", {{"count", std::to_string(count)}, {"reason", log.reason}});
     }
     if (!stopped_in.empty()) message += "\n\n" + stopped_in;
     if (!log.file) {
@@ -176,8 +177,13 @@ bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOu
             {message, _("Finished"), desktop::Buttons::ok, desktop::Icon::error, false});
         return false;
     }
-    if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit")))
-        desktop.shell.open(*log.file);
+    if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit"))) {
+        try {
+            desktop.shell.open(*log.file);
+        } catch (const std::exception& failure) {
+            throw LogNotOpened(*log.file, failure.what());
+        }
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,17 @@ private:
 /// Shows the finish dialog for `count` timecodes logged at `log`; "Open Log" opens the file.
 void show_finish_dialog(desktop::Desktop& desktop, std::size_t count, const std::filesystem::path& log);
 
+/// The shell could not open the log the user asked to see; the log itself is fine.
+struct LogNotOpened : std::runtime_error {
+    LogNotOpened(std::filesystem::path file_, const std::string& reason);
+    std::filesystem::path file;
+};
+
 /// Shows the end of a transfer: the finish dialog with the count and the log (and why it is in the
-/// documents folder), the cut the transfer stopped in when `stopped_in` is set; without a log, a
-/// box with the count and the reason. Returns whether a log was written.
+/// documents folder), the cut the transfer stopped in when `stopped_in` is set; "Open Log" opens
+/// the file. Without a log, a box with the count and the reason. Returns whether a log was
+/// written. Throws LogNotOpened when "Open Log" cannot open it, CatalogueTextFault for a text that
+/// does not fit.
 bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOutcome& log,
                        const std::string& stopped_in);
 

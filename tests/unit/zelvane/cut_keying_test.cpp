@@ -1,5 +1,5 @@
 // The transfer loop against the fakes: the exact key-and-pause protocol, the Esc stop, the checks
-// made before the first key, a lost focus, and the log that each path leaves.
+// made before the first key, a lost focus, the log that each path leaves, and how a failure ends.
 // Most of it runs twice: on the reader's checked cuts, which the program always fills in, and on
 // the cut records with their angle numbering.
 #include <gtest/gtest.h>
@@ -249,10 +249,11 @@ struct BadCase {
 class BadCutList : public KeyingStage, public testing::WithParamInterface<BadCase> {};
 
 // Each fault sits after a good cut, so keying before checking would already have sent keys.
-TEST_P(BadCutList, SendsNoKeyAndWritesNoLog) {
+TEST_P(BadCutList, SendsNoKeyWritesNoLogAndEndsWithStatus6) {
     GetParam().spoil(shogun);
     const std::string console = send();
 
+    EXPECT_EQ(status, exit_status::transfer_failed);
     EXPECT_TRUE(fake.protocol.entries.empty());
     ASSERT_EQ(shown_kinds(), Strings{"message: Error occured"});
     EXPECT_EQ(fake.dialogs.shown[0].box.title, "Error");
@@ -305,6 +306,7 @@ TEST_F(KeyingStage, InDebugModeTheBoxShowsTheFullReport) {
     second_cut(shogun, "Cam J", "7205/25s");
     const std::string console = send();
 
+    EXPECT_EQ(status, exit_status::transfer_failed);
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const std::string report = fake.dialogs.shown[0].box.text;
     EXPECT_EQ(report.rfind("Traceback: ", 0), 0u) << report;
@@ -526,6 +528,85 @@ TEST_F(KeyingStage, TheReadersCutsAreKeyedWhenTheRecordsAreThereToo) {
     EXPECT_EQ(fake.protocol.entries, expected_cut("00:00:01:00", 2));
     EXPECT_EQ(read_file(log_path()), log_text("1", "00:00:01:00"));
 }
+
+// A shell that cannot open anything, as without xdg-open or when ShellExecuteW fails.
+class FailingShell : public desktop::Shell {
+public:
+    void open(const std::filesystem::path&) override {
+        throw desktop::AutomationError("xdg-open: not found");
+    }
+};
+
+TEST_F(KeyingStage, ALogTheShellCannotOpenIsNamedWithItsPathAndEndsWithStatus6) {
+    Catalogue catalogue(Texts{{"LOG_NOT_OPENED_MSG", "Not opened (%(reason)s), open %(path)s yourself"}});
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "plain");
+        DebugMode mode(debug);
+        FailingShell shell;
+        fakes::FakeDesktop desktop;
+        desktop.dialogs.yes_no_answers = {true};
+        desktop::Desktop seams = desktop.view();
+        EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, seams.pause, seams.listener,
+                               shell, seams.system, seams.clock, seams.progress}};
+        take_cuts(transfer);
+        transfer.canopusedius = desktop.editor.window;
+        status.reset();
+        send(&transfer);
+
+        EXPECT_EQ(status, exit_status::transfer_failed);
+        ASSERT_EQ(desktop.dialogs.shown.size(), 2u);
+        EXPECT_EQ(desktop.dialogs.shown[0].kind, "yes_no");
+        const auto& box = desktop.dialogs.shown[1].box;
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.icon, desktop::Icon::error);
+        const std::string told =
+            "Not opened (xdg-open: not found), open " + text::path_utf8(log_path()) + " yourself";
+        if (debug)
+            EXPECT_EQ(box.text.rfind(told + "\n\nTraceback: ", 0), 0u) << box.text;
+        else
+            EXPECT_EQ(box.text, told);
+        EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"))
+            << "the log is there to open";
+    }
+}
+
+// A catalogue text of the keying that does not fit its values: the box names the key, and the
+// transfer ends with status 6 whether it broke before the first key or after the last.
+struct BrokenText {
+    const char* name;
+    const char* key;
+    bool keyed;     ///< whether the cuts went out before the text was needed
+    Strings boxes;  ///< what the dialogs showed, after the box about the text
+};
+
+void PrintTo(const BrokenText& row, std::ostream* out) {
+    *out << row.key;
+}
+
+class BrokenKeyingText : public KeyingStage, public testing::WithParamInterface<BrokenText> {};
+
+TEST_P(BrokenKeyingText, IsNamedAndEndsWithStatus6) {
+    const BrokenText& row = GetParam();
+    Catalogue catalogue(
+        Texts{{row.key, "%(count)s of %(nothing)s"}, {"CATALOGUE_TEXT_MSG", "Broken %(key)s: %(problem)s"}});
+    send();
+
+    EXPECT_EQ(status, exit_status::transfer_failed);
+    EXPECT_EQ(fake.protocol.entries.size(),
+              row.keyed ? 3 * expected_cut(timecodes[0], cameras[0]).size() : 0u);
+    Strings boxes{std::string("message: Broken ") + row.key + ": no value named \"nothing\""};
+    boxes.insert(boxes.end(), row.boxes.begin(), row.boxes.end());
+    EXPECT_EQ(shown_kinds(), boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutKeying, BrokenKeyingText,
+    testing::Values(BrokenText{"Progress",
+                               "PROGRESS_MSG",
+                               false,
+                               {"yes_no: FINISHED_MSG\n\nstopped in cut 1 (01:00:00:00)"}},
+                    BrokenText{"Finish", "FINISHED_MSG", true, {}}),
+    [](const testing::TestParamInfo<BrokenText>& row) { return row.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CutKeying, testing::Values(CutInput::reader_cuts, CutInput::clip_records),
                          [](const testing::TestParamInfo<CutInput>& row) { return input_name(row.param); });

@@ -458,18 +458,71 @@ INSTANTIATE_TEST_SUITE_P(
             "1001/30000s, not negative, with a denominator above zero."}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
-TEST_F(Reader, CatalogueTextWithWrongPlaceholdersIsReported) {
-    zelvane::bind_message_lookup([](std::string_view key, const std::source_location&) {
-        return key == "Please open EDIUS. Create project" ? std::string("%(project)s %s") : std::string(key);
+// A catalogue text of the prompt whose placeholders do not fit: the file is fine, so the box names
+// the text, not the file, and the run ends as a fault of the tool's own files (status 7).
+struct BrokenPromptText {
+    const char* name;
+    const char* key;
+    const char* text;
+    const char* fault_text;  ///< the text of CATALOGUE_TEXT_MSG; nullptr leaves the plain one
+    std::string told;        ///< how the box begins
+};
+
+void PrintTo(const BrokenPromptText& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrokenPromptTextIsReported : public Reader, public testing::WithParamInterface<BrokenPromptText> {};
+
+TEST_P(BrokenPromptTextIsReported, AsACatalogueFaultWithStatus7) {
+    const BrokenPromptText& c = GetParam();
+    zelvane::bind_message_lookup([&c](std::string_view key, const std::source_location& where) {
+        if (key == c.key) return std::string(c.text);
+        if (key == "CATALOGUE_TEXT_MSG" && c.fault_text) return std::string(c.fault_text);
+        return plain_prompt_lookup(key, where);
     });
     add_fixture("shoot_25p.fcpxml", "Shoot.fcpxml");
-    testing::internal::CaptureStdout();
-    EXPECT_THROW(parse(), QuietStop);
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-    EXPECT_EQ(fake.dialogs.shown[0].box.title, "Error");
-    EXPECT_FALSE(transfer.mc_clip_list.has_value());
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "plain");
+        zelvane::DEBUG = debug;
+        fake.dialogs.shown.clear();
+        testing::internal::CaptureStdout();
+        std::optional<int> status;
+        try {
+            parse();
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, zelvane::exit_status::startup_failed);
+        ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+        const auto& box = fake.dialogs.shown[0].box;
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.icon, desktop::Icon::error);
+        EXPECT_EQ(box.text.rfind(c.told, 0), 0u) << box.text;
+        EXPECT_EQ(box.text.find("cannot be used"), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("Traceback: ") != std::string::npos, debug) << box.text;
+        EXPECT_NE(console.find(box.text + "\n"), std::string::npos) << console;
+        EXPECT_FALSE(transfer.cut_list.has_value());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BrokenPromptTextIsReported,
+    testing::Values(
+        BrokenPromptText{"Prompt", "Please open EDIUS. Create project", "%(project)s %s",
+                         "Broken %(key)s (%(problem)s)", "Broken Please open EDIUS. Create project ("},
+        BrokenPromptText{"Details", "TIMELINE_DETAILS", "%(cuts)s", "Broken %(key)s (%(problem)s)",
+                         "Broken TIMELINE_DETAILS (no value named \"cuts\")"},
+        BrokenPromptText{"TrackLine", "Track Cam %s: please put clip %s", "Track %s",
+                         "Broken %(key)s (%(problem)s)",
+                         "Broken Track Cam %s: please put clip %s (not all values used by \"Track %s\")"},
+        // The text that reports broken texts is broken too: the tool's own words, still naming the key.
+        BrokenPromptText{
+            "AndItsReport", "TIMELINE_DETAILS", "%(cuts)s", "%(nope)s",
+            "The text \"TIMELINE_DETAILS\" of the message catalogue does not fit this version of "
+            "the tool (no value named \"cuts\")."}),
+    [](const testing::TestParamInfo<BrokenPromptText>& param) { return std::string(param.param.name); });
 
 // The chosen file is opened only as a regular file: a FIFO or a folder in its place is refused at
 // once, a link to a file is followed, and a file beyond 256 MB is refused before it is read.

@@ -244,6 +244,25 @@ TEST_F(RunSequence, AFailureNoStageReportsIsShownAndEndsWithStatus7) {
     expect_listener_started_and_stopped();
 }
 
+// A catalogue text that does not fit, in a stage that leaves its failures to the run: the box
+// names the text instead of an unexpected failure.
+TEST_F(RunSequence, ACatalogueTextThatDoesNotFitIsNamedWithStatus7) {
+    const std::string key =
+        "The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS and "
+        "start "
+        "this tool again.";
+    fakes::BoundCatalogue catalogue(
+        fakes::Texts{{key, "%s and %s"}, {"CATALOGUE_TEXT_MSG", "Broken: %(key)s (%(problem)s)"}});
+    choose_shoot("shoot_25p.fcpxml");
+    fake.editor.menu_result = fakes::FakeEditor::Menu::read_fails;
+    EXPECT_EQ(run(), zelvane::exit_status::startup_failed);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().box.title, "Error");
+    EXPECT_EQ(dialogs.shown.back().box.text, "Broken: " + key + " (not enough values for \"%s and %s\")");
+    EXPECT_FALSE(sent_keys());
+    expect_listener_started_and_stopped();
+}
+
 TEST_F(RunSequence, AnUnusableFileStopsWithStatus5BeforeTheEditor) {
     choose_shoot("event_only.fcpxml");
     EXPECT_EQ(run(), zelvane::exit_status::unusable_fcpxml);
