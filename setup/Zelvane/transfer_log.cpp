@@ -25,8 +25,8 @@ std::string what_of(const std::exception& failure) {
 
 }  // namespace
 
-std::filesystem::path transfer_log_path(std::chrono::system_clock::time_point now) {
-    return std::filesystem::current_path() / log_name("fcpxml_mc_cut_transfer_log_", now);
+std::string transfer_log_name(std::chrono::system_clock::time_point now) {
+    return log_name("fcpxml_mc_cut_transfer_log_", now);
 }
 
 std::string transfer_log_text(const std::vector<std::string>& timecodes) {
@@ -38,13 +38,6 @@ std::string transfer_log_text(const std::vector<std::string>& timecodes) {
         text += timecodes[i];
     }
     return text;
-}
-
-std::filesystem::path write_transfer_log(const desktop::Clock& clock,
-                                         const std::vector<std::string>& timecodes) {
-    const std::filesystem::path log = transfer_log_path(clock.now());
-    desktop::write_system_text_file(log, transfer_log_text(timecodes));
-    return log;
 }
 
 TransferRecord::TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents)
@@ -123,7 +116,7 @@ LogOutcome TransferRecord::finish() {
     if (open_) file_.close();
     open_ = false;
     const std::string text = transfer_log_text(timecodes_);
-    const std::string name = log_name("fcpxml_mc_cut_transfer_log_", clock_.now());
+    const std::string name = transfer_log_name(clock_.now());
     LogOutcome outcome;
     for (std::size_t folder = in_progress ? folder_ : 0; folder < folders_.size(); ++folder) {
         if (folders_[folder].empty()) continue;
@@ -149,12 +142,6 @@ LogOutcome TransferRecord::finish() {
     }
     outcome.reason = last_reason_;
     return outcome;
-}
-
-void show_finish_dialog(desktop::Desktop& desktop, std::size_t count, const std::filesystem::path& log) {
-    const std::string message = text::format_named(
-        _("FINISHED_MSG"), {{"count", std::to_string(count)}, {"path", text::path_utf8(log)}});
-    if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit"))) desktop.shell.open(log);
 }
 
 LogNotOpened::LogNotOpened(std::filesystem::path file_, const std::string& reason)

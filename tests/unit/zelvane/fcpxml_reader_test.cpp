@@ -524,6 +524,43 @@ INSTANTIATE_TEST_SUITE_P(
             "the tool (no value named \"cuts\")."}),
     [](const testing::TestParamInfo<BrokenPromptText>& param) { return std::string(param.param.name); });
 
+// In the recorder's form the prompt lists every angle of the file by name, in character order
+// (upper case before lower case, UTF-8 letters after ASCII ones), each with its file-order camera
+// and the asset of its name; an angle without one gets no clip, which is no failure.
+TEST(RecorderPrompt, ListsTheAnglesByNameInCharacterOrder) {
+    const struct {
+        std::vector<std::string> angles;  ///< in file order
+        std::vector<zelvane::AngleLine> lines;
+    } cases[] = {
+        {{"B", "A"}, {{2, "A", "a.mov"}, {1, "B", "b.mov"}}},
+        {{"cam", "Cam", "\xc3\x84"},
+         {{2, "Cam", "C.mov"}, {1, "cam", "c.mov"}, {3, "\xc3\x84", "\xc3\xa4.mov"}}},
+        {{"Z", "A"}, {{2, "A", "a.mov"}, {1, "Z", std::nullopt}}},
+    };
+    const std::string assets =
+        R"(<asset id="a1" name="A" src="a.mov"/><asset id="a2" name="B" src="b.mov"/>)"
+        R"(<asset id="a3" name="cam" src="c.mov"/><asset id="a4" name="Cam" src="C.mov"/>)"
+        "<asset id=\"a5\" name=\"\xc3\x84\" src=\"\xc3\xa4.mov\"/>"
+        R"(<asset id="a6" name="unused" src="u.mov"/>)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angles.front());
+        std::string multicam = R"(<media id="mc" name="MC"><multicam>)";
+        for (std::size_t i = 0; i < c.angles.size(); ++i)
+            multicam += "<mc-angle name=\"" + c.angles[i] + "\" angleID=\"id" + std::to_string(i) + "\"/>";
+        multicam += "</multicam></media>";
+        const std::string spine = "<mc-clip ref=\"mc\" name=\"" + c.angles.front() + "\" start=\"0s\"/>";
+        const zelvane::MulticamReading reading = zelvane::read_multicam(
+            zelvane::scan_fcpxml_bytes(document(format_25 + assets + multicam, spine)));
+        EXPECT_FALSE(reading.editors_form);
+        ASSERT_EQ(reading.prompt.angles.size(), c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(reading.prompt.angles[i].camera, c.lines[i].camera) << i;
+            EXPECT_EQ(reading.prompt.angles[i].angle, c.lines[i].angle) << i;
+            EXPECT_EQ(reading.prompt.angles[i].clip, c.lines[i].clip) << i;
+        }
+    }
+}
+
 // The chosen file is opened only as a regular file: a FIFO or a folder in its place is refused at
 // once, a link to a file is followed, and a file beyond 256 MB is refused before it is read.
 TEST_F(Reader, OpensOnlyRegularFilesOfBoundedSize) {

@@ -1,4 +1,4 @@
-// The format hint, the track assignment and the preparation prompt, through a real catalogue.
+// The format hint and the preparation prompt, through a real catalogue.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zelvane::AngleNumbers;
-using zelvane::AssetSources;
 using zelvane::AttributeRecord;
 using zelvane::EDIUS_SHOGUN;
 
@@ -61,26 +59,6 @@ TEST(TimelineHintFailures, NeedsAFirstFormatWithAName) {
                  std::out_of_range);
 }
 
-TEST(TrackAssignment, LinesGoByAngleNameInCharacterOrder) {
-    const struct {
-        AngleNumbers angles;
-        std::string lines;
-    } cases[] = {
-        // Angles in file order B, A: A (camera 2) comes first.
-        {{{"B", 1}, {"A", 2}}, "Track Cam 2: please put clip a.mov\nTrack Cam 1: please put clip b.mov"},
-        // Upper case before lower case, and UTF-8 letters after ASCII ones.
-        {{{"cam", 1}, {"Cam", 2}, {"\xc3\x84", 3}},
-         "Track Cam 2: please put clip C.mov\nTrack Cam 1: please put clip c.mov\n"
-         "Track Cam 3: please put clip \xc3\xa4.mov"},
-        {{}, ""},
-    };
-    const AssetSources assets{
-        {"A", "a.mov"},     {"B", "b.mov"}, {"cam", "c.mov"}, {"Cam", "C.mov"}, {"\xc3\x84", "\xc3\xa4.mov"},
-        {"unused", "u.mov"}};
-    for (const auto& c : cases) EXPECT_EQ(zelvane::track_assignment(c.angles, assets), c.lines);
-    EXPECT_THROW(zelvane::track_assignment({{"Z", 1}}, assets), std::out_of_range);
-}
-
 // A catalogue in a temporary folder: default.xml with the prompt's keys and a German file with
 // its own decimal mark.
 class PromptThroughCatalogue : public testing::Test {
@@ -88,6 +66,7 @@ protected:
     void SetUp() override {
         write(dir.path() / "cat" / "default.xml",
               "<translations><meta><metatag value=\"name\">Default</metatag></meta><text>\n"
+              "<entry value=\"TIMELINE_DETAILS\">%(timeline)s: %(cut_count)s cuts</entry>\n"
               "<entry value=\"Please open EDIUS. Create project\">Format %(project_settings)s\n"
               "%(track_assign)s\nStart %(timecode_start)s</entry>\n"
               "<entry value=\"Track Cam %s: please put clip %s\">Track Cam %s: clip %s</entry>\n"
@@ -96,9 +75,11 @@ protected:
               "</text></translations>\n");
         write(dir.path() / "cat" / "de.xml",
               "<translations><meta><metatag value=\"name\">Deutsch</metatag></meta><text>\n"
+              "<entry value=\"TIMELINE_DETAILS\">%(timeline)s: %(cut_count)s Schnitte</entry>\n"
               "<entry value=\"Please open EDIUS. Create project\">Start %(timecode_start)s, Format "
               "%(project_settings)s\n%(track_assign)s</entry>\n"
               "<entry value=\"Track Cam %s: please put clip %s\">Spur %s: %s</entry>\n"
+              "<entry value=\"(angle %s)\">(Winkel %s)</entry>\n"
               "<entry value=\".\">,</entry>\n"
               "</text></translations>\n");
     }
@@ -121,39 +102,60 @@ protected:
             return lookup->gettext(key, nullptr, where);
         });
     }
+    // Two angles as the reader lists them in the recorder's form: by name, each with its camera.
+    static zelvane::PreparationFacts prompt_facts(const std::string& format, const std::string& start) {
+        zelvane::PreparationFacts shoot;
+        shoot.format_name = format;
+        shoot.timeline = "Shoot";
+        shoot.frame = {100, 2500};
+        shoot.timecode_start = start;
+        shoot.angles = {{2, "Cam1", "one.mov"}, {1, "Cam2", "two.mov"}};
+        shoot.cut_count = 3;
+        return shoot;
+    }
 
     fakes::TempWorkingDir dir;
     std::unique_ptr<translator::Translator> catalogue;
-    const AngleNumbers angles{{"Cam2", 1}, {"Cam1", 2}};
-    const AssetSources assets{{"Cam1", "one.mov"}, {"Cam2", "two.mov"}};
 };
 
 TEST_F(PromptThroughCatalogue, FillsTheNamedValuesOfEachLanguage) {
     use_catalogue(dir.path() / "cat", "en");
-    EXPECT_EQ(
-        zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
-        "Format '1080p 29.97'\nTrack Cam 2: clip one.mov\nTrack Cam 1: clip two.mov\nStart 10:00:00:00");
+    EXPECT_EQ(zelvane::preparation_prompt_text(prompt_facts("FFVideoFormat1080p2997", "10:00:00:00")),
+              "Shoot: 3 cuts\n\nFormat '1080p 29.97'\nTrack Cam 2: clip one.mov (angle Cam1)\n"
+              "Track Cam 1: clip two.mov (angle Cam2)\nStart 10:00:00:00");
     use_catalogue(dir.path() / "cat", "de");
-    EXPECT_EQ(
-        zelvane::project_prompt_text(format_named("FFVideoFormat1080p2997"), angles, assets, "10:00:00:00"),
-        "Start 10:00:00:00, Format '1080p 29,97'\nSpur 2: one.mov\nSpur 1: two.mov");
+    EXPECT_EQ(zelvane::preparation_prompt_text(prompt_facts("FFVideoFormat1080p2997", "10:00:00:00")),
+              "Shoot: 3 Schnitte\n\nStart 10:00:00:00, Format '1080p 29,97'\nSpur 2: one.mov (Winkel Cam1)\n"
+              "Spur 1: two.mov (Winkel Cam2)");
 }
 
-TEST_F(PromptThroughCatalogue, ACatalogueWithoutTheKeyShowsTheKey) {
+TEST_F(PromptThroughCatalogue, WithoutAnglesTheTrackLinesAreEmpty) {
+    use_catalogue(dir.path() / "cat", "en");
+    zelvane::PreparationFacts none = prompt_facts("FFVideoFormat1080p25", "00:00:00:00");
+    none.angles.clear();
+    EXPECT_EQ(zelvane::preparation_prompt_text(none),
+              "Shoot: 3 cuts\n\nFormat '1080p 25'\n\nStart 00:00:00:00");
+}
+
+TEST_F(PromptThroughCatalogue, ACatalogueWithoutTheKeysShowsTheKeys) {
     write(dir.path() / "bare" / "default.xml", "<translations><text/></translations>");
     use_catalogue(dir.path() / "bare", "en");
-    EXPECT_EQ(
-        zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets, "00:00:00:00"),
-        "Please open EDIUS. Create project");
+    EXPECT_EQ(zelvane::preparation_prompt_text(prompt_facts("FFVideoFormat1080p25", "00:00:00:00")),
+              "TIMELINE_DETAILS\n\nPlease open EDIUS. Create project");
 }
 
-TEST_F(PromptThroughCatalogue, PlaceholdersThatDoNotFitFail) {
+TEST_F(PromptThroughCatalogue, PlaceholdersThatDoNotFitNameTheirKey) {
     write(dir.path() / "bad" / "default.xml",
           "<translations><text><entry value=\"Please open EDIUS. Create project\">%s and %(other)s</entry>"
           "</text></translations>");
     use_catalogue(dir.path() / "bad", "en");
-    EXPECT_THROW(zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles, assets, "x"),
-                 text::FormatError);
+    try {
+        zelvane::preparation_prompt_text(prompt_facts("FFVideoFormat1080p25", "x"));
+        ADD_FAILURE() << "no CatalogueTextFault";
+    } catch (const zelvane::CatalogueTextFault& fault) {
+        EXPECT_EQ(fault.key, "Please open EDIUS. Create project");
+        EXPECT_FALSE(fault.problem.empty());
+    }
 }
 
 TEST_F(PromptThroughCatalogue, EveryShippedLanguageFitsThePromptValues) {
@@ -162,8 +164,8 @@ TEST_F(PromptThroughCatalogue, EveryShippedLanguageFitsThePromptValues) {
         SCOPED_TRACE(locale);
         use_catalogue(dir.path() / "shipped", locale);
         std::string text;
-        ASSERT_NO_THROW(text = zelvane::project_prompt_text(format_named("FFVideoFormat1080p25"), angles,
-                                                            assets, "10:00:00:00"));
+        ASSERT_NO_THROW(
+            text = zelvane::preparation_prompt_text(prompt_facts("FFVideoFormat1080p25", "10:00:00:00")));
         for (const char* value : {"'1080p 25'", "one.mov", "two.mov", "10:00:00:00"})
             EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
         EXPECT_EQ(text.find('%'), std::string::npos) << text;
@@ -176,11 +178,10 @@ TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
     dialogs.message_answers = {desktop::Answer::ok, desktop::Answer::cancel};
 
     testing::internal::CaptureStdout();
-    EXPECT_NO_THROW(
-        zelvane::project_prompt(dialogs, format_named("FFVideoFormat1080p25"), angles, assets, "tc"));
+    EXPECT_NO_THROW(zelvane::preparation_prompt(dialogs, prompt_facts("FFVideoFormat1080p25", "tc")));
     int status = -1;
     try {
-        zelvane::project_prompt(dialogs, format_named("FFVideoFormat1080p25"), angles, assets, "tc");
+        zelvane::preparation_prompt(dialogs, prompt_facts("FFVideoFormat1080p25", "tc"));
     } catch (const zelvane::QuietStop& stop) {
         status = stop.status;
     }
@@ -191,7 +192,8 @@ TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
     EXPECT_EQ(dialogs.shown[0].box.title, "Read this");
     EXPECT_EQ(dialogs.shown[0].box.buttons, desktop::Buttons::ok_cancel);
     EXPECT_EQ(dialogs.shown[0].box.text,
-              "Format '1080p 25'\nTrack Cam 2: clip one.mov\nTrack Cam 1: clip two.mov\nStart tc");
+              "Shoot: 3 cuts\n\nFormat '1080p 25'\nTrack Cam 2: clip one.mov (angle Cam1)\n"
+              "Track Cam 1: clip two.mov (angle Cam2)\nStart tc");
 }
 
 // The prompt of the reader through the shipped catalogue: every fact the user must set up.

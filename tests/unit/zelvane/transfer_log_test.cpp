@@ -1,8 +1,9 @@
-// The transfer log file and the finish dialog.
+// The transfer log file, the record that becomes it, and the finish dialog.
 #include "Zelvane/transfer_log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,14 @@ std::string read_file(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+Strings names_in(const std::filesystem::path& folder) {
+    Strings names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 using Texts = fakes::Texts;
 using Catalogue = fakes::BoundCatalogue;
 
@@ -35,7 +44,7 @@ protected:
     desktop::Desktop seams = fake.view();
 };
 
-TEST_F(TransferLog, NameCarriesTheWholeSecondsInTheWorkingDirectory) {
+TEST_F(TransferLog, NameCarriesTheWholeSeconds) {
     using namespace std::chrono;
     const std::pair<system_clock::time_point, const char*> cases[] = {
         {system_clock::time_point(seconds(1'700'000'000)), "fcpxml_mc_cut_transfer_log_1700000000.txt"},
@@ -43,7 +52,7 @@ TEST_F(TransferLog, NameCarriesTheWholeSecondsInTheWorkingDirectory) {
          "fcpxml_mc_cut_transfer_log_1700000000.txt"},
         {system_clock::time_point(seconds(0)), "fcpxml_mc_cut_transfer_log_0.txt"},
     };
-    for (const auto& [time, name] : cases) EXPECT_EQ(transfer_log_path(time), cwd.path() / name);
+    for (const auto& [time, name] : cases) EXPECT_EQ(transfer_log_name(time), name);
 }
 
 struct LogCase {
@@ -51,7 +60,7 @@ struct LogCase {
     std::string bytes;
 };
 
-TEST_F(TransferLog, HeaderTwoLineBreaksThenTheTimecodesWithoutATrailingBreak) {
+TEST_F(TransferLog, TheFinalLogInTheWorkingDirectoryHasTheHeaderTwoLineBreaksThenTheTimecodes) {
     const std::string header = "App did send the following list of timecodes (count: ";
     const LogCase cases[] = {
         {{}, header + "0) to EDIUS:\n\n"},
@@ -60,10 +69,16 @@ TEST_F(TransferLog, HeaderTwoLineBreaksThenTheTimecodesWithoutATrailingBreak) {
          header + "3) to EDIUS:\n\n01:00:00:00\n00:04:48:05\n100:00:00:00"},
     };
     for (const LogCase& c : cases) {
-        const std::filesystem::path log = write_transfer_log(fake.clock, c.timecodes);
-        EXPECT_EQ(log, cwd.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt");
-        // Each write replaces the file of the same second, so only this case's text is there.
-        EXPECT_EQ(read_file(log), c.bytes);
+        TransferRecord record(fake.clock, std::nullopt);
+        record.begin();
+        for (const std::string& timecode : c.timecodes) record.add(timecode);
+        const LogOutcome outcome = record.finish();
+        ASSERT_TRUE(outcome.file.has_value());
+        EXPECT_EQ(*outcome.file, cwd.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt");
+        EXPECT_FALSE(outcome.in_documents);
+        // Each record replaces the log of the same second, so only this case's text is there.
+        EXPECT_EQ(read_file(*outcome.file), c.bytes);
+        EXPECT_EQ(names_in(cwd.path()), Strings{"fcpxml_mc_cut_transfer_log_1700000000.txt"});
     }
 }
 
@@ -80,7 +95,7 @@ TEST_F(TransferLog, FinishDialogNamesCountAndPath) {
                               {"Open Log", "Log öffnen"},
                               {"Exit", "Beenden"}});
     const std::filesystem::path log = cwd.path() / text::utf8_path("Köln") / "log.txt";
-    show_finish_dialog(seams, 40, log);
+    EXPECT_TRUE(show_transfer_end(seams, 40, LogOutcome{log, false, ""}, ""));
 
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const auto& shown = fake.dialogs.shown[0];
@@ -96,7 +111,7 @@ TEST_F(TransferLog, OnlyOpenLogOpensTheFile) {
     for (bool open : {true, false}) {
         fake.shell.opened.clear();
         fake.dialogs.yes_no_answers = {open};
-        show_finish_dialog(seams, 0, log);
+        show_transfer_end(seams, 0, LogOutcome{log, false, ""}, "");
         EXPECT_EQ(fake.shell.opened, open ? std::vector{log} : std::vector<std::filesystem::path>{})
             << (open ? "Open Log" : "Exit");
     }
