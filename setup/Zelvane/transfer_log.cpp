@@ -1,14 +1,11 @@
 // The transfer log file, written as the transfer goes, and the finish dialog.
 #include "transfer_log.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <system_error>
 
 #include "desktop/text_file.h"
 #include "messages.h"
-#include "text/text_format.h"
 #include "text/utf8_path.h"
 
 namespace zelvane {
@@ -19,8 +16,19 @@ std::string log_name(const char* stem, std::chrono::system_clock::time_point tim
     return stem + std::to_string(seconds) + ".txt";
 }
 
-std::string what_of(const std::exception& failure) {
-    return failure.what();
+// Writes `text` to `file` through a temporary file beside it renamed over it, so that `file` is
+// at every moment its old or its new self. The failure names the file and the system's reason.
+void write_whole(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    try {
+        desktop::write_system_text_file(temporary, text);
+        desktop::replace_file(temporary, file);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
 }
 
 }  // namespace
@@ -57,53 +65,41 @@ void TransferRecord::note_failure(std::size_t folder, const std::string& reason)
     last_reason_ = reason;
 }
 
-// Writes the header and every timecode so far into a new in-progress file in `folder`.
-bool TransferRecord::open_in(std::size_t folder) {
+// Writes the header and every timecode so far as the in-progress file in `folder`.
+bool TransferRecord::write_in(std::size_t folder) {
     if (folders_[folder].empty()) {
         note_failure(folder, "the working directory cannot be read");
         return false;
     }
-    const std::filesystem::path file = folders_[folder] / name_;
     std::string text = _("Transfer in progress. These timecodes have reached EDIUS:") + "\n\n";
     for (const std::string& timecode : timecodes_) text += timecode + "\n";
-    file_ = std::ofstream(file, std::ios::binary | std::ios::trunc);
-    if (file_) file_ << desktop::system_text_bytes(text);
-    if (file_) file_.flush();
-    if (file_) {
-        folder_ = folder;
-        open_ = true;
-        return true;
+    try {
+        write_whole(folders_[folder] / name_, text);
+    } catch (const std::exception& failure) {
+        note_failure(folder, failure.what());
+        return false;
     }
-    const int error = errno;
-    file_ = std::ofstream();
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    note_failure(folder, "cannot write " + text::path_utf8(file) + ": " + std::strerror(error));
-    return false;
+    folder_ = folder;
+    open_ = true;
+    return true;
 }
 
 void TransferRecord::begin() {
     name_ = log_name("fcpxml_mc_cut_transfer_in_progress_", clock_.now());
     for (std::size_t folder = 0; folder < folders_.size(); ++folder)
-        if (open_in(folder)) return;
+        if (write_in(folder)) return;
 }
 
 void TransferRecord::add(const std::string& timecode) {
     timecodes_.push_back(timecode);
-    if (!open_) return;
-    file_ << desktop::system_text_bytes(timecode + "\n");
-    file_.flush();
-    if (file_) return;
-    // The folder has no room left: take the whole record to the next folder that has.
-    const int error = errno;
-    file_ = std::ofstream();
+    if (!open_ || write_in(folder_)) return;
+    // The folder takes no more: the record goes whole to the next folder that takes it, and the
+    // old one, which lacks this cut, goes.
     open_ = false;
-    const std::filesystem::path file = folders_[folder_] / name_;
+    const std::size_t failed = folder_;
+    for (std::size_t folder = failed + 1; folder < folders_.size() && !open_; ++folder) write_in(folder);
     std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    note_failure(folder_, "cannot write " + text::path_utf8(file) + ": " + std::strerror(error));
-    for (std::size_t folder = folder_ + 1; folder < folders_.size(); ++folder)
-        if (open_in(folder)) return;
+    std::filesystem::remove(folders_[failed] / name_, ignored);
 }
 
 std::optional<std::filesystem::path> TransferRecord::in_progress_file() const {
@@ -113,7 +109,6 @@ std::optional<std::filesystem::path> TransferRecord::in_progress_file() const {
 
 LogOutcome TransferRecord::finish() {
     const std::optional<std::filesystem::path> in_progress = in_progress_file();
-    if (open_) file_.close();
     open_ = false;
     const std::string text = transfer_log_text(timecodes_);
     const std::string name = transfer_log_name(clock_.now());
@@ -121,14 +116,10 @@ LogOutcome TransferRecord::finish() {
     for (std::size_t folder = in_progress ? folder_ : 0; folder < folders_.size(); ++folder) {
         if (folders_[folder].empty()) continue;
         const std::filesystem::path final_file = folders_[folder] / name;
-        const std::filesystem::path temporary = folders_[folder] / (name + ".tmp");
         try {
-            desktop::write_system_text_file(temporary, text);
-            desktop::replace_file(temporary, final_file);
+            write_whole(final_file, text);
         } catch (const std::exception& failure) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            note_failure(folder, what_of(failure));
+            note_failure(folder, failure.what());
             continue;
         }
         if (in_progress) {

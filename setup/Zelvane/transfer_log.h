@@ -3,7 +3,6 @@
 // finish dialog that offers it.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,17 +29,18 @@ struct LogOutcome {
 
 /// The log of one transfer, kept on disk while it goes, so that a run that dies leaves the list
 /// of the cuts that reached the editor: "fcpxml_mc_cut_transfer_in_progress_<seconds>.txt" (the
-/// start time) gets a header and then each timecode, one a line, flushed as it is added. At the
-/// end the final log replaces it. It lives in the working directory, or in the documents folder
-/// when the working directory takes no file. Nothing here throws: a record without a file keeps
-/// the timecodes in memory and says why.
+/// start time) holds a header and then each timecode, one a line. Each added timecode replaces
+/// it, through a temporary file renamed over it, so that at every moment it is whole. At the end
+/// the final log replaces it. It lives in the working directory, or in the documents folder when
+/// the working directory takes no file. Nothing here throws: a record without a file keeps the
+/// timecodes in memory and says why, in the system's words.
 class TransferRecord {
 public:
     TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents);
 
     /// Creates the in-progress file.
     void begin();
-    /// Adds a timecode whose cut reached the editor, and flushes it to the in-progress file.
+    /// Adds a timecode whose cut reached the editor, and writes it to the in-progress file.
     void add(const std::string& timecode);
     /// The timecodes added so far.
     const std::vector<std::string>& timecodes() const { return timecodes_; }
@@ -53,15 +53,14 @@ public:
     LogOutcome finish();
 
 private:
-    bool open_in(std::size_t folder);
+    bool write_in(std::size_t folder);
     void note_failure(std::size_t folder, const std::string& reason);
 
     const desktop::Clock& clock_;
     std::vector<std::filesystem::path> folders_;  ///< the working directory, then the documents folder
     std::size_t folder_ = 0;                      ///< the folder in use
     std::string name_;                            ///< the in-progress file's name
-    std::ofstream file_;
-    bool open_ = false;
+    bool open_ = false;                           ///< the in-progress file holds every timecode so far
     std::vector<std::string> timecodes_;
     std::string working_dir_reason_;
     std::string last_reason_;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Zelvane/messages.h"
@@ -80,6 +82,35 @@ TEST_F(TransferLog, TheFinalLogInTheWorkingDirectoryHasTheHeaderTwoLineBreaksThe
         EXPECT_EQ(read_file(*outcome.file), c.bytes);
         EXPECT_EQ(names_in(cwd.path()), Strings{"fcpxml_mc_cut_transfer_log_1700000000.txt"});
     }
+}
+
+// A folder where the record in progress should go: the record goes to the documents folder, and
+// the reason is the failing call's own, with the file it failed on.
+TEST_F(TransferLog, AFolderInTheWayOfTheRecordSendsItToTheDocumentsFolderWithTheSystemsReason) {
+    const std::filesystem::path documents = cwd.path() / "Documents";
+    const std::filesystem::path in_the_way = cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt";
+    std::filesystem::create_directories(documents);
+    std::filesystem::create_directories(in_the_way / "inside");
+    TransferRecord record(fake.clock, documents);
+    record.begin();
+    EXPECT_EQ(record.in_progress_file(), documents / in_the_way.filename());
+    record.add("01:00:00:00");
+    EXPECT_EQ(read_file(documents / in_the_way.filename()),
+              "Transfer in progress. These timecodes have reached EDIUS:\n\n01:00:00:00\n");
+    const LogOutcome outcome = record.finish();
+
+    ASSERT_TRUE(outcome.file.has_value());
+    EXPECT_EQ(*outcome.file, documents / "fcpxml_mc_cut_transfer_log_1700000000.txt");
+    EXPECT_TRUE(outcome.in_documents);
+    EXPECT_EQ(read_file(*outcome.file),
+              "App did send the following list of timecodes (count: 1) to EDIUS:\n\n01:00:00:00");
+    EXPECT_EQ(outcome.reason.rfind("cannot rename ", 0), 0u) << outcome.reason;
+    EXPECT_NE(outcome.reason.find(text::path_utf8(in_the_way)), std::string::npos) << outcome.reason;
+    EXPECT_NE(outcome.reason.find(std::generic_category().message(EISDIR)), std::string::npos)
+        << outcome.reason;
+    EXPECT_EQ(names_in(cwd.path()), (Strings{"Documents", in_the_way.filename().string()}))
+        << "no temporary file is left";
+    EXPECT_EQ(names_in(documents), Strings{"fcpxml_mc_cut_transfer_log_1700000000.txt"});
 }
 
 TEST_F(TransferLog, TheHeaderComesFromTheCatalogue) {
