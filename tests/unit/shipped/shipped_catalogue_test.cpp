@@ -248,6 +248,8 @@ const std::vector<ProgramKey>& program_keys() {
         {"The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main window and "
          "start this tool again.",
          {"%s"}},
+        {"LOG_NOT_OPENED_MSG", {"%(path)s", "%(reason)s"}},
+        {"CATALOGUE_TEXT_MSG", {"%(key)s", "%(problem)s"}},
     };
     return keys;
 }
