@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "project_prompt.h"
 #include "text/ascii_case.h"
+#include "text/shortened.h"
 #include "text/utf8_path.h"
 #include "xml_records.h"
 
@@ -29,17 +30,11 @@ bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-constexpr std::size_t shown_value_length = 64;
-
-std::string shown_value(std::string_view text) {
-    return std::string(text.substr(0, shown_value_length)) + (text.size() > shown_value_length ? "..." : "");
-}
-
 UnusableFile time_problem(std::string_view value, std::string_view where, const std::exception& failure) {
     return UnusableFile(
         fill_positional("The time value \"%s\" of %s cannot be read: it must be a number of seconds such as "
                         "1001/30000s, not negative, with a denominator above zero.",
-                        {shown_value(value), std::string(where)}),
+                        {text::shortened(value), std::string(where)}),
         failure.what());
 }
 
@@ -70,7 +65,7 @@ std::string value_or_empty(const AttributeRecord& record, std::string_view name)
 std::string places_text(const std::vector<McClipPlace>& places) {
     std::string text;
     for (const McClipPlace& place : places) {
-        const std::string name = "\"" + shown_value(place.name) + "\"";
+        const std::string name = "\"" + text::shortened(place.name) + "\"";
         std::string where;
         switch (place.kind) {
             case McClipPlace::Kind::project:
@@ -217,7 +212,7 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
             if (camera == 0)
                 throw cut_problem(number, tc,
                                   fill_positional("its video angle %s is not an angle of its multicam clip.",
-                                                  {"\"" + shown_value(*cut.video_angle) + "\""}),
+                                                  {"\"" + text::shortened(*cut.video_angle) + "\""}),
                                   "unknown angleID");
         }
         if (camera > 9)

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "edius_shogun.h"
+#include "text/shortened.h"
 
 namespace zelvane {
 namespace {
@@ -15,9 +16,7 @@ namespace {
 constexpr std::int64_t max_int = std::numeric_limits<std::int64_t>::max();
 
 std::string quoted(std::string_view text) {
-    // A value can be as long as the file; the message keeps its start.
-    constexpr std::size_t shown = 64;
-    return "\"" + std::string(text.substr(0, shown)) + (text.size() > shown ? "...\"" : "\"");
+    return "\"" + text::shortened(text) + "\"";
 }
 
 std::int64_t digits(std::string_view piece, std::string_view whole) {
