@@ -500,7 +500,6 @@ def main():
         scenario.add_argument("--status", type=int, required=True)
         if name in ("transfer", "killed"):
             scenario.add_argument("--fixture", required=True)
-            scenario.add_argument("--wine-prefix")
         if name != "killed":
             scenario.add_argument("--windows", required=True)
             scenario.add_argument("--chooser-title")
@@ -511,6 +510,7 @@ def main():
             scenario.add_argument("--log-in", choices=("workdir", "documents", "none"), default="workdir")
             scenario.add_argument("--documents")
             scenario.add_argument("--dialog")
+            scenario.add_argument("--wine-prefix")
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)
     args = parser.parse_args()

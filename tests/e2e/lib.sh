@@ -15,7 +15,8 @@
 # zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
 # zv_answer_exit [S [KEY...]]  leaves the finish dialog "Finished" by its "Exit" button, reached
 #                           with KEY... (default: the GTK dialog's Shift+Tab Return); with
-#                           ZV_FINISH_TEXT set, reads the dialog into that file first
+#                           ZV_FINISH_TEXT set, reads the dialog into that file first, through
+#                           $ZV_READ_DIALOG FILE (default zv_read_dialog)
 # zv_start_editor MODE RECORD [TITLE]   starts the rehearsal editor and waits for its window
 # zv_start_program WORKDIR [INSTALL]  starts start_setup in WORKDIR, its console in
 #                           WORKDIR/console.txt and a copy of _translations beside it; with
@@ -245,7 +246,7 @@ zv_answer_exit() {
     # GTK's buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
     [ $# -gt 0 ] || set -- shift+Tab Return
     id=$(zv_wait_window Finished "$limit") || return 1
-    [ -z "${ZV_FINISH_TEXT:-}" ] || zv_read_dialog "$ZV_FINISH_TEXT" || return 1
+    [ -z "${ZV_FINISH_TEXT:-}" ] || "${ZV_READ_DIALOG:-zv_read_dialog}" "$ZV_FINISH_TEXT" || return 1
     zv_focus "$id"
     mark=$(zv_progress)
     xdotool key --delay 200 "$@"

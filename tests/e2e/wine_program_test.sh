@@ -6,36 +6,69 @@
 #   wine_program_test.sh escape        Esc in the middle of the transfer stops before the next cut
 #   wine_program_test.sh no-editor     no editor runs: the error box and status 1
 #   wine_program_test.sh no-fcpxml     a folder without an FCPXML file: the error box and status 4
+#   wine_program_test.sh killed        the program killed mid-transfer leaves its log in progress,
+#                                      which names exactly the cuts the editor made
+#   wine_program_test.sh log-read-only a full transfer from a read-only working directory: the log
+#                                      is in the Documents known folder, and the finish dialog says
+#                                      so and why
 #
-# The ZIP is unpacked into a fresh folder and start_setup.exe runs from there. Wine keeps menus per
-# process, so the program can read the viewer-mode menu only of a window of its own process: the
-# editor runs inside the program, started by rehearsal_in_process.dll, which the system-wide hook
-# of rehearsal_hook.exe brings into every process that opens a window (in_process.cpp).
+# The ZIP is unpacked into a fresh folder and start_setup.exe runs from there (log-read-only: with
+# a read-only folder of its own as the working directory). Wine keeps menus per process, so the
+# program can read the viewer-mode menu only of a window of its own process: the editor runs
+# inside the program, started by rehearsal_in_process.dll, which the system-wide hook of
+# rehearsal_hook.exe brings into every process that opens a window (in_process.cpp).
 #
 # Needs ZV_PACKAGE (the ZIP), ZV_HOOK (rehearsal_hook.exe), ZV_HOOK_DLL (rehearsal_in_process.dll)
-# and WINEPREFIX (a prefix made by wineboot, whose wineserver is not running).
+# and WINEPREFIX (a prefix made by wineboot, whose wineserver is not running); log-read-only also
+# ZV_DIALOG_READER (dialog_text.exe, from dialog_text_win32.cpp), which reads the finish dialog.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scenario=${1:?scenario}
 source "$here/lib.sh"
 
+skip() { echo "SKIPPED: $*"; exit 77; }
+# Wine has no access rights of its own: a folder is read-only for the program when it is for the
+# wineserver, which opens the files. Root writes through mode bits, so root gets a read-only mount,
+# made in a mount namespace of the scenario's own (with its own wineserver) so that none outlives
+# it.
+if [ "$scenario" = log-read-only ] && [ "$(id -u)" -eq 0 ] && [ -z "${ZV_MOUNT_NAMESPACE:-}" ]; then
+    unshare --mount --propagation private true 2>/dev/null ||
+        skip "no mount namespace can be made here (unshare --mount), which $scenario needs as root"
+    ZV_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
+
 for file in "${ZV_PACKAGE:-}" "${ZV_HOOK:-}" "${ZV_HOOK_DLL:-}"; do
     [ -n "$file" ] && [ -f "$file" ] || { echo "FAIL: ZV_PACKAGE, ZV_HOOK or ZV_HOOK_DLL is missing"; exit 1; }
 done
+if [ "$scenario" = log-read-only ] && [ ! -f "${ZV_DIALOG_READER:-}" ]; then
+    echo "FAIL: ZV_DIALOG_READER (dialog_text.exe) is missing"
+    exit 1
+fi
 [ -d "${WINEPREFIX:-}" ] || { echo "FAIL: WINEPREFIX is no prefix"; exit 1; }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zv_wine_${scenario}.XXXXXX")
-workdir=$tmp
+install=$tmp
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+documents_before=""
 cleanup() {
     local status=$?
     [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
+    # The prefix serves the later scenarios: its Documents folder goes back where it was.
+    case $documents_before in
+        "") ;;
+        none) wine reg delete "$shell_folders" /v Personal /f >/dev/null 2>&1 ;;
+        *) wine reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$documents_before" /f >/dev/null 2>&1 ;;
+    esac
     wineserver -k 2>/dev/null
     zv_session_stop
-    if [ "$status" -ne 0 ]; then
-        for file in "$workdir/console.txt" "$workdir/stderr.txt" "$tmp/windows.txt" "$tmp/record.txt" "$tmp/hook.txt"; do
+    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+        for file in "$install/console.txt" "$install/stderr.txt" "$tmp/windows.txt" "$tmp/record.txt" \
+            "$tmp/hook.txt" "$tmp/finish.txt"; do
             [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
         done
     fi
+    if mountpoint -q "$tmp/work" 2>/dev/null; then umount -l "$tmp/work"; fi
+    chmod -R u+w "$tmp" 2>/dev/null
     if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
 }
 trap cleanup EXIT
@@ -46,13 +79,14 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 python3 -m zipfile -e "$ZV_PACKAGE" "$tmp/package" || exit 1
 exe=$(find "$tmp/package" -name start_setup.exe | head -n1)
 [ -n "$exe" ] || { echo "FAIL: no start_setup.exe in the package"; exit 1; }
-workdir=$(dirname "$exe")
+install=$(dirname "$exe")
+workdir=$install
 record="$tmp/record.txt"
 windows="$tmp/windows.txt"
 : >"$record"
 
 case $scenario in
-    single | escape | no-editor) fixture="$here/fixtures/shoot_25p" mode=single ;;
+    single | escape | no-editor | killed | log-read-only) fixture="$here/fixtures/shoot_25p" mode=single ;;
     dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
     no-fcpxml) fixture="" mode=single ;;
     *) echo "unknown scenario $scenario"; exit 2 ;;
@@ -68,6 +102,27 @@ fi
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 wineserver -p 2>/dev/null
+documents=""
+if [ "$scenario" = log-read-only ]; then
+    workdir="$tmp/work"
+    mkdir -p "$workdir"
+    if [ "$(id -u)" -eq 0 ]; then
+        mount --bind "$workdir" "$workdir" && mount -o remount,bind,ro "$workdir" ||
+            skip "the working directory cannot be mounted read-only here"
+    else
+        chmod a-w "$workdir"
+    fi
+    ! (: >"$workdir/.probe") 2>/dev/null || { echo "FAIL: the working directory still takes a file"; exit 1; }
+    # The Documents known folder moved to a fresh folder, as a user may move it: the log that
+    # lands there is this scenario's alone.
+    documents="$tmp/Documents"
+    mkdir -p "$documents"
+    documents_before=$(wine reg query "$shell_folders" /v Personal 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Personal *REG_EXPAND_SZ *//p')
+    [ -n "$documents_before" ] || documents_before=none
+    wine reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$(windows_path "$documents")" /f >/dev/null 2>&1 ||
+        { echo "FAIL: the Documents folder cannot be moved"; exit 1; }
+fi
 if [ "$scenario" != no-editor ]; then
     wine "$ZV_HOOK" "$(windows_path "$ZV_HOOK_DLL")" 600 >"$tmp/hook.txt" 2>&1 &
     ZV_PIDS+=($!)
@@ -80,12 +135,12 @@ fi
 
 # What the program writes to its console goes to console.txt, as the trace of a console start.
 (cd "$workdir" && ZV_REHEARSAL_MODE=$mode ZV_REHEARSAL_RECORD=$(windows_path "$record") \
-    exec wine start_setup.exe) >"$workdir/console.txt" 2>"$workdir/stderr.txt" </dev/null &
+    exec wine "$exe") >"$install/console.txt" 2>"$install/stderr.txt" </dev/null &
 ZV_PROGRAM_PID=$!
-ZV_PROGRAM_CONSOLE=$workdir/console.txt
+ZV_PROGRAM_CONSOLE=$install/console.txt
 ZV_PIDS+=($ZV_PROGRAM_PID)
 
-ZV_PROGRAM_CATALOGUE=$workdir/_translations
+ZV_PROGRAM_CATALOGUE=$install/_translations
 # The editor's main window lives in the program's process here, but is none of its windows.
 ZV_WATCH_IGNORE=EDIUS ZV_WATCH_SKIP_UNNAMED=1 zv_watch_windows "$windows"
 
@@ -114,20 +169,36 @@ wine_choose_folder() {
     return 1
 }
 
+# The finish dialog's text, as its static controls hold it.
+wine_read_dialog() {
+    wine "$ZV_DIALOG_READER" Finished "$ZV_PATIENCE" >"$1" 2>>"$tmp/reader.txt" ||
+        { zv_log "the finish dialog's text could not be read: $(cat "$tmp/reader.txt")"; return 1; }
+}
+
 # Wine is slow to start and to draw on a loaded machine.
 export ZV_PATIENCE=40 ZV_CHOOSE_FOLDER=wine_choose_folder
 # Wine's folder chooser replaces the title the program sets with its own when it is switched to
 # folders, which wx does after setting the title (Windows keeps the program's title).
 export ZV_CHOOSER_TITLE="Select Folder"
 case $scenario in
-    single | dual) steps=transfer ;;
+    single | dual | log-read-only) steps=transfer ;;
     escape) steps=escape ;;
     no-editor) steps=refused ;;
     no-fcpxml) steps=unusable ;;
+    killed) steps=started ;;
 esac
+[ "$scenario" = log-read-only ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog
 failed=0
 # The finish dialog's buttons read "Open Log" (the default) and "Exit": Tab moves to "Exit".
 zv_scenario_steps "$steps" "$shoot" "$record" Tab space || failed=1
+if [ "$scenario" = killed ]; then
+    # Killed a moment after the editor has made its third cut, in the middle of the fourth. The
+    # editor lives in the program's process here and goes with it.
+    start=$SECONDS
+    until [ "$(grep -c ' cut ' "$record")" -ge 3 ] || [ $((SECONDS - start)) -gt 60 ]; do sleep 0.05; done
+    sleep 0.3
+    kill -KILL "$ZV_PROGRAM_PID"
+fi
 
 zv_wait_exit "$ZV_PROGRAM_PID" 60
 status=$ZV_EXIT_STATUS
@@ -140,14 +211,21 @@ xdotool search --onlyvisible --name 'Notepad' >"$opened" 2>/dev/null
 zv_show_run "$workdir" "$record" "$windows" "$status"
 [ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
 # Run from the unpacked package, the program knows it is installed.
-if ! tr -d '\r' <"$workdir/console.txt" | grep -qx 'FROZEN True'; then
+if ! tr -d '\r' <"$install/console.txt" | grep -qx 'FROZEN True'; then
     echo "FAIL: the console does not show FROZEN True"
     failed=1
 fi
 
-common=(--record "$record" --crlf --workdir "$workdir" --status "$status" --windows "$windows"
+common=(--record "$record" --crlf --workdir "$workdir" --install "$install" --status "$status" --windows "$windows"
     --chooser-title "$ZV_CHOOSER_TITLE")
 case $scenario in
+    log-read-only)
+        python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" --opened "$opened" \
+            --log-in documents --documents "$documents" --wine-prefix "$WINEPREFIX" --dialog "$ZV_FINISH_TEXT" ||
+            failed=1 ;;
+    killed)
+        python3 "$here/checker.py" killed --record "$record" --crlf --workdir "$workdir" --install "$install" \
+            --status "$status" --fixture "$shoot" || failed=1 ;;
     single | dual | escape)
         extra=()
         [ "$scenario" = escape ] && extra=(--escape)

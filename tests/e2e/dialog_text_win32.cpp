@@ -1,0 +1,86 @@
+// Prints what a dialog shows, the way a screen reader reads it: the text of every static control
+// of the visible top-level window titled TITLE, one a line, in UTF-8. For the end-to-end tests
+// under Wine, whose dialogs draw their text themselves, out of reach of the X server.
+//
+//   dialog_text.exe TITLE [SECONDS]
+//
+// Waits up to SECONDS (default 10) for the window; exits 1 when it does not come.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Search {
+    const wchar_t* title;
+    HWND found = nullptr;
+};
+
+std::wstring text_of(HWND window) {
+    // Asked with a timeout: a window of a hung program must not hang the test.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return L"";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 2000, &copied))
+        return L"";
+    text.resize(copied);
+    return text;
+}
+
+BOOL CALLBACK find_top(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (IsWindowVisible(window) && text_of(window) == search->title) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK add_static(HWND window, LPARAM data) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (IsWindowVisible(window) && _wcsicmp(name, L"Static") == 0) {
+        std::wstring text = text_of(window);
+        if (!text.empty()) *reinterpret_cast<std::wstring*>(data) += text + L"\n";
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fputws(L"usage: dialog_text.exe TITLE [SECONDS]\n", stderr);
+        return 2;
+    }
+    const double seconds = argc > 2 ? std::wcstod(argv[2], nullptr) : 10;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    Search search{argv[1]};
+    std::wstring text;
+    for (;;) {
+        search.found = nullptr;
+        EnumWindows(find_top, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            text.clear();
+            EnumChildWindows(search.found, add_static, reinterpret_cast<LPARAM>(&text));
+            if (!text.empty()) break;
+        }
+        if (GetTickCount64() > deadline) {
+            std::fwprintf(stderr, L"no window titled \"%ls\" with text within %g s\n", argv[1], seconds);
+            return 1;
+        }
+        Sleep(200);
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+              nullptr);
+    return 0;
+}
