@@ -66,6 +66,18 @@ protected:
         fs::copy_file(fixtures / fixture, folder() / as);
     }
     void parse() { transfer.parse_fcpxml(folder()); }
+    // Runs the stage with the console captured; the status of the QuietStop it ended with, if any.
+    std::optional<int> parse_until_stopped(std::string& console) {
+        testing::internal::CaptureStdout();
+        std::optional<int> status;
+        try {
+            parse();
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
+        console = testing::internal::GetCapturedStdout();
+        return status;
+    }
     // The text of the preparation prompt, or "" when it was not shown.
     std::string prompt_text() const {
         for (const auto& shown : fake.dialogs.shown)
@@ -313,14 +325,8 @@ TEST_P(ReaderFailure, ShowsTheProblemAndStopsWithStatus5) {
         SCOPED_TRACE(debug ? "debug" : "plain");
         zelvane::DEBUG = debug;
         fake.dialogs.shown.clear();
-        testing::internal::CaptureStdout();
-        std::optional<int> status;
-        try {
-            parse();
-        } catch (const QuietStop& stop) {
-            status = stop.status;
-        }
-        std::string console = testing::internal::GetCapturedStdout();
+        std::string console;
+        const std::optional<int> status = parse_until_stopped(console);
         EXPECT_EQ(status, zelvane::exit_status::unusable_fcpxml);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         const auto& box = fake.dialogs.shown[0].box;
@@ -486,14 +492,8 @@ TEST_P(BrokenPromptTextIsReported, AsACatalogueFaultWithStatus7) {
         SCOPED_TRACE(debug ? "debug" : "plain");
         zelvane::DEBUG = debug;
         fake.dialogs.shown.clear();
-        testing::internal::CaptureStdout();
-        std::optional<int> status;
-        try {
-            parse();
-        } catch (const QuietStop& stop) {
-            status = stop.status;
-        }
-        const std::string console = testing::internal::GetCapturedStdout();
+        std::string console;
+        const std::optional<int> status = parse_until_stopped(console);
         EXPECT_EQ(status, zelvane::exit_status::startup_failed);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         const auto& box = fake.dialogs.shown[0].box;
