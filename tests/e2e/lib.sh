@@ -72,60 +72,48 @@ zv_session_start() {
     fi
 }
 
+# Tries COMMAND... every tenth of a second until it succeeds; fails after TENTHS tries or as soon
+# as process PID has ended (an empty PID watches none): zv_await TENTHS PID COMMAND...
+zv_await() {
+    local tenths=$1 pid=$2 waited=0
+    shift 2
+    until "$@"; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ $waited -gt "$tenths" ] && return 1
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
+    done
+}
+
+zv_root_reachable() { xprop -root >/dev/null 2>&1; }
+zv_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 zv_display_start() {
-    local dir=$1 waited=0 server
+    local dir=$1
     : >"$dir/display.txt"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display.txt" >"$dir/xvfb.log" 2>&1 &
-    server=$!
-    ZV_PIDS+=($server)
-    until [ -s "$dir/display.txt" ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-        if [ $waited -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
-            zv_log "Xvfb did not start: $(cat "$dir/xvfb.log")"
-            return 1
-        fi
-    done
+    ZV_PIDS+=($!)
+    zv_await 100 "${ZV_PIDS[-1]}" test -s "$dir/display.txt" ||
+        { zv_log "Xvfb did not start: $(cat "$dir/xvfb.log")"; return 1; }
     export DISPLAY=":$(head -n1 "$dir/display.txt")"
-    waited=0
-    until xprop -root >/dev/null 2>&1; do
-        sleep 0.1
-        waited=$((waited + 1))
-        if [ $waited -gt 50 ]; then
-            zv_log "Xvfb on $DISPLAY cannot be reached"
-            return 1
-        fi
-    done
+    zv_await 50 "" zv_root_reachable || { zv_log "Xvfb on $DISPLAY cannot be reached"; return 1; }
     zv_log "Xvfb on $DISPLAY"
 
     openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     ZV_PIDS+=($!)
-    waited=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        sleep 0.1
-        waited=$((waited + 1))
-        if [ $waited -gt 100 ] || ! kill -0 "${ZV_PIDS[-1]}" 2>/dev/null; then
-            zv_log "openbox did not start: $(cat "$dir/openbox.log")"
-            return 1
-        fi
-    done
+    zv_await 100 "${ZV_PIDS[-1]}" zv_window_manager_up ||
+        { zv_log "openbox did not start: $(cat "$dir/openbox.log")"; return 1; }
 }
 
 # A session bus of the desktop's own. The accessibility bus and its registry, which the first
 # program with a bridge asks for, are started by it and end with it.
 zv_bus_start() {
-    local dir=$1 waited=0
+    local dir=$1
     : >"$dir/bus.txt"
     dbus-daemon --session --nofork --print-address=3 3>"$dir/bus.txt" >"$dir/bus.log" 2>&1 &
     ZV_PIDS+=($!)
-    until [ -s "$dir/bus.txt" ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-        if [ $waited -gt 50 ] || ! kill -0 "${ZV_PIDS[-1]}" 2>/dev/null; then
-            zv_log "the session bus did not start: $(cat "$dir/bus.log")"
-            return 1
-        fi
-    done
+    zv_await 50 "${ZV_PIDS[-1]}" test -s "$dir/bus.txt" ||
+        { zv_log "the session bus did not start: $(cat "$dir/bus.log")"; return 1; }
     export DBUS_SESSION_BUS_ADDRESS
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.txt")
 }
