@@ -45,6 +45,14 @@ std::vector<MenuStep> parse_menu_path(std::string_view path) {
     return steps;
 }
 
+std::vector<MenuStep> parse_menu_path(std::string_view path, std::string_view who) {
+    try {
+        return parse_menu_path(path);
+    } catch (const InvalidMenuPath& e) {
+        throw InvalidMenuPath(std::string(who) + ": " + e.what());
+    }
+}
+
 std::string format_menu_path(const std::vector<MenuStep>& steps) {
     std::string path;
     for (const MenuStep& step : steps)

@@ -20,6 +20,9 @@ struct MenuStep {
 /// The steps of `path`; throws InvalidMenuPath (quoting the path) when it does not parse.
 std::vector<MenuStep> parse_menu_path(std::string_view path);
 
+/// The same, with the refusal's text prefixed by `who` and ": ", as a backend reports it.
+std::vector<MenuStep> parse_menu_path(std::string_view path, std::string_view who);
+
 /// The path of `steps` written out: "#2 -> $55302".
 std::string format_menu_path(const std::vector<MenuStep>& steps);
 

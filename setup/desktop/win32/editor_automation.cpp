@@ -188,12 +188,7 @@ WindowHandle Win32EditorAutomation::attach(const std::string& title, const std::
 
 bool Win32EditorAutomation::is_menu_item_checked(WindowHandle window, const std::string& menu_path) {
     const char* who = "EditorAutomation::is_menu_item_checked";
-    std::vector<MenuStep> steps;
-    try {
-        steps = parse_menu_path(menu_path);
-    } catch (const InvalidMenuPath& e) {
-        throw InvalidMenuPath(std::string(who) + ": " + e.what());
-    }
+    const std::vector<MenuStep> steps = parse_menu_path(menu_path, who);
     HWND hwnd = existing_window(window, who);
     HMENU menu = GetMenu(hwnd);
     if (!menu) throw ElementNotFound(no_menu_bar(who, window.id));

@@ -181,12 +181,7 @@ WindowHandle X11EditorAutomation::attach(const std::string& title, const std::st
 
 bool X11EditorAutomation::is_menu_item_checked(WindowHandle window, const std::string& menu_path) {
     const char* who = "EditorAutomation::is_menu_item_checked";
-    std::vector<MenuStep> steps;
-    try {
-        steps = parse_menu_path(menu_path);
-    } catch (const InvalidMenuPath& e) {
-        throw InvalidMenuPath(std::string(who) + ": " + e.what());
-    }
+    const std::vector<MenuStep> steps = parse_menu_path(menu_path, who);
     Connection& x = connection(who);
     Display* display = x.get();
     Window target = static_cast<Window>(window.id);
