@@ -85,6 +85,17 @@ zv_await() {
     done
 }
 
+# Makes DIR refuse new files; fails when the read-only mount cannot be made (a chmod that fails
+# ends the script). Root writes through any mode bits, so for root it is a read-only bind mount
+# (in the caller's mount namespace).
+zv_make_read_only() {
+    if [ "$(id -u)" -eq 0 ]; then
+        mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"
+    else
+        chmod a-w "$1" || { zv_log "cannot make $1 read-only"; exit 1; }
+    fi
+}
+
 zv_root_reachable() { xprop -root >/dev/null 2>&1; }
 zv_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 

@@ -100,13 +100,7 @@ esac
 case $scenario in
     log-read-only)
         mkdir -p "$documents"
-        if [ "$(id -u)" -eq 0 ]; then
-            # Root writes through any mode bits: a read-only mount is what stops it.
-            mount --bind "$workdir" "$workdir" && mount -o remount,bind,ro "$workdir" ||
-                skip "the working directory cannot be mounted read-only here"
-        else
-            chmod a-w "$workdir"
-        fi
+        zv_make_read_only "$workdir" || skip "the working directory cannot be mounted read-only here"
         ;;
     log-full-disk | log-nowhere)
         mount -t tmpfs -o size=64k,mode=0755 zv_full_disk "$workdir" || skip "no tmpfs can be mounted here"

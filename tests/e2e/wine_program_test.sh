@@ -106,12 +106,7 @@ documents=""
 if [ "$scenario" = log-read-only ]; then
     workdir="$tmp/work"
     mkdir -p "$workdir"
-    if [ "$(id -u)" -eq 0 ]; then
-        mount --bind "$workdir" "$workdir" && mount -o remount,bind,ro "$workdir" ||
-            skip "the working directory cannot be mounted read-only here"
-    else
-        chmod a-w "$workdir"
-    fi
+    zv_make_read_only "$workdir" || skip "the working directory cannot be mounted read-only here"
     ! (: >"$workdir/.probe") 2>/dev/null || { echo "FAIL: the working directory still takes a file"; exit 1; }
     # The Documents known folder moved to a fresh folder, as a user may move it: the log that
     # lands there is this scenario's alone.
