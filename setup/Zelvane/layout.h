@@ -1,0 +1,57 @@
+#pragma once
+// The timeline as EDIUS must be laid out for it: the cuts as keyed, and every camera clip on its
+// track where the timeline shows it. Plain values; the reader fills them, the prompt shows them,
+// the exports write them.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "timecode.h"
+
+namespace zelvane {
+
+/// How frames of one clock are counted and labelled.
+struct FrameClock {
+    FrameDuration frame;
+    TimecodeFormat format = TimecodeFormat::ndf;
+};
+
+/// One cut of the timeline, as it is keyed.
+struct TimelineCut {
+    std::int64_t frame = 0;           ///< the timeline frame it starts on, the start timecode included
+    std::int64_t end_frame = 0;       ///< the frame after its last (exclusive)
+    int camera = 0;                   ///< the camera whose picture is live, 1-based
+    std::string angle;                ///< that angle's name
+    std::optional<int> audio_camera;  ///< the camera whose sound is live, when one is
+    bool has_video = true;            ///< the live angle has a picture
+    std::size_t segment = 1;          ///< the segment it belongs to, 1-based
+};
+
+/// One camera clip on its camera's track.
+struct ClipInstance {
+    int camera = 0;                    ///< the track, 1-based
+    std::string angle;                 ///< the angle's name
+    std::string clip_name;             ///< the clip's name in the file
+    std::optional<std::string> media;  ///< the media file as a local path; absent when none is found
+    std::int64_t timeline_in = 0;      ///< first timeline frame it covers
+    std::int64_t timeline_out = 0;     ///< the timeline frame after its last (exclusive)
+    std::int64_t source_in = 0;        ///< the source frame shown at timeline_in, counted in `source`
+    FrameClock source;                 ///< the source's own frame duration and labels
+    std::size_t segment = 1;           ///< the segment it is laid out for, 1-based
+};
+
+/// The whole layout of one timeline.
+struct TimelineLayout {
+    std::string name;                     ///< the timeline's name
+    FrameClock clock;                     ///< the timeline's frame duration and labels
+    std::int64_t start_frame = 0;         ///< the start timecode as a frame
+    std::int64_t end_frame = 0;           ///< the frame after the timeline's last (exclusive)
+    std::vector<std::string> angles;      ///< the angles' names in camera order (camera = index + 1)
+    std::vector<TimelineCut> cuts;        ///< in timeline order
+    std::vector<ClipInstance> instances;  ///< by segment, then camera, then timeline_in
+    std::size_t segments = 0;             ///< how many segments the cuts form
+};
+
+}  // namespace zelvane
