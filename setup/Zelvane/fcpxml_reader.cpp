@@ -18,6 +18,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "project_prompt.h"
+#include "prompt_warnings.h"
 #include "text/ascii_case.h"
 #include "text/shortened.h"
 #include "text/utf8_path.h"
@@ -112,151 +113,292 @@ UnusableFile cut_problem(std::size_t number, const std::optional<std::string>& t
     return UnusableFile(text, "cut " + std::to_string(number) + ": " + detail);
 }
 
-}  // namespace
-
-MulticamReading read_multicam(FcpxmlFacts facts) {
-    if (!facts.timeline) {
-        std::string text = _("No timeline in it has multicam clips in its storyline.");
-        if (!facts.other_places.empty())
-            text += "\n" + fill_positional("Multicam clips were found only here: %s",
-                                           {places_text(facts.other_places)});
-        throw UnusableFile(text, "no sequence has mc-clips in its spine");
-    }
-    TimelineFacts& timeline = *facts.timeline;
-    MulticamReading reading;
-
-    // The timeline's format: the one the sequence names, else the first.
+// Everything one reading works with.
+struct Reading {
+    const FcpxmlFacts& facts;
+    const SequenceFacts& sequence;
+    std::vector<FlatCut> cuts;
+    MulticamReading result;
     const AttributeRecord* format = nullptr;
-    if (const auto id = timeline.sequence.find("format")) {
-        for (const AttributeRecord& candidate : facts.formats)
-            if (value_or_empty(candidate, "id") == *id) format = &candidate;
-    } else if (!facts.formats.empty()) {
-        format = &facts.formats.front();
+    const MulticamFacts* multicam = nullptr;  ///< the cuts' multicam, in the editor's form
+    std::map<std::string, const AngleFacts*> angle_named;
+    std::set<int> cameras;
+};
+
+UnusableFile story_problem(const StoryTimeError& failure) {
+    const UnusableFile problem = time_problem(failure.value, failure.attribute, failure);
+    return failure.cut == 0 ? problem : cut_problem(failure.cut, std::nullopt, problem.text, problem.what());
+}
+
+UnusableFile deep_problem(const TooDeep& failure) {
+    return UnusableFile(fill_positional("Its compound clips lie inside each other more than %s levels deep.",
+                                        {std::to_string(max_compound_depth)}),
+                        failure.what());
+}
+
+std::vector<FlatCut> flattened(const FcpxmlFacts& facts, const Storyline& storyline) {
+    try {
+        return flatten(facts, storyline);
+    } catch (const StoryTimeError& failure) {
+        throw story_problem(failure);
+    } catch (const TooDeep& failure) {
+        throw deep_problem(failure);
     }
-    if (!format || !format->find("frameDuration"))
+}
+
+// The timeline's format: the one the sequence names, else the first.
+void choose_format(Reading& r) {
+    if (const auto id = r.sequence.sequence.find("format")) {
+        for (const AttributeRecord& candidate : r.facts.formats)
+            if (value_or_empty(candidate, "id") == *id) r.format = &candidate;
+    } else if (!r.facts.formats.empty()) {
+        r.format = &r.facts.formats.front();
+    }
+    if (!r.format || !r.format->find("frameDuration"))
         throw UnusableFile(_("It names no video format with a frame duration."),
                            "no format with a frameDuration");
     try {
-        reading.frame = FrameDuration::from_text(*format->find("frameDuration"));
+        r.result.frame = FrameDuration::from_text(*r.format->find("frameDuration"));
     } catch (const TimeValueError& failure) {
-        throw time_problem(*format->find("frameDuration"), "frameDuration", failure);
+        throw time_problem(*r.format->find("frameDuration"), "frameDuration", failure);
     }
-    if (value_or_empty(timeline.sequence, "tcFormat") == "DF") reading.timecode_format = TimecodeFormat::df;
+    if (value_or_empty(r.sequence.sequence, "tcFormat") == "DF")
+        r.result.timecode_format = TimecodeFormat::df;
+}
 
-    // Angles numbered across the file, in document order; a repeated name keeps the later number.
-    std::map<std::string, const AngleFacts*> angle_named;
+// Angles numbered across the file, in document order; a repeated name keeps the later number.
+// The form follows: the recorder names every cut after an angle.
+void number_angles(Reading& r) {
     int position = 0;
-    for (const MulticamFacts& multicam : facts.multicams)
+    for (const MulticamFacts& multicam : r.facts.multicams)
         for (const AngleFacts& angle : multicam.angles) {
             ++position;
             if (const auto name = angle.record.find("name")) {
-                reading.numbering[std::string(*name)] = position;
-                angle_named[std::string(*name)] = &angle;
+                r.result.numbering[std::string(*name)] = position;
+                r.angle_named[std::string(*name)] = &angle;
             }
         }
-
-    std::vector<CutFacts>& cuts = timeline.cuts;
-    reading.editors_form = std::any_of(cuts.begin(), cuts.end(), [&](const CutFacts& cut) {
-        const auto name = cut.record.find("name");
-        return !name || reading.numbering.count(std::string(*name)) == 0;
+    r.result.editors_form = std::any_of(r.cuts.begin(), r.cuts.end(), [&](const FlatCut& cut) {
+        const auto name = cut.clip->record.find("name");
+        return !name || r.result.numbering.count(std::string(*name)) == 0;
     });
+    const auto first_ref = r.cuts.front().clip->record.find("ref");
+    if (r.result.editors_form && first_ref) r.multicam = multicam_of(r.facts, *first_ref);
+    const std::size_t angles = r.multicam ? r.multicam->angles.size() : static_cast<std::size_t>(position);
+    if (angles > max_angles)
+        throw UnusableFile(
+            fill_positional("Its multicam clip has %s angles, more than the %s that Final Cut Pro "
+                            "allows.",
+                            {std::to_string(angles), std::to_string(max_angles)}),
+            "too many angles");
+}
 
-    const auto first_ref = cuts.front().record.find("ref");
-    const MulticamFacts* multicam = nullptr;
-    if (reading.editors_form && first_ref)
-        for (const MulticamFacts& candidate : facts.multicams)
-            if (candidate.media_id == *first_ref) multicam = &candidate;
+// The camera of an editor's cut: the angle of its live video source.
+int editors_camera(const Reading& r, const FlatCut& cut, const std::string& tc) {
+    const auto first_ref = r.cuts.front().clip->record.find("ref");
+    if (!r.multicam)
+        throw cut_problem(cut.number, tc,
+                          fill_positional("its multicam clip %s is not in the file.",
+                                          {std::string(first_ref.value_or("-"))}),
+                          "no multicam for ref");
+    if (!cut.clip->has_video_source)
+        throw cut_problem(cut.number, tc, _("it has no video angle."), "no mc-source with video");
+    if (!cut.clip->video_angle)
+        throw cut_problem(cut.number, tc, _("it has no video angle."), "its video source has no angleID");
+    // Only an angleID given on both sides matches.
+    for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
+        if (r.multicam->angles[a].record.find("angleID") == *cut.clip->video_angle)
+            return static_cast<int>(a + 1);
+    throw cut_problem(cut.number, tc,
+                      fill_positional("its video angle %s is not an angle of its multicam clip.",
+                                      {"\"" + text::shortened(*cut.clip->video_angle) + "\""}),
+                      "unknown angleID");
+}
 
-    std::set<int> cameras;
-    reading.cuts.reserve(cuts.size());
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-        const CutFacts& cut = cuts[i];
-        const std::size_t number = i + 1;
-        const char* attribute = reading.editors_form ? "offset" : "start";
-        RationalTime time;
-        std::string tc;
-        try {
-            time = time_value(cut.record, attribute, attribute);
-            tc = timecode_at(cut.record, attribute, attribute, reading.frame, reading.timecode_format);
-        } catch (const UnusableFile& problem) {
-            throw cut_problem(number, std::nullopt, problem.text, problem.what());
-        }
-
-        const auto ref = cut.record.find("ref");
-        if (ref.has_value() != first_ref.has_value() || (ref && *ref != *first_ref))
-            throw cut_problem(
-                number, tc,
-                fill_positional(
-                    "it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the "
-                    "timeline must come from one multicam clip.",
-                    {std::string(ref.value_or("-")), std::string(first_ref.value_or("-"))}),
-                "a second multicam");
-
-        int camera = 0;
-        if (!reading.editors_form) {
-            camera = reading.numbering.at(cut.record.at("name"));
-        } else {
-            if (!multicam)
-                throw cut_problem(number, tc,
-                                  fill_positional("its multicam clip %s is not in the file.",
-                                                  {std::string(first_ref.value_or("-"))}),
-                                  "no multicam for ref");
-            if (!cut.has_video_source)
-                throw cut_problem(number, tc, _("it has no video angle."), "no mc-source with video");
-            if (!cut.video_angle)
-                throw cut_problem(number, tc, _("it has no video angle."), "its video source has no angleID");
-            // Only an angleID given on both sides matches.
-            for (std::size_t a = 0; a < multicam->angles.size() && camera == 0; ++a)
-                if (multicam->angles[a].record.find("angleID") == *cut.video_angle)
-                    camera = static_cast<int>(a + 1);
-            if (camera == 0)
-                throw cut_problem(number, tc,
-                                  fill_positional("its video angle %s is not an angle of its multicam clip.",
-                                                  {"\"" + text::shortened(*cut.video_angle) + "\""}),
-                                  "unknown angleID");
-        }
-        if (camera > 9)
-            throw cut_problem(
-                number, tc,
-                fill_positional("it is on camera %s, but EDIUS switches only cameras 1 to 9 from the keypad.",
-                                {std::to_string(camera)}),
-                "camera " + std::to_string(camera));
-        cameras.insert(camera);
-        reading.cuts.push_back({std::move(tc), camera, time.seconds()});
+// Time, multicam and camera of one cut, as the keying needs them.
+Cut check_cut(Reading& r, std::size_t i) {
+    const FlatCut& cut = r.cuts[i];
+    const AttributeRecord& record = cut.clip->record;
+    const char* attribute = r.result.editors_form ? "offset" : "start";
+    RationalTime time;
+    std::string tc;
+    try {
+        time = r.result.editors_form ? RationalTime{cut.at.num, cut.at.den}
+                                     : time_value(record, attribute, attribute);
+        tc = r.result.editors_form
+                 ? timecode_of(time, r.result.frame, r.result.timecode_format)
+                 : timecode_at(record, attribute, attribute, r.result.frame, r.result.timecode_format);
+    } catch (const UnusableFile& problem) {
+        throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
+    } catch (const TimeValueError& failure) {
+        const UnusableFile problem = time_problem(record.find(attribute).value_or(""), attribute, failure);
+        throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
     }
+    const auto first_ref = r.cuts.front().clip->record.find("ref");
+    const auto ref = record.find("ref");
+    if (ref.has_value() != first_ref.has_value() || (ref && *ref != *first_ref))
+        throw cut_problem(
+            i + 1, tc,
+            fill_positional("it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the "
+                            "timeline must come from one multicam clip.",
+                            {std::string(ref.value_or("-")), std::string(first_ref.value_or("-"))}),
+            "a second multicam");
+    const int camera =
+        r.result.editors_form ? editors_camera(r, cut, tc) : r.result.numbering.at(record.at("name"));
+    if (camera > 9)
+        throw cut_problem(
+            i + 1, tc,
+            fill_positional("it is on camera %s, but EDIUS switches only cameras 1 to 9 from the keypad.",
+                            {std::to_string(camera)}),
+            "camera " + std::to_string(camera));
+    r.cameras.insert(camera);
+    return {std::move(tc), camera, time.seconds()};
+}
 
+// The prompt's summary and angle lines, as before the layout existed.
+void fill_prompt(Reading& r) {
+    MulticamReading& reading = r.result;
     PreparationFacts& prompt = reading.prompt;
-    if (const auto name = format->find("name")) prompt.format_name = std::string(*name);
-    prompt.timeline = timeline.project_name;
+    if (const auto name = r.format->find("name")) prompt.format_name = std::string(*name);
+    prompt.timeline = r.sequence.name;
     prompt.frame = reading.frame;
     prompt.timecode_format = reading.timecode_format;
     if (reading.editors_form) {
         prompt.timecode_start =
-            timecode_at(timeline.sequence, "tcStart", "tcStart", reading.frame, reading.timecode_format);
-        for (std::size_t a = 0; a < multicam->angles.size(); ++a)
+            timecode_at(r.sequence.sequence, "tcStart", "tcStart", reading.frame, reading.timecode_format);
+        for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
             prompt.angles.push_back({static_cast<int>(a + 1),
-                                     value_or_empty(multicam->angles[a].record, "name"),
-                                     angle_clip(multicam->angles[a], facts.assets)});
+                                     value_or_empty(r.multicam->angles[a].record, "name"),
+                                     angle_clip(r.multicam->angles[a], r.facts.assets)});
         // Angles of one multicam are numbered within it.
         reading.numbering.clear();
         for (const AngleLine& line : prompt.angles) reading.numbering[line.angle] = line.camera;
     } else {
-        prompt.timecode_start = facts.assets.empty()
+        prompt.timecode_start = r.facts.assets.empty()
                                     ? frame_label(0, reading.frame.nominal_rate(), reading.timecode_format)
-                                    : timecode_at(facts.assets.front().record, "start", "start",
+                                    : timecode_at(r.facts.assets.front().record, "start", "start",
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back({camera, name, angle_clip(*angle_named.at(name), facts.assets)});
+            prompt.angles.push_back({camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets)});
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;
     prompt.last_cut = reading.cuts.back().tc;
-    prompt.cameras.assign(cameras.begin(), cameras.end());
-    prompt.not_transferred = facts.mc_clips - cuts.size();
+    prompt.cameras.assign(r.cameras.begin(), r.cameras.end());
+    std::set<const StoryElement*> used;
+    for (const FlatCut& cut : r.cuts) used.insert(cut.clip);
+    prompt.not_transferred = r.facts.mc_clips - used.size();
+}
 
-    reading.cut_records.reserve(cuts.size());
-    for (CutFacts& cut : cuts) reading.cut_records.push_back(std::move(cut.record));
-    return reading;
+// The cuts as the layout keeps them, each with the multicam time it shows.
+void lay_out_cuts(Reading& r, TimelineLayout& layout) {
+    for (std::size_t i = 0; i < r.cuts.size(); ++i) {
+        const FlatCut& flat = r.cuts[i];
+        TimelineCut cut;
+        cut.camera = r.result.cuts[i].camera;
+        if (r.result.editors_form) {
+            const AngleFacts& angle = r.multicam->angles[static_cast<std::size_t>(cut.camera - 1)];
+            cut.frame = flat.at.frame(layout.clock.frame);
+            cut.end_frame = flat.end.frame(layout.clock.frame);
+            cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
+            cut.excerpt = flat.excerpt;
+            cut.has_video = angle_has_video(r.facts, angle);
+            for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle; ++a)
+                if (r.multicam->angles[a].record.find("angleID") == *flat.clip->audio_angle)
+                    cut.audio_camera = static_cast<int>(a + 1);
+        } else {
+            // The recorder's cuts follow each other; its times are its clips' own.
+            const Moment start = Moment::of(time_value(flat.clip->record, "start", "start"));
+            cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
+            cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
+            cut.has_video = angle_has_video(r.facts, *r.angle_named.at(flat.clip->record.at("name")));
+        }
+        cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
+        layout.cuts.push_back(std::move(cut));
+    }
+    if (!r.result.editors_form)
+        for (std::size_t i = 0; i + 1 < layout.cuts.size(); ++i)
+            layout.cuts[i].end_frame = layout.cuts[i + 1].frame;
+    layout.segments = number_segments(layout.cuts);
+}
+
+// Every cut and camera clip where the timeline shows it.
+TimelineLayout lay_out(Reading& r) {
+    TimelineLayout layout;
+    layout.name = r.sequence.name;
+    layout.clock = {r.result.frame, r.result.timecode_format};
+    std::vector<const AngleFacts*> cameras;
+    if (r.result.editors_form) {
+        for (const AngleFacts& angle : r.multicam->angles) cameras.push_back(&angle);
+    } else {
+        for (const auto& [name, camera] : r.result.numbering) {
+            if (cameras.size() < static_cast<std::size_t>(camera))
+                cameras.resize(static_cast<std::size_t>(camera));
+            cameras[static_cast<std::size_t>(camera - 1)] = r.angle_named.at(name);
+        }
+    }
+    for (const AngleFacts* angle : cameras)
+        layout.angles.push_back(angle ? value_or_empty(angle->record, "name") : "");
+    lay_out_cuts(r, layout);
+    if (r.result.editors_form) {
+        layout.start_frame =
+            Moment::of(time_value(r.sequence.sequence, "tcStart", "tcStart")).frame(layout.clock.frame);
+        layout.instances = lay_out_angles(r.facts, *r.multicam, layout.cuts, layout.clock);
+    } else {
+        layout.start_frame = r.facts.assets.empty()
+                                 ? 0
+                                 : Moment::of(time_value(r.facts.assets.front().record, "start", "start"))
+                                       .frame(layout.clock.frame);
+        layout.instances = lay_out_recordings(r.facts, cameras, layout.clock);
+    }
+    const auto duration = r.sequence.sequence.find("duration");
+    layout.end_frame =
+        duration ? layout.start_frame + Moment::of(time_value(r.sequence.sequence, "duration", "duration"))
+                                            .frame(layout.clock.frame)
+                 : layout.cuts.back().end_frame;
+    return layout;
+}
+
+}  // namespace
+
+std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts) {
+    try {
+        std::vector<TimelineCandidate> found = timeline_candidates(facts);
+        if (!found.empty()) return found;
+    } catch (const StoryTimeError& failure) {
+        throw story_problem(failure);
+    } catch (const TooDeep& failure) {
+        throw deep_problem(failure);
+    }
+    std::string text = _("No timeline in it has multicam clips in its storyline.");
+    if (!facts.other_places.empty())
+        text += "\n" +
+                fill_positional("Multicam clips were found only here: %s", {places_text(facts.other_places)});
+    throw UnusableFile(text, "no sequence has mc-clips in its spine");
+}
+
+MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
+    const std::vector<TimelineCandidate> found = candidates(facts);
+    const Storyline storyline = found.at(index).storyline;
+    Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}};
+    choose_format(r);
+    number_angles(r);
+    r.result.cuts.reserve(r.cuts.size());
+    for (std::size_t i = 0; i < r.cuts.size(); ++i) r.result.cuts.push_back(check_cut(r, i));
+    fill_prompt(r);
+    try {
+        r.result.prompt.layout = lay_out(r);
+    } catch (const TimeValueError& failure) {
+        throw UnusableFile(fill_positional("It cannot be read (%s).", {failure.what()}), failure.what());
+    }
+    r.result.prompt.warnings = prompt_warnings(r.result.prompt.layout);
+    r.result.cuts_path = storyline.sequence->path + "/mc-clip";
+    for (const FlatCut& cut : r.cuts) r.result.cut_records.push_back(cut.clip->record);
+    return std::move(r.result);
+}
+
+MulticamReading read_multicam(FcpxmlFacts facts) {
+    return read_candidate(facts, 0);
 }
 
 void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& folder) {
@@ -311,13 +453,11 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         console_line("found in XML count:", listed.size(), "ces/media/multicam/mc-angle");
         console_line("mc_angle_list", records_text(listed));
         listed.clear();
-        if (facts.timeline) {
-            const std::string& path = facts.timeline->path;
-            console_line("found in XML count:", facts.timeline->cuts.size(),
-                         path.size() > 40 ? path.substr(path.size() - 40) : path);
-        }
 
         MulticamReading reading = read_multicam(std::move(facts));
+        const std::string& path = reading.cuts_path;
+        console_line("found in XML count:", reading.cuts.size(),
+                     path.size() > 40 ? path.substr(path.size() - 40) : path);
         num = reading.frame.num;
         den = reading.frame.den;
         preparation_prompt(desktop_.dialogs, reading.prompt);

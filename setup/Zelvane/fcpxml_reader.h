@@ -12,11 +12,15 @@
 #include "fcpxml_scan.h"
 #include "project_prompt.h"
 #include "timecode.h"
+#include "timeline.h"
 
 namespace zelvane {
 
 /// The largest FCPXML file the reader opens.
 inline constexpr std::uint64_t max_fcpxml_bytes = 256ull * 1024 * 1024;
+
+/// The most angles a multicam may have: Final Cut Pro's own limit.
+inline constexpr std::size_t max_angles = 64;
 
 /// A multicam file that cannot be used. `text` says what is wrong in the user's language (the
 /// cut and its timecode where one is at fault); what() is the technical detail.
@@ -34,11 +38,20 @@ struct MulticamReading {
     std::vector<AttributeRecord> cut_records;  ///< the timeline's mc-clips, in document order
     AngleNumbers numbering;                    ///< angle name → camera number
     std::vector<Cut> cuts;                     ///< every cut, checked
-    PreparationFacts prompt;
+    PreparationFacts prompt;                   ///< with the layout and the warnings
+    std::string cuts_path;                     ///< the element path of the timeline's mc-clips
 };
 
-/// Chooses the form, checks every cut (time, camera, keypad digit) and gathers what the prompt
-/// tells. Throws UnusableFile for the first problem found.
+/// The timelines of the file that yield cuts, in the order a chooser lists them (the first is
+/// the one to preselect). Throws UnusableFile when there is none.
+std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts);
+
+/// Reads candidate `index` of candidates(facts): chooses the form, checks every cut (time,
+/// camera, keypad digit), lays out the clips and gathers what the prompt tells, warnings
+/// included. Throws UnusableFile for the first problem found.
+MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index);
+
+/// read_candidate(facts, 0): the first timeline, for a caller that leaves no choice.
 MulticamReading read_multicam(FcpxmlFacts facts);
 
 }  // namespace zelvane

@@ -28,10 +28,12 @@ enum class Role {
     angle,
     event,
     project,
-    sequence,
-    spine,    // the spine of a sequence that may still become the timeline
-    cut,      // an mc-clip of that spine
-    mc_clip,  // any other mc-clip
+    sequence,        // a project's sequence
+    compound,        // a media resource's sequence
+    project_spine,   // the spine of a project's sequence: its primary storyline
+    compound_spine,  // the spine of a compound clip
+    story,           // an element kept in a storyline
+    skipped,         // any other element in a storyline, with everything inside it
 };
 
 struct Open {
@@ -47,6 +49,76 @@ std::string_view text_of(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
+std::optional<StoryKind> story_kind(std::string_view name) {
+    static constexpr std::pair<std::string_view, StoryKind> kinds[] = {
+        {"spine", StoryKind::spine},       {"mc-clip", StoryKind::mc_clip},
+        {"ref-clip", StoryKind::ref_clip}, {"asset-clip", StoryKind::asset_clip},
+        {"clip", StoryKind::clip},         {"sync-clip", StoryKind::sync_clip},
+        {"video", StoryKind::video},       {"audio", StoryKind::audio},
+        {"gap", StoryKind::gap},           {"title", StoryKind::title},
+    };
+    for (const auto& [text, kind] : kinds)
+        if (text == name) return kind;
+    return std::nullopt;
+}
+
+bool is_timing_attribute(std::string_view name) {
+    static constexpr std::string_view kept[] = {"offset", "start",  "duration", "ref",     "lane",
+                                                "name",   "format", "tcStart",  "tcFormat"};
+    for (std::string_view one : kept)
+        if (one == name) return true;
+    return false;
+}
+
+// The attributes of one element as libxml2 hands them over: five pointers each.
+class Attributes {
+public:
+    Attributes(int count, const xmlChar** attributes) : count_(count), attributes_(attributes) {}
+
+    // All of them, or with `keep` only those it accepts (by name, unprefixed only).
+    template <class Keep>
+    AttributeRecord record(Keep keep) const {
+        AttributeRecord result;
+        std::size_t bytes = 0, kept = 0;
+        for (int i = 0; i < count_; ++i)
+            if (keep(i)) {
+                bytes += name(i).size() + value(i).size();
+                ++kept;
+            }
+        result.reserve(kept, bytes);
+        for (int i = 0; i < count_; ++i)
+            if (keep(i)) result.add(name(i), value(i));
+        return result;
+    }
+    AttributeRecord all() const {
+        return record([](int) { return true; });
+    }
+    AttributeRecord timing() const {
+        return record([this](int i) { return !attributes_[5 * i + 1] && is_timing_attribute(name(i)); });
+    }
+    std::string named(std::string_view wanted) const {
+        for (int i = 0; i < count_; ++i)
+            if (!attributes_[5 * i + 1] && text_of(attributes_[5 * i]) == wanted)
+                return std::string(value(i));
+        return "";
+    }
+
+private:
+    std::string name(int i) const {
+        const xmlChar* const* attribute = attributes_ + 5 * i;
+        std::string local(text_of(attribute[0]));
+        return attribute[1] ? std::string(text_of(attribute[1])) + ":" + local : local;
+    }
+    std::string_view value(int i) const {
+        const xmlChar* const* attribute = attributes_ + 5 * i;
+        return {reinterpret_cast<const char*>(attribute[3]),
+                static_cast<std::size_t>(attribute[4] - attribute[3])};
+    }
+
+    int count_;
+    const xmlChar** attributes_;
+};
+
 // The pass's state; every libxml2 callback lands here.
 class Scanner {
 public:
@@ -61,83 +133,16 @@ public:
             throw XmlRefused(XmlRefused::Reason::not_well_formed,
                              "elements nested deeper than " + std::to_string(max_depth) + " levels");
         const Role parent = open_.empty() ? Role::other : open_.back().role;
+        const Attributes given(count, attributes);
         Role role = Role::other;
         if (name == "fcpxml") {
             role = Role::fcpxml;
             ++fcpxml_depth_;
-        } else if (fcpxml_depth_ == 0) {
-            role = Role::other;
-        } else if (parent == Role::fcpxml && name == "resources") {
-            role = Role::resources;
-        } else if (parent == Role::resources && name == "format") {
-            role = Role::format;
-            facts.formats.push_back(record(count, attributes));
-        } else if (parent == Role::resources && name == "asset") {
-            role = Role::asset;
-            facts.assets.push_back({record(count, attributes), std::nullopt});
-        } else if (parent == Role::asset && name == "media-rep") {
-            AssetFacts& asset = facts.assets.back();
-            AttributeRecord rep = record(count, attributes);
-            const auto src = rep.find("src");
-            const auto kind = rep.find("kind");
-            // The original media wins over a proxy; otherwise the first one given.
-            if (src && (!asset.media_rep_src || (kind && *kind == "original-media")))
-                asset.media_rep_src = std::string(*src);
-        } else if (parent == Role::resources && name == "media") {
-            role = Role::media;
-            AttributeRecord media = record(count, attributes);
-            media_id_ = media.find("id").value_or("");
-            media_name_ = media.find("name").value_or("");
-        } else if (parent == Role::media && name == "multicam") {
-            role = Role::multicam;
-            facts.multicams.push_back({media_id_, media_name_, {}});
-        } else if (parent == Role::multicam && name == "mc-angle") {
-            role = Role::angle;
-            facts.multicams.back().angles.push_back({record(count, attributes), std::nullopt});
-        } else if (parent == Role::angle && (name == "asset-clip" || name == "video")) {
-            AngleFacts& angle = facts.multicams.back().angles.back();
-            if (!angle.clip_ref) {
-                AttributeRecord clip = record(count, attributes);
-                if (const auto ref = clip.find("ref")) angle.clip_ref = std::string(*ref);
-            }
-        } else if (name == "event") {
-            role = Role::event;
-            events_.push_back(named(count, attributes));
-        } else if (name == "project") {
-            role = Role::project;
-            projects_.push_back(named(count, attributes));
-        } else if (parent == Role::project && name == "sequence") {
-            role = Role::sequence;
-            // A sequence inside the candidate's own (which no real file has) is not one of its own.
-            if (!facts.timeline && !candidate_) {
-                candidate_depth_ = open_.size();
-                candidate_.emplace();
-                candidate_->project_name = projects_.back();
-                candidate_->sequence = record(count, attributes);
-            }
-        } else if (parent == Role::sequence && name == "spine" && candidate_ &&
-                   open_.size() == candidate_depth_ + 1) {
-            role = Role::spine;
-        } else if (name == "mc-clip") {
-            ++facts.mc_clips;
-            if (parent == Role::spine) {
-                role = Role::cut;
-                if (candidate_->cuts.empty()) candidate_->path = path() + "/mc-clip";
-                candidate_->cuts.push_back({record(count, attributes), false, {}});
-            } else {
-                role = Role::mc_clip;
-                count_elsewhere();
-            }
-        } else if (parent == Role::cut && name == "mc-source") {
-            CutFacts& cut = candidate_->cuts.back();
-            if (!cut.has_video_source) {
-                AttributeRecord source = record(count, attributes);
-                const auto enabled = source.find("srcEnable");
-                if (!enabled || *enabled == "video" || *enabled == "all") {
-                    cut.has_video_source = true;
-                    if (const auto angle = source.find("angleID")) cut.video_angle = std::string(*angle);
-                }
-            }
+        } else if (fcpxml_depth_ > 0) {
+            if (name == "mc-clip") count_mc_clip(parent, given);
+            role = parent == Role::skipped ? Role::skipped
+                   : in_storyline(parent)  ? story_element(name, given)
+                                           : outside_storylines(parent, name, given);
         }
         open_.push_back({role, name});
     }
@@ -155,10 +160,11 @@ public:
             case Role::project:
                 projects_.pop_back();
                 break;
-            case Role::sequence:
-                if (open_.size() != candidate_depth_) break;
-                if (candidate_ && !candidate_->cuts.empty()) facts.timeline = std::move(candidate_);
-                candidate_.reset();
+            case Role::angle:
+            case Role::project_spine:
+            case Role::compound_spine:
+            case Role::story:
+                story_.pop_back();
                 break;
             default:
                 break;
@@ -166,44 +172,117 @@ public:
     }
 
 private:
-    AttributeRecord record(int count, const xmlChar** attributes) const {
-        AttributeRecord result;
-        std::size_t bytes = 0;
-        for (int i = 0; i < count; ++i) {
-            const xmlChar** attribute = attributes + 5 * i;
-            bytes += text_of(attribute[0]).size() + static_cast<std::size_t>(attribute[4] - attribute[3]);
-            if (attribute[1]) bytes += text_of(attribute[1]).size() + 1;
+    static bool in_storyline(Role parent) {
+        return parent == Role::angle || parent == Role::project_spine || parent == Role::compound_spine ||
+               parent == Role::story;
+    }
+
+    Role outside_storylines(Role parent, std::string_view name, const Attributes& given) {
+        if (parent == Role::fcpxml && name == "resources") return Role::resources;
+        if (parent == Role::resources || parent == Role::asset || parent == Role::media ||
+            parent == Role::multicam)
+            return resource(parent, name, given);
+        if (name == "event") {
+            events_.push_back(given.named("name"));
+            return Role::event;
         }
-        result.reserve(static_cast<std::size_t>(count), bytes);
-        for (int i = 0; i < count; ++i) {
-            const xmlChar** attribute = attributes + 5 * i;
-            std::string name(text_of(attribute[0]));
-            if (attribute[1]) name = std::string(text_of(attribute[1])) + ":" + name;
-            result.add(name, std::string_view(reinterpret_cast<const char*>(attribute[3]),
-                                              static_cast<std::size_t>(attribute[4] - attribute[3])));
+        if (name == "project") {
+            projects_.push_back(given.named("name"));
+            return Role::project;
         }
-        return result;
+        if (parent == Role::event && name == "ref-clip")
+            facts.event_clips.push_back({events_.back(), given.named("ref")});
+        if (parent == Role::project && name == "sequence") {
+            facts.projects.push_back({projects_.back(), "", given.all(), "", {}});
+            return Role::sequence;
+        }
+        if ((parent == Role::sequence || parent == Role::compound) && name == "spine") return spine(parent);
+        return Role::other;
     }
 
-    std::string named(int count, const xmlChar** attributes) const {
-        for (int i = 0; i < count; ++i)
-            if (!attributes[5 * i + 1] && text_of(attributes[5 * i]) == "name")
-                return std::string(reinterpret_cast<const char*>(attributes[5 * i + 3]),
-                                   static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]));
-        return "";
+    Role resource(Role parent, std::string_view name, const Attributes& given) {
+        if (parent == Role::resources && name == "format") {
+            facts.formats.push_back(given.all());
+            return Role::format;
+        }
+        if (parent == Role::resources && name == "asset") {
+            facts.assets.push_back({given.all(), std::nullopt});
+            return Role::asset;
+        }
+        if (parent == Role::asset && name == "media-rep") {
+            AssetFacts& asset = facts.assets.back();
+            AttributeRecord rep = given.all();
+            const auto src = rep.find("src");
+            const auto kind = rep.find("kind");
+            // The original media wins over a proxy; otherwise the first one given.
+            if (src && (!asset.media_rep_src || (kind && *kind == "original-media")))
+                asset.media_rep_src = std::string(*src);
+            return Role::other;
+        }
+        if (parent == Role::resources && name == "media") {
+            media_id_ = given.named("id");
+            media_name_ = given.named("name");
+            return Role::media;
+        }
+        if (parent == Role::media && name == "multicam") {
+            facts.multicams.push_back({media_id_, media_name_, given.all(), {}});
+            return Role::multicam;
+        }
+        if (parent == Role::media && name == "sequence") {
+            facts.compounds.push_back({media_name_, media_id_, given.all(), "", {}});
+            return Role::compound;
+        }
+        if (parent == Role::multicam && name == "mc-angle") {
+            facts.multicams.back().angles.push_back({given.all(), std::nullopt, {}});
+            story_.push_back(&facts.multicams.back().angles.back().storyline);
+            return Role::angle;
+        }
+        return Role::other;
     }
 
-    // "//fcpxml/..." down to the open element.
-    std::string path() const {
-        std::size_t from = open_.size();
-        while (from > 0 && open_[from - 1].role != Role::fcpxml) --from;
-        std::string text = "/";
-        for (std::size_t i = from == 0 ? 0 : from - 1; i < open_.size(); ++i)
-            text += "/" + std::string(open_[i].name);
-        return text;
+    // Only the first spine of a sequence is its storyline.
+    Role spine(Role parent) {
+        SequenceFacts& sequence = parent == Role::sequence ? facts.projects.back() : facts.compounds.back();
+        if (!sequence.path.empty()) return Role::other;
+        sequence.path = path() + "/spine";
+        story_.push_back(&sequence.spine);
+        return parent == Role::sequence ? Role::project_spine : Role::compound_spine;
     }
 
-    void count_elsewhere() {
+    Role story_element(std::string_view name, const Attributes& given) {
+        StoryElement& parent = *story_.back();
+        if (name == "mc-source") {
+            if (parent.kind == StoryKind::mc_clip) live_source(parent, given.all());
+            return Role::skipped;
+        }
+        const auto kind = story_kind(name);
+        if (!kind) return Role::skipped;
+        AngleFacts* angle =
+            open_.back().role == Role::angle ? &facts.multicams.back().angles.back() : nullptr;
+        StoryElement element{*kind, *kind == StoryKind::mc_clip ? given.all() : given.timing(), {}, false, {},
+                             {}};
+        if (angle && !angle->clip_ref && (*kind == StoryKind::asset_clip || *kind == StoryKind::video))
+            if (const auto ref = element.record.find("ref")) angle->clip_ref = std::string(*ref);
+        parent.children.push_back(std::move(element));
+        story_.push_back(&parent.children.back());
+        return Role::story;
+    }
+
+    static void live_source(StoryElement& cut, const AttributeRecord& source) {
+        const auto enabled = source.find("srcEnable");
+        const auto angle = source.find("angleID");
+        if (!cut.has_video_source && (!enabled || *enabled == "video" || *enabled == "all")) {
+            cut.has_video_source = true;
+            if (angle) cut.video_angle = std::string(*angle);
+        }
+        if (!cut.audio_angle && angle && (!enabled || *enabled == "audio" || *enabled == "all"))
+            cut.audio_angle = std::string(*angle);
+    }
+
+    // An mc-clip outside a project's primary storyline is counted where it lies.
+    void count_mc_clip(Role parent, const Attributes& given) {
+        ++facts.mc_clips;
+        if (parent == Role::project_spine && given.named("lane").empty()) return;
         McClipPlace place{McClipPlace::Kind::file, "", 0};
         // The nearest enclosing project, else event, else the clip resource it belongs to.
         for (std::size_t i = open_.size(); i-- > 0;) {
@@ -229,12 +308,23 @@ private:
         facts.other_places.push_back(std::move(place));
     }
 
+    // "//fcpxml/..." down to the open element.
+    std::string path() const {
+        std::size_t from = open_.size();
+        while (from > 0 && open_[from - 1].role != Role::fcpxml) --from;
+        std::string text = "/";
+        for (std::size_t i = from == 0 ? 0 : from - 1; i < open_.size(); ++i)
+            text += "/" + std::string(open_[i].name);
+        return text;
+    }
+
     std::vector<Open> open_;
     int fcpxml_depth_ = 0;
     std::vector<std::string> events_, projects_;
     std::string media_id_, media_name_;
-    std::optional<TimelineFacts> candidate_;
-    std::size_t candidate_depth_ = 0;  ///< how many elements enclose the candidate's sequence
+    // The storyline elements open now, innermost last. Only the innermost gains children, so the
+    // pointers to its ancestors stay valid.
+    std::vector<StoryElement*> story_;
 };
 
 Scanner& scanner_of(void* user) {

@@ -1,6 +1,7 @@
 #pragma once
 // One streaming pass over an FCPXML file that keeps only what the transfer needs: the formats,
-// the assets, every multicam's angles, the timeline's cuts and where the other mc-clips are.
+// the assets, every multicam's angles, the storylines of projects and compound clips, the event's
+// clips and where the mc-clips outside the projects' storylines are.
 // Memory stays in proportion to what is kept, never to the document's tree.
 #include <cstddef>
 #include <filesystem>
@@ -20,35 +21,54 @@ struct AssetFacts {
     std::optional<std::string> media_rep_src;
 };
 
-/// One camera angle: its attributes and the ref of its first asset-clip or video child.
+/// What an element of a storyline is.
+enum class StoryKind { spine, mc_clip, ref_clip, asset_clip, clip, sync_clip, video, audio, gap, title };
+
+/// One element of a storyline with the storyline elements inside it (connected clips, which carry
+/// a `lane`, and secondary storylines). An mc-clip keeps all its attributes and its live sources;
+/// any other element only those the timeline needs (offset, start, duration, ref, lane, name,
+/// format, tcStart, tcFormat).
+struct StoryElement {
+    StoryKind kind = StoryKind::spine;
+    AttributeRecord record;
+    std::vector<StoryElement> children;      ///< in document order
+    bool has_video_source = false;           ///< an mc-source with srcEnable video or all (or none given)
+    std::optional<std::string> video_angle;  ///< that source's angleID; absent, it names no angle
+    std::optional<std::string> audio_angle;  ///< the angleID of the first source with audio or all
+};
+
+/// One camera angle: its attributes, the ref of its first asset-clip or video child, and its
+/// storyline (the children of the mc-angle).
 struct AngleFacts {
     AttributeRecord record;
     std::optional<std::string> clip_ref;
+    StoryElement storyline;
 };
 
 /// The multicam of one media resource.
 struct MulticamFacts {
     std::string media_id;
     std::string media_name;
+    AttributeRecord record;          ///< the multicam's attributes (format, tcStart, tcFormat)
     std::vector<AngleFacts> angles;  ///< in document order
 };
 
-/// One mc-clip of the timeline: its attributes and the angleID of its live video source.
-struct CutFacts {
-    AttributeRecord record;
-    bool has_video_source = false;           ///< an mc-source with srcEnable video or all (or none given)
-    std::optional<std::string> video_angle;  ///< that source's angleID; absent, it names no angle
+/// A sequence: of a project (a timeline) or of a media resource (a compound clip).
+struct SequenceFacts {
+    std::string name;          ///< the project's or the compound clip's name
+    std::string media_id;      ///< the media resource's id; empty for a project
+    AttributeRecord sequence;  ///< the sequence's attributes (format, duration, tcStart, tcFormat)
+    std::string path;          ///< its spine's element path, "//fcpxml/library/event/.../spine"
+    StoryElement spine;
 };
 
-/// The first sequence whose spine holds mc-clips.
-struct TimelineFacts {
-    std::string project_name;
-    AttributeRecord sequence;  ///< the sequence's attributes (format, tcStart, tcFormat)
-    std::string path;          ///< the cuts' element path, "//fcpxml/library/event/.../mc-clip"
-    std::vector<CutFacts> cuts;
+/// A ref-clip that an event lists: a clip of the event browser.
+struct EventClip {
+    std::string event;
+    std::string ref;
 };
 
-/// A place that holds mc-clips which are not the timeline's cuts.
+/// A place that holds mc-clips which are not in a project's primary storyline.
 struct McClipPlace {
     enum class Kind { project, event, clip, file };
     Kind kind;
@@ -58,12 +78,14 @@ struct McClipPlace {
 
 /// Everything one pass keeps.
 struct FcpxmlFacts {
-    std::vector<AttributeRecord> formats;  ///< //fcpxml/resources/format
-    std::vector<AssetFacts> assets;        ///< //fcpxml/resources/asset
-    std::vector<MulticamFacts> multicams;  ///< //fcpxml/resources/media/multicam
-    std::optional<TimelineFacts> timeline;
+    std::vector<AttributeRecord> formats;   ///< //fcpxml/resources/format
+    std::vector<AssetFacts> assets;         ///< //fcpxml/resources/asset
+    std::vector<MulticamFacts> multicams;   ///< //fcpxml/resources/media/multicam
+    std::vector<SequenceFacts> projects;    ///< the sequence of every project, in document order
+    std::vector<SequenceFacts> compounds;   ///< //fcpxml/resources/media/sequence
+    std::vector<EventClip> event_clips;     ///< the ref-clips directly in events, in document order
     std::size_t mc_clips = 0;               ///< every mc-clip in the file
-    std::vector<McClipPlace> other_places;  ///< where the others are, in order of appearance
+    std::vector<McClipPlace> other_places;  ///< where those not in a project's primary storyline are
 };
 
 /// The document cannot be read as XML.

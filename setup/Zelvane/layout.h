@@ -27,6 +27,8 @@ struct TimelineCut {
     std::optional<int> audio_camera;  ///< the camera whose sound is live, when one is
     bool has_video = true;            ///< the live angle has a picture
     std::size_t segment = 1;          ///< the segment it belongs to, 1-based
+    std::int64_t multicam_frame = 0;  ///< the multicam's frame shown at `frame`, in the timeline's clock
+    std::size_t excerpt = 0;          ///< the run of storylines it comes from (0: the timeline's own)
 };
 
 /// One camera clip on its camera's track.
@@ -53,5 +55,30 @@ struct TimelineLayout {
     std::vector<ClipInstance> instances;  ///< by segment, then camera, then timeline_in
     std::size_t segments = 0;             ///< how many segments the cuts form
 };
+
+struct FcpxmlFacts;
+struct MulticamFacts;
+struct AngleFacts;
+
+/// Numbers the segments of `cuts`: a new one starts where a cut does not begin at the end of the
+/// one before, shows another part of the multicam (timeline frame minus multicam frame) or comes
+/// from another excerpt. Returns how many there are.
+std::size_t number_segments(std::vector<TimelineCut>& cuts);
+
+/// For each segment of `cuts` and each angle of `multicam` in camera order, every clip of the
+/// angle's storyline (asset-clip, clip, video, ref-clip; no gaps, no connected clips) that shows
+/// in the segment, clipped to it.
+std::vector<ClipInstance> lay_out_angles(const FcpxmlFacts& facts, const MulticamFacts& multicam,
+                                         const std::vector<TimelineCut>& cuts, const FrameClock& clock);
+
+/// Whether `angle` has a picture: a clip of its storyline whose asset has video (hasVideo "1"),
+/// or a compound clip.
+bool angle_has_video(const FcpxmlFacts& facts, const AngleFacts& angle);
+
+/// The recorder's clips: each camera's asset where its own start places it. `cameras[i]` is the
+/// angle of camera i + 1 (nullptr: none).
+std::vector<ClipInstance> lay_out_recordings(const FcpxmlFacts& facts,
+                                             const std::vector<const AngleFacts*>& cameras,
+                                             const FrameClock& clock);
 
 }  // namespace zelvane

@@ -7,6 +7,7 @@
 
 #include "desktop/dialogs.h"
 #include "edius_shogun.h"
+#include "layout.h"
 #include "timecode.h"
 
 namespace zelvane {
@@ -27,9 +28,11 @@ struct PreparationFacts {
     std::string timecode_start;
     std::vector<AngleLine> angles;  ///< in the order shown
     std::size_t cut_count = 0;
-    std::string first_cut, last_cut;  ///< timecodes of the first and the last cut
-    std::vector<int> cameras;         ///< the cameras the cuts use, ascending
-    std::size_t not_transferred = 0;  ///< mc-clips of the file that are not the timeline's cuts
+    std::string first_cut, last_cut;    ///< timecodes of the first and the last cut
+    std::vector<int> cameras;           ///< the cameras the cuts use, ascending
+    std::size_t not_transferred = 0;    ///< mc-clips of the file that are not the timeline's cuts
+    TimelineLayout layout;              ///< every cut and every camera clip, where it lies
+    std::vector<std::string> warnings;  ///< one line each, shown before OK
 };
 
 /// The frame rate as text with up to three decimals and the catalogue's decimal mark

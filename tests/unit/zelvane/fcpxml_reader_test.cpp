@@ -625,11 +625,12 @@ TEST(Scan, ASequenceInsideTheTimelinesStorylineIsNotATimelineOfItsOwn) {
         document("<format id=\"r1\" name=\"FFVideoFormat1080p25\" frameDuration=\"100/2500s\"/>" + two_angles,
                  cut(R"(ref="mc" offset="1s")", video_a + inner) + cut(R"(ref="mc" offset="2s")", video_a));
     const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(text);
-    ASSERT_TRUE(facts.timeline.has_value());
-    EXPECT_EQ(facts.timeline->project_name, "P");
-    ASSERT_EQ(facts.timeline->cuts.size(), 2u);
-    EXPECT_EQ(facts.timeline->cuts[0].record.at("offset"), "1s");
-    EXPECT_EQ(facts.timeline->cuts[1].record.at("offset"), "2s");
+    ASSERT_EQ(facts.projects.size(), 1u);
+    EXPECT_EQ(facts.projects[0].name, "P");
+    const auto& spine = facts.projects[0].spine.children;
+    ASSERT_EQ(spine.size(), 2u);
+    EXPECT_EQ(spine[0].record.at("offset"), "1s");
+    EXPECT_EQ(spine[1].record.at("offset"), "2s");
 }
 
 // Hostile documents: nothing they name may be read.

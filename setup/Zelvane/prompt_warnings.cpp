@@ -1,0 +1,84 @@
+// The prompt's warnings.
+#include "prompt_warnings.h"
+
+#include <algorithm>
+#include <set>
+
+#include "messages.h"
+
+namespace zelvane {
+
+std::string shown_timecode(std::int64_t frame, const FrameClock& clock) {
+    const std::int64_t rate = clock.frame.nominal_rate();
+    std::string label = frame_label(frame, rate, clock.format);
+    if (drops_frames(rate, clock.format)) label[label.rfind(':')] = ';';
+    return label;
+}
+
+namespace {
+
+void pictureless_angles(const TimelineLayout& layout, std::vector<std::string>& warnings) {
+    std::set<int> told;
+    for (std::size_t i = 0; i < layout.cuts.size(); ++i) {
+        const TimelineCut& cut = layout.cuts[i];
+        if (cut.has_video || !told.insert(cut.camera).second) continue;
+        warnings.push_back(
+            fill_positional("Camera %s (angle %s) has no picture, but it is live from cut %s at %s: EDIUS "
+                            "shows no picture there.",
+                            {std::to_string(cut.camera), "\"" + cut.angle + "\"", std::to_string(i + 1),
+                             shown_timecode(cut.frame, layout.clock)}));
+    }
+}
+
+void cuts_before_the_start(const TimelineLayout& layout, std::vector<std::string>& warnings) {
+    const auto early = std::count_if(layout.cuts.begin(), layout.cuts.end(),
+                                     [&](const TimelineCut& cut) { return cut.frame < layout.start_frame; });
+    if (early == 0) return;
+    warnings.push_back(fill_positional(
+        "%s cuts lie before the start timecode %s, the first at %s: EDIUS cannot reach them unless the "
+        "project "
+        "starts that early.",
+        {std::to_string(early), shown_timecode(layout.start_frame, layout.clock),
+         shown_timecode(
+             std::min_element(layout.cuts.begin(), layout.cuts.end(),
+                              [](const TimelineCut& a, const TimelineCut& b) { return a.frame < b.frame; })
+                 ->frame,
+             layout.clock)}));
+}
+
+void cameras_to_show(const TimelineLayout& layout, std::vector<std::string>& warnings) {
+    std::set<int> cameras;
+    std::size_t other_sound = 0;
+    for (const TimelineCut& cut : layout.cuts) {
+        cameras.insert(cut.camera);
+        if (cut.audio_camera && *cut.audio_camera != cut.camera) ++other_sound;
+    }
+    if (cameras.empty()) return;
+    std::string listed;
+    for (int camera : cameras) listed += (listed.empty() ? "" : ", ") + std::to_string(camera);
+    warnings.push_back(
+        fill_positional("Set the EDIUS multicam to show at least %s cameras: the cuts switch to cameras %s.",
+                        {std::to_string(*cameras.rbegin()), listed}));
+    if (other_sound > 0)
+        warnings.push_back(
+            fill_positional("In %s cuts the sound comes from another angle than the picture: EDIUS's "
+                            "multicam switching mode decides "
+                            "whether the sound follows the camera.",
+                            {std::to_string(other_sound)}));
+}
+
+}  // namespace
+
+std::vector<std::string> prompt_warnings(const TimelineLayout& layout) {
+    std::vector<std::string> warnings;
+    pictureless_angles(layout, warnings);
+    cuts_before_the_start(layout, warnings);
+    if (layout.segments > 1)
+        warnings.push_back(fill_positional(
+            "the pictures come from %s parts of the multicam: lay the clips out per segment as listed",
+            {std::to_string(layout.segments)}));
+    cameras_to_show(layout, warnings);
+    return warnings;
+}
+
+}  // namespace zelvane

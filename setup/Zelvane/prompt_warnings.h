@@ -1,0 +1,18 @@
+#pragma once
+// What the user should know before pressing OK: one line each, from the layout alone.
+#include <string>
+#include <vector>
+
+#include "layout.h"
+
+namespace zelvane {
+
+/// The warnings of `layout`, in this order: live angles without a picture, cuts before the start
+/// timecode, more than one segment, the cameras EDIUS's multicam must show, sound from another
+/// angle than the picture.
+std::vector<std::string> prompt_warnings(const TimelineLayout& layout);
+
+/// The label of `frame` in `clock`, with ";" before the frames where frames are dropped.
+std::string shown_timecode(std::int64_t frame, const FrameClock& clock);
+
+}  // namespace zelvane

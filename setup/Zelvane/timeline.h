@@ -1,0 +1,72 @@
+#pragma once
+// The timeline as Final Cut Pro plays it: which storylines can be the timeline, and the cuts of
+// one, with the mc-clips inside compound clips brought onto it.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fcpxml_scan.h"
+#include "moment.h"
+
+namespace zelvane {
+
+/// How deep compound clips may lie inside each other.
+inline constexpr int max_compound_depth = 16;
+
+/// A storyline that can be the timeline.
+struct Storyline {
+    enum class Kind { project, compound };
+    Kind kind = Kind::project;
+    const SequenceFacts* sequence = nullptr;
+};
+
+/// One cut of a storyline: an mc-clip, or the part of one that a ref-clip shows.
+struct FlatCut {
+    const StoryElement* clip = nullptr;  ///< the mc-clip
+    std::size_t number = 0;              ///< which mc-clip of the flattening it is, 1-based
+    Moment at;                           ///< where it starts on the timeline
+    Moment end;                          ///< where it ends on the timeline
+    Moment multicam_at;                  ///< the multicam time it shows at `at`
+    std::size_t excerpt = 0;  ///< which run of the storylines it comes from (0: the timeline's own)
+};
+
+/// A time value of the storyline that cannot be read. `cut` is the number of the mc-clip it
+/// belongs to (0: another element's).
+struct StoryTimeError : std::runtime_error {
+    StoryTimeError(std::string value_, std::string attribute_, std::size_t cut_, const std::string& detail)
+        : std::runtime_error(detail), value(std::move(value_)), attribute(std::move(attribute_)), cut(cut_) {}
+    std::string value, attribute;
+    std::size_t cut;
+};
+
+/// Compound clips lie deeper than max_compound_depth (or inside themselves).
+struct TooDeep : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Every storyline that can be the timeline, in order: each project's sequence in document order,
+/// then each compound clip an event lists that no other of them uses, in the event's order.
+std::vector<Storyline> storylines(const FcpxmlFacts& facts);
+
+/// The cuts of `storyline`'s primary storyline in timeline order. Throws StoryTimeError, TooDeep.
+std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline);
+
+/// What a chooser shows of one timeline.
+struct TimelineCandidate {
+    Storyline::Kind kind = Storyline::Kind::project;
+    std::string name;
+    std::size_t cuts = 0;
+    Moment length;  ///< its sequence's duration; absent, up to the end of its last cut
+    Storyline storyline;
+};
+
+/// The storylines that yield at least one cut, in the order of storylines().
+std::vector<TimelineCandidate> timeline_candidates(const FcpxmlFacts& facts);
+
+/// The media resource's compound clip of `id`, or nullptr.
+const SequenceFacts* compound_of(const FcpxmlFacts& facts, std::string_view id);
+/// The multicam of media `id`, or nullptr.
+const MulticamFacts* multicam_of(const FcpxmlFacts& facts, std::string_view id);
+
+}  // namespace zelvane
