@@ -1,0 +1,105 @@
+// The candidates for the timeline and the flattening of storylines into cuts.
+#include "Zelvane/timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Zelvane/fcpxml_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvane::Moment;
+
+const fs::path fixtures = fs::path(ZV_FIXTURES) / "fcpxml";
+
+zelvane::FcpxmlFacts scanned(const std::string& fixture) {
+    return zelvane::scan_fcpxml(fixtures / fixture, zelvane::max_fcpxml_bytes);
+}
+
+struct Row {
+    Moment at, end, multicam_at;
+    std::size_t excerpt;
+};
+
+std::vector<Row> rows(const std::vector<zelvane::FlatCut>& cuts) {
+    std::vector<Row> result;
+    for (const auto& cut : cuts) result.push_back({cut.at, cut.end, cut.multicam_at, cut.excerpt});
+    return result;
+}
+
+bool operator==(const Row& a, const Row& b) {
+    return a.at == b.at && a.end == b.end && a.multicam_at == b.multicam_at && a.excerpt == b.excerpt;
+}
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.at.num << "/" << row.at.den << ".." << row.end.num << "/" << row.end.den << " mc "
+         << row.multicam_at.num << "/" << row.multicam_at.den << " excerpt " << row.excerpt;
+}
+
+Moment s(std::int64_t seconds) {
+    return {seconds, 1};
+}
+
+// A compound clip used by the main edit through three excerpts, each with its own start inside it:
+// the second excerpt starts at the compound's own tcStart, the third skips the first two cuts.
+TEST(Timeline, FlattensCompoundClipsThroughEveryExcerpt) {
+    const zelvane::FcpxmlFacts facts = scanned("compound_excerpts.fcpxml");
+    const std::vector<zelvane::Storyline> storylines = zelvane::storylines(facts);
+    // No project; "Interview" is used by the main edit, so the main edit is the only one.
+    ASSERT_EQ(storylines.size(), 1u);
+    EXPECT_EQ(storylines[0].kind, zelvane::Storyline::Kind::compound);
+    EXPECT_EQ(storylines[0].sequence->name, "EAS-201-Main");
+    const std::vector<zelvane::FlatCut> cuts = zelvane::flatten(facts, storylines[0]);
+    EXPECT_EQ(
+        rows(cuts),
+        (std::vector<Row>{
+            {s(0), s(2), s(4), 1}, {s(2), s(5), s(6), 1}, {s(5), s(8), s(2), 3}, {s(8), s(12), s(14), 5}}));
+    // The second excerpt shows the first mc-clip again.
+    EXPECT_EQ(cuts[0].clip, cuts[2].clip);
+}
+
+TEST(Timeline, ListsTheCandidatesThatYieldCuts) {
+    const struct {
+        const char* fixture;
+        std::vector<std::string> names;
+        std::vector<std::size_t> cuts;
+        std::vector<Moment> lengths;
+    } cases[] = {
+        // The first project has no mc-clip; the others' lengths run to their last cut.
+        {"two_projects.fcpxml", {"Main Edit", "Alternate"}, {2, 3}, {s(4), s(6)}},
+        {"compound_excerpts.fcpxml", {"EAS-201-Main"}, {4}, {s(12)}},
+        {"event_only.fcpxml", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        std::vector<std::string> names;
+        std::vector<std::size_t> cuts;
+        std::vector<Moment> lengths;
+        for (const auto& candidate : zelvane::timeline_candidates(scanned(c.fixture))) {
+            names.push_back(candidate.name);
+            cuts.push_back(candidate.cuts);
+            lengths.push_back(candidate.length);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(cuts, c.cuts);
+        EXPECT_EQ(lengths, c.lengths);
+    }
+}
+
+// A compound clip that contains itself is refused, not followed for ever.
+TEST(Timeline, RefusesCompoundClipsInsideThemselves) {
+    const std::string text =
+        R"(<fcpxml><resources><media id="loop" name="Loop"><sequence><spine>)"
+        R"(<ref-clip ref="loop" offset="0s" duration="5s"/></spine></sequence></media></resources>)"
+        R"(<library><event name="E"><ref-clip ref="loop"/></event></library></fcpxml>)";
+    const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(text);
+    ASSERT_EQ(facts.compounds.size(), 1u);
+    EXPECT_THROW(zelvane::flatten(facts, {zelvane::Storyline::Kind::compound, &facts.compounds[0]}),
+                 zelvane::TooDeep);
+}
+
+}  // namespace
