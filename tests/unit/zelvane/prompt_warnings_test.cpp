@@ -1,0 +1,78 @@
+// The prompt's warnings, from hand-made layouts.
+#include "Zelvane/prompt_warnings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+zelvane::TimelineCut cut(std::int64_t frame, int camera, bool video = true, std::optional<int> audio = {}) {
+    zelvane::TimelineCut c;
+    c.frame = frame;
+    c.end_frame = frame + 10;
+    c.camera = camera;
+    c.angle = "Cam " + std::to_string(camera);
+    c.has_video = video;
+    c.audio_camera = audio;
+    return c;
+}
+
+TEST(PromptWarnings, SaysWhatTheUserMustKnowOneLineEach) {
+    const zelvane::FrameClock df{{1001, 30000}, zelvane::TimecodeFormat::df};
+    const zelvane::FrameClock ndf{{100, 2500}, zelvane::TimecodeFormat::ndf};
+    const struct {
+        const char* what;
+        zelvane::FrameClock clock;
+        std::int64_t start;
+        std::vector<zelvane::TimelineCut> cuts;
+        std::size_t segments;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"one camera, nothing else",
+         ndf,
+         0,
+         {cut(0, 1)},
+         1,
+         {"Set the EDIUS multicam to show at least 1 cameras: the cuts switch to cameras 1."}},
+        // The audio-only angle is told once, at its first cut.
+        {"audio-only live angle",
+         ndf,
+         0,
+         {cut(0, 1), cut(25, 4, false), cut(50, 4, false)},
+         1,
+         {"Camera 4 (angle \"Cam 4\") has no picture, but it is live from cut 2 at 00:00:01:00: EDIUS shows "
+          "no "
+          "picture there.",
+          "Set the EDIUS multicam to show at least 4 cameras: the cuts switch to cameras 1, 4."}},
+        // Drop-frame labels with ";": start 01:00:00;00 is frame 107892.
+        {"cuts before the start",
+         df,
+         107892,
+         {cut(107800, 2), cut(107850, 1), cut(107900, 2)},
+         1,
+         {"2 cuts lie before the start timecode 01:00:00;00, the first at 00:59:56;28: EDIUS cannot reach "
+          "them "
+          "unless the project starts that early.",
+          "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2."}},
+        {"segments and sound from elsewhere",
+         ndf,
+         0,
+         {cut(0, 3, true, 1), cut(10, 2, true, 2), cut(40, 1)},
+         2,
+         {"the pictures come from 2 parts of the multicam: lay the clips out per segment as listed",
+          "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
+          "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
+          "decides "
+          "whether the sound follows the camera."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zelvane::TimelineLayout layout;
+        layout.clock = c.clock;
+        layout.start_frame = c.start;
+        layout.cuts = c.cuts;
+        layout.segments = c.segments;
+        EXPECT_EQ(zelvane::prompt_warnings(layout), c.warnings);
+    }
+}
+
+}  // namespace
