@@ -132,6 +132,10 @@ struct FcmCase {
     const char* record_in;  ///< the label of frame 1800
 };
 
+void PrintTo(const FcmCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class EdlFcm : public testing::TestWithParam<FcmCase> {};
 
 // DF only counts at nominal 30 and 60; a DF flag on a 25 fps timeline labels non-drop.
