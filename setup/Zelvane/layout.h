@@ -41,6 +41,7 @@ struct ClipInstance {
     std::int64_t timeline_out = 0;     ///< the timeline frame after its last (exclusive)
     std::int64_t source_in = 0;        ///< the source frame shown at timeline_in, counted in `source`
     FrameClock source;                 ///< the source's own frame duration and labels
+    std::optional<std::int64_t> media_start;  ///< the source frame the media file starts on, when known
     std::size_t segment = 1;           ///< the segment it is laid out for, 1-based
 };
 

@@ -1,0 +1,45 @@
+// The camera clip and the source frames behind a cut.
+#include "cut_source.h"
+
+#include <limits>
+
+namespace zelvane::exports {
+
+const ClipInstance* covering_instance(const TimelineLayout& layout, const TimelineCut& cut) {
+    for (const ClipInstance& instance : layout.instances) {
+        if (instance.camera == cut.camera && instance.segment == cut.segment &&
+            instance.timeline_in <= cut.frame && cut.frame < instance.timeline_out)
+            return &instance;
+    }
+    return nullptr;
+}
+
+std::int64_t source_frame_at(const ClipInstance& instance, const FrameClock& timeline, std::int64_t frame) {
+    const std::int64_t offset = frame - instance.timeline_in;
+    if (offset < 0) throw TimeValueError("timeline frame before the clip's start");
+    if (offset != 0 && timeline.frame.num > std::numeric_limits<std::int64_t>::max() / offset)
+        throw TimeValueError("timeline frame too large to find its source frame");
+    // The offset as a time, then as frames of the source's own clock.
+    const std::int64_t frames =
+        instance.source.frame.frame_index(RationalTime{offset * timeline.frame.num, timeline.frame.den});
+    if (instance.source_in > std::numeric_limits<std::int64_t>::max() - frames)
+        throw TimeValueError("source frame too large");
+    return instance.source_in + frames;
+}
+
+bool is_drop_frame(const FrameClock& clock) {
+    return drops_frames(clock.frame.nominal_rate(), clock.format);
+}
+
+std::string edit_label(std::int64_t frame, const FrameClock& clock) {
+    std::string label = frame_label(frame, clock.frame.nominal_rate(), clock.format);
+    if (is_drop_frame(clock)) label[label.rfind(':')] = ';';
+    return label;
+}
+
+std::string_view file_name_of(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace zelvane::exports

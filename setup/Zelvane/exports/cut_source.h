@@ -1,0 +1,30 @@
+#pragma once
+// What every export needs of a cut: the camera clip that shows it, the source frames it takes
+// from that clip, and timecode labels as edit lists write them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Zelvane/layout.h"
+
+namespace zelvane::exports {
+
+/// The instance of the cut's camera, in the cut's segment, that covers the cut's first frame;
+/// nullptr when there is none.
+const ClipInstance* covering_instance(const TimelineLayout& layout, const TimelineCut& cut);
+
+/// The source frame (in the instance's own clock) that `instance` shows at timeline frame
+/// `frame` (>= instance.timeline_in) of a timeline counted in `timeline`. Throws TimeValueError
+/// when the arithmetic does not fit.
+std::int64_t source_frame_at(const ClipInstance& instance, const FrameClock& timeline, std::int64_t frame);
+
+/// The label of `frame` in `clock`, with ";" before the frames when the clock drops frames.
+std::string edit_label(std::int64_t frame, const FrameClock& clock);
+
+/// Whether `clock` labels its frames in drop frame.
+bool is_drop_frame(const FrameClock& clock);
+
+/// The last component of a path, with "/" and "\" both taken as separators.
+std::string_view file_name_of(std::string_view path);
+
+}  // namespace zelvane::exports

@@ -1,0 +1,102 @@
+// CMX 3600 lists: fixed columns, eight-character reels, at most 999 events a list.
+#include "edl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "cut_source.h"
+#include "reel_names.h"
+#include "utf8_text.h"
+
+namespace zelvane::exports {
+namespace {
+
+constexpr std::size_t title_length = 70;
+
+// A label that keeps the list's columns: HH:MM:SS:FF, eleven characters.
+std::string column_label(std::int64_t frame, const FrameClock& clock) {
+    std::string label = edit_label(frame, clock);
+    if (label.size() != 11) throw EdlError("timecode " + label + " does not fit an edit list's columns");
+    return label;
+}
+
+// A comment keeps to its line.
+std::string one_line(std::string_view text) {
+    std::string line = clean_utf8(text);
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+}
+
+std::string title_line(const TimelineLayout& layout, std::size_t list, std::size_t lists) {
+    std::string title = ascii_fold(layout.name);
+    for (char& c : title)
+        if (c < 0x20 || c == 0x7F) c = ' ';
+    const std::string suffix =
+        lists > 1 ? " (" + std::to_string(list) + "/" + std::to_string(lists) + ")" : std::string();
+    if (title.size() > title_length - suffix.size()) title.resize(title_length - suffix.size());
+    return "TITLE: " + title + suffix + "\n";
+}
+
+// Columns 1-3 event, 6-13 reel, 15-18 channel, 21-24 transition, 26-28 its duration (empty for a
+// cut), then the four timecodes from column 30, one blank between them.
+std::string event_line(std::size_t number, const std::string& reel, const char* channel,
+                       const std::string& source_in, const std::string& source_out,
+                       const std::string& record_in, const std::string& record_out) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%03zu  %-8s %-4s  %-4s %3s %s %s %s %s\n", number, reel.c_str(),
+                  channel, "C", "", source_in.c_str(), source_out.c_str(), record_in.c_str(),
+                  record_out.c_str());
+    return line;
+}
+
+std::string angle_text(const TimelineCut& cut) {
+    return one_line(cut.angle) + " (CAMERA " + std::to_string(cut.camera) + ")";
+}
+
+std::string event_text(const TimelineLayout& layout, const std::map<std::string, std::string>& reels,
+                       std::size_t number, const TimelineCut& cut) {
+    const std::string record_in = column_label(cut.frame, layout.clock);
+    const std::string record_out = column_label(cut.end_frame, layout.clock);
+    const ClipInstance* instance = covering_instance(layout, cut);
+    const bool clip = instance != nullptr && instance->media.has_value();
+    const bool own_audio = cut.audio_camera == cut.camera;
+    if (clip && (cut.has_video || own_audio)) {
+        const std::string source_in =
+            column_label(source_frame_at(*instance, layout.clock, cut.frame), instance->source);
+        const std::string source_out =
+            column_label(source_frame_at(*instance, layout.clock, cut.end_frame), instance->source);
+        const char* channel = !cut.has_video ? "AA" : own_audio ? "AA/V" : "V";
+        return event_line(number, reels.at(*instance->media), channel, source_in, source_out, record_in,
+                          record_out) +
+               "* FROM CLIP NAME: " + one_line(file_name_of(*instance->media)) + "\n";
+    }
+    // Black for as long as the cut lasts, from a source clock that is the timeline's own.
+    const std::string text =
+        event_line(number, std::string(black_reel), "V", column_label(0, layout.clock),
+                   column_label(cut.end_frame - cut.frame, layout.clock), record_in, record_out);
+    if (!clip) return text + "* NO CLIP FOUND FOR ANGLE: " + angle_text(cut) + "\n";
+    return text + "* NO PICTURE IN ANGLE: " + angle_text(cut) + "\n";
+}
+
+}  // namespace
+
+std::vector<std::string> edl_lists(const TimelineLayout& layout) {
+    const std::map<std::string, std::string> reels = reel_names(layout);
+    const std::size_t lists =
+        std::max<std::size_t>(1, (layout.cuts.size() + max_edl_events - 1) / max_edl_events);
+    const char* fcm = is_drop_frame(layout.clock) ? "FCM: DROP FRAME\n" : "FCM: NON-DROP FRAME\n";
+    std::vector<std::string> texts;
+    for (std::size_t list = 0; list < lists; ++list) {
+        std::string text = title_line(layout, list + 1, lists) + fcm + "\n";
+        const std::size_t first = list * max_edl_events;
+        const std::size_t last = std::min(layout.cuts.size(), first + max_edl_events);
+        for (std::size_t i = first; i < last; ++i)
+            text += event_text(layout, reels, i - first + 1, layout.cuts[i]) + "\n";
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+}  // namespace zelvane::exports

@@ -1,0 +1,28 @@
+#pragma once
+// The switched cut as CMX 3600 edit decision lists.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Zelvane/layout.h"
+
+namespace zelvane::exports {
+
+/// The most events one list holds.
+inline constexpr std::size_t max_edl_events = 999;
+
+/// A layout that an edit list cannot carry (a timecode of 100 hours or more).
+struct EdlError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// The cuts of `layout` as CMX 3600 lists, "\n" line ends: one list for up to 999 cuts, else as
+/// many lists as needed of 999 events each (the last one the rest), numbered from 001 in each.
+/// Each list has the TITLE line (the name in ASCII, cut at 70 characters; " (k/n)" at its end
+/// when the cuts take several lists), the FCM line and a blank line, then per cut its event line,
+/// its comment lines and a blank line. Reels come from reel_names. Throws EdlError or
+/// TimeValueError.
+std::vector<std::string> edl_lists(const TimelineLayout& layout);
+
+}  // namespace zelvane::exports
