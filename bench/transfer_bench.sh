@@ -37,7 +37,7 @@ PY
 zv_start_editor single "$tmp/record.txt"
 zv_start_program "$tmp/work"
 chooser=$(python3 "$here/../tests/e2e/checker.py" text "$tmp/work/_translations" "Choose folder contain FCPXML")
-zv_answer "Welcome - v0.61" Return
+zv_answer "$ZV_WELCOME_TITLE" Return
 zv_choose_folder "$chooser" "$tmp/shoot"
 zv_answer "Please read carefully" Return
 zv_answer_exit $((cuts + 60))

@@ -38,6 +38,7 @@
 #                           (default: the catalogue's title), "Exit" with EXIT_KEY...; fails when a
 #                           dialog did not appear or did not take its answer
 # zv_show_run WORKDIR RECORD WINDOWS STATUS   prints the console, the record, the windows, the status
+# $ZV_WELCOME_TITLE         the welcome box's title, with the version from CMakeLists.txt
 #
 # Waits for windows last up to ZV_PATIENCE seconds (default 20), longer ones a multiple of it.
 #
@@ -45,6 +46,8 @@
 # _translations folder) for the last three.
 
 ZV_PIDS=()
+# The welcome box's title, with the version of project() in CMakeLists.txt.
+ZV_WELCOME_TITLE=$(python3 "$(dirname "${BASH_SOURCE[0]}")/checker.py" welcome)
 
 zv_log() { printf '[harness] %s\n' "$*" >&2; }
 
@@ -144,6 +147,8 @@ zv_session_stop() {
         wait "$pid" 2>/dev/null || true
     done
     ZV_PIDS=()
+# The welcome box's title, with the version of project() in CMakeLists.txt.
+ZV_WELCOME_TITLE=$(python3 "$(dirname "${BASH_SOURCE[0]}")/checker.py" welcome)
 }
 
 # The title as a POSIX extended regular expression that matches only itself.
@@ -334,8 +339,8 @@ zv_scenario_steps() {
     step() { "$@" || { zv_log "step failed: $*"; failed=1; }; }
 
     # A cold start on a loaded machine can take a while.
-    zv_wait_window "Welcome - v0.61" $((patience * 3)) >/dev/null || return 1
-    step zv_answer "Welcome - v0.61" Return
+    zv_wait_window "$ZV_WELCOME_TITLE" $((patience * 3)) >/dev/null || return 1
+    step zv_answer "$ZV_WELCOME_TITLE" Return
     if [ "$kind" = cancelled ]; then
         step zv_answer "$chooser" Escape
         return $failed
