@@ -178,7 +178,7 @@ private:
         for (int i = 0; i < count; ++i) {
             const xmlChar** attribute = attributes + 5 * i;
             std::string name(text_of(attribute[0]));
-            if (attribute[1]) name = std::string(text_of(attribute[1])) + ":" + name;
+            if (attribute[1]) name.insert(0, std::string(text_of(attribute[1])).append(":"));
             result.add(name, std::string_view(reinterpret_cast<const char*>(attribute[3]),
                                               static_cast<std::size_t>(attribute[4] - attribute[3])));
         }
