@@ -10,6 +10,6 @@ echo "machine: $(nproc) cores, $(uname -sr), load average $(cut -d' ' -f1-3 /pro
 echo "cpu:     $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo
 if [ -n "${DISPLAY:-}" ]; then
-    exec "$bench" "$editor" "$@"
+  exec "$bench" "$editor" "$@"
 fi
 exec "$here/../tests/e2e/run_with_display.sh" "$bench" "$editor" "$@"

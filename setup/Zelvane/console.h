@@ -8,7 +8,9 @@
 namespace zelvane {
 
 /// "True" or "False", as flags print on the console.
-inline const char* flag_text(bool flag) { return flag ? "True" : "False"; }
+inline const char* flag_text(bool flag) {
+    return flag ? "True" : "False";
+}
 
 /// Prints the values as one console line, separated by one blank, and flushes it.
 template <class... Values>

@@ -31,11 +31,9 @@
 
 #include "attribute_record.h"
 #include "desktop/desktop.h"
+#include "zv_version.h"
 
 namespace zelvane {
-
-/// The program version shown in the welcome title.
-inline constexpr const char* PROGRAM_VERSION = "0.61";
 
 /// The program's exit statuses.
 namespace exit_status {

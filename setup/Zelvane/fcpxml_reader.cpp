@@ -444,6 +444,7 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         console_line("found in XML count:", facts.formats.size(), "//fcpxml/resources/format");
         console_line("->project_settings", records_text(facts.formats));
         std::vector<AttributeRecord> listed;
+        listed.reserve(facts.assets.size());
         for (const AssetFacts& asset : facts.assets) listed.push_back(asset.record);
         console_line("found in XML count:", listed.size(), "//fcpxml/resources/asset");
         console_line("assets_list", records_text(listed));

@@ -11,6 +11,8 @@ offset, camera by the position of the live video angle in the referenced multica
 editor's key protocol for each cut.
 
     checker.py text CATALOGUE_DIR KEY            prints the catalogue text of KEY
+    checker.py version                           prints the version of project() in CMakeLists.txt
+    checker.py welcome                           prints the welcome box's title (with the version)
     checker.py summary RECORD                    prints what the rehearsal editor received
     checker.py transfer --fixture DIR --record FILE --workdir DIR --mode single|dual
                         --status N --windows FILE [--escape]
@@ -268,6 +270,20 @@ def chooser_title():
     return CHOOSER_TITLE or catalogue_text(catalogue_dir(), "Choose folder contain FCPXML")
 
 
+def program_version():
+    """The version of project() in the top CMakeLists.txt, the one place that holds it."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    with open(top, encoding="utf-8") as cmake:
+        found = re.search(r"^project\([^)]*\bVERSION\s+([0-9.]+)", cmake.read(), re.MULTILINE)
+    if not found:
+        sys.exit("checker: no project(... VERSION ...) in " + top)
+    return found.group(1)
+
+
+def welcome_title():
+    return "Welcome - v" + program_version()
+
+
 # --- scenarios ---------------------------------------------------------------------------------
 
 def check_transfer(args):
@@ -323,7 +339,7 @@ def check_transfer(args):
     check(("single mode, 6" if args.mode == "single" else "dual mode, 11") in lines,
           "console names the viewer mode")
     titles = windows_seen(args.windows, chooser_title())
-    expected_titles = ["Welcome - v0.61", chooser_title(), "Please read carefully", "Finished"]
+    expected_titles = [welcome_title(), chooser_title(), "Please read carefully", "Finished"]
     if args.escape:
         expected_titles.append("Finished")  # "You click ESC, exit now." and then the finish dialog
         check("### USER EXIT" in lines, "console shows ### USER EXIT")
@@ -428,7 +444,7 @@ def check_refused(args):
                               "please open EDIUS and prepare the project")
     check(any(m in console() for m in message), "console shows the error text %r" % message)
     titles = windows_seen(args.windows, chooser_title())
-    expected = ["Welcome - v0.61", chooser_title(), "Please read carefully", "Error"]
+    expected = [welcome_title(), chooser_title(), "Please read carefully", "Error"]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
 
@@ -440,7 +456,7 @@ def check_cancelled(args):
     check(transfer_logs(args.workdir) == [], "no transfer log")
     check(received_input(record_events(args.record), drop_escape=False) == [], "the editor received nothing")
     titles = windows_seen(args.windows, chooser_title())
-    expected = ["Welcome - v0.61", chooser_title()]
+    expected = [welcome_title(), chooser_title()]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
 
@@ -468,7 +484,7 @@ def check_no_fcpxml(args):
     check(any(line.startswith(text.split("%s")[0]) for text in texts for line in lines),
           "console shows the error text %r" % texts)
     titles = windows_seen(args.windows, chooser_title())
-    expected = ["Welcome - v0.61", chooser_title(), "Error"]
+    expected = [welcome_title(), chooser_title(), "Error"]
     check(titles == expected, "windows shown %r, expected %r" % (titles, expected))
 
 
@@ -489,6 +505,8 @@ def main():
     text = sub.add_parser("text")
     text.add_argument("catalogue")
     text.add_argument("key")
+    sub.add_parser("version")
+    sub.add_parser("welcome")
     report = sub.add_parser("summary")
     report.add_argument("record")
     for name in ("transfer", "killed", "refused", "cancelled", "unusable", "no-fcpxml"):
@@ -516,6 +534,12 @@ def main():
     args = parser.parse_args()
     if args.command == "text":
         print(catalogue_text(args.catalogue, args.key))
+        return
+    if args.command == "version":
+        print(program_version())
+        return
+    if args.command == "welcome":
+        print(welcome_title())
         return
     if args.command == "summary":
         summary(args)

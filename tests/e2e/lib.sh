@@ -38,6 +38,7 @@
 #                           (default: the catalogue's title), "Exit" with EXIT_KEY...; fails when a
 #                           dialog did not appear or did not take its answer
 # zv_show_run WORKDIR RECORD WINDOWS STATUS   prints the console, the record, the windows, the status
+# $ZV_WELCOME_TITLE         the welcome box's title, with the version from CMakeLists.txt
 #
 # Waits for windows last up to ZV_PATIENCE seconds (default 20), longer ones a multiple of it.
 #
@@ -45,334 +46,334 @@
 # _translations folder) for the last three.
 
 ZV_PIDS=()
+# The welcome box's title, with the version of project() in CMakeLists.txt.
+ZV_WELCOME_TITLE=$(python3 "$(dirname "${BASH_SOURCE[0]}")/checker.py" welcome)
 
 zv_log() { printf '[harness] %s\n' "$*" >&2; }
 
 zv_session_start() {
-    local dir=$1 attempt
-    mkdir -p "$dir/config/glib-2.0/settings" "$dir/runtime"
-    chmod 700 "$dir/runtime"
-    # The folder chooser opens in the working directory, where a typed location navigates.
-    printf '[org/gtk/settings/file-chooser]\nstartup-mode=%s\n' "'cwd'" >"$dir/config/glib-2.0/settings/keyfile"
-    export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime"
-    export NO_AT_BRIDGE=1 GTK_A11Y=none LC_ALL=C.UTF-8
-    unset WAYLAND_DISPLAY
+  local dir=$1 attempt
+  mkdir -p "$dir/config/glib-2.0/settings" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  # The folder chooser opens in the working directory, where a typed location navigates.
+  printf '[org/gtk/settings/file-chooser]\nstartup-mode=%s\n' "'cwd'" >"$dir/config/glib-2.0/settings/keyfile"
+  export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime"
+  export NO_AT_BRIDGE=1 GTK_A11Y=none LC_ALL=C.UTF-8
+  unset WAYLAND_DISPLAY
 
-    # A server that cannot be reached, which happens when the lowest free display number still
-    # belongs to a session that is shutting down, keeps its number until the session ends, so
-    # that the next try gets another.
-    for attempt in 1 2 3; do
-        zv_display_start "$dir" && break
-        zv_log "display attempt $attempt failed"
-        [ "$attempt" -lt 3 ] || return 1
-    done
-    if [ "${ZV_READ_DIALOGS:-}" = 1 ]; then
-        zv_bus_start "$dir" || return 1
-        unset NO_AT_BRIDGE GTK_A11Y
-    fi
+  # A server that cannot be reached, which happens when the lowest free display number still
+  # belongs to a session that is shutting down, keeps its number until the session ends, so
+  # that the next try gets another.
+  for attempt in 1 2 3; do
+    zv_display_start "$dir" && break
+    zv_log "display attempt $attempt failed"
+    [ "$attempt" -lt 3 ] || return 1
+  done
+  if [ "${ZV_READ_DIALOGS:-}" = 1 ]; then
+    zv_bus_start "$dir" || return 1
+    unset NO_AT_BRIDGE GTK_A11Y
+  fi
 }
 
 # Tries COMMAND... every tenth of a second until it succeeds; fails after TENTHS tries or as soon
 # as process PID has ended (an empty PID watches none): zv_await TENTHS PID COMMAND...
 zv_await() {
-    local tenths=$1 pid=$2 waited=0
-    shift 2
-    until "$@"; do
-        sleep 0.1
-        waited=$((waited + 1))
-        [ $waited -gt "$tenths" ] && return 1
-        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
-    done
+  local tenths=$1 pid=$2 waited=0
+  shift 2
+  until "$@"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -gt "$tenths" ] && return 1
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
+  done
 }
 
 # Makes DIR refuse new files; fails when the read-only mount cannot be made (a chmod that fails
 # ends the script). Root writes through any mode bits, so for root it is a read-only bind mount
 # (in the caller's mount namespace).
 zv_make_read_only() {
-    if [ "$(id -u)" -eq 0 ]; then
-        mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"
-    else
-        chmod a-w "$1" || { zv_log "cannot make $1 read-only"; exit 1; }
-    fi
+  if [ "$(id -u)" -eq 0 ]; then
+    mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"
+  else
+    chmod a-w "$1" || { zv_log "cannot make $1 read-only"; exit 1; }
+  fi
 }
 
 zv_root_reachable() { xprop -root >/dev/null 2>&1; }
 zv_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 zv_display_start() {
-    local dir=$1
-    : >"$dir/display.txt"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display.txt" >"$dir/xvfb.log" 2>&1 &
-    ZV_PIDS+=($!)
-    zv_await 100 "${ZV_PIDS[-1]}" test -s "$dir/display.txt" ||
-        { zv_log "Xvfb did not start: $(cat "$dir/xvfb.log")"; return 1; }
-    export DISPLAY=":$(head -n1 "$dir/display.txt")"
-    zv_await 50 "" zv_root_reachable || { zv_log "Xvfb on $DISPLAY cannot be reached"; return 1; }
-    zv_log "Xvfb on $DISPLAY"
+  local dir=$1
+  : >"$dir/display.txt"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display.txt" >"$dir/xvfb.log" 2>&1 &
+  ZV_PIDS+=($!)
+  zv_await 100 "${ZV_PIDS[-1]}" test -s "$dir/display.txt" ||
+    { zv_log "Xvfb did not start: $(cat "$dir/xvfb.log")"; return 1; }
+  export DISPLAY=":$(head -n1 "$dir/display.txt")"
+  zv_await 50 "" zv_root_reachable || { zv_log "Xvfb on $DISPLAY cannot be reached"; return 1; }
+  zv_log "Xvfb on $DISPLAY"
 
-    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-    ZV_PIDS+=($!)
-    zv_await 100 "${ZV_PIDS[-1]}" zv_window_manager_up ||
-        { zv_log "openbox did not start: $(cat "$dir/openbox.log")"; return 1; }
+  openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  ZV_PIDS+=($!)
+  zv_await 100 "${ZV_PIDS[-1]}" zv_window_manager_up ||
+    { zv_log "openbox did not start: $(cat "$dir/openbox.log")"; return 1; }
 }
 
 # A session bus of the desktop's own. The accessibility bus and its registry, which the first
 # program with a bridge asks for, are started by it and end with it.
 zv_bus_start() {
-    local dir=$1
-    : >"$dir/bus.txt"
-    dbus-daemon --session --nofork --print-address=3 3>"$dir/bus.txt" >"$dir/bus.log" 2>&1 &
-    ZV_PIDS+=($!)
-    zv_await 50 "${ZV_PIDS[-1]}" test -s "$dir/bus.txt" ||
-        { zv_log "the session bus did not start: $(cat "$dir/bus.log")"; return 1; }
-    export DBUS_SESSION_BUS_ADDRESS
-    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.txt")
+  local dir=$1
+  : >"$dir/bus.txt"
+  dbus-daemon --session --nofork --print-address=3 3>"$dir/bus.txt" >"$dir/bus.log" 2>&1 &
+  ZV_PIDS+=($!)
+  zv_await 50 "${ZV_PIDS[-1]}" test -s "$dir/bus.txt" ||
+    { zv_log "the session bus did not start: $(cat "$dir/bus.log")"; return 1; }
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.txt")
 }
 
 zv_read_dialog() {
-    python3 "$(dirname "${BASH_SOURCE[0]}")/dialog_text.py" "${ZV_PATIENCE:-20}" >"$1" ||
-        { zv_log "the dialog's text could not be read"; return 1; }
+  python3 "$(dirname "${BASH_SOURCE[0]}")/dialog_text.py" "${ZV_PATIENCE:-20}" >"$1" ||
+    { zv_log "the dialog's text could not be read"; return 1; }
 }
 
 zv_session_stop() {
-    local i pid
-    for ((i = ${#ZV_PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${ZV_PIDS[i]}
-        kill "$pid" 2>/dev/null || continue
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    ZV_PIDS=()
+  local i pid
+  for ((i = ${#ZV_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${ZV_PIDS[i]}
+    kill "$pid" 2>/dev/null || continue
+    zv_await 50 "" zv_exited "$pid" || kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  ZV_PIDS=()
 }
 
 # The title as a POSIX extended regular expression that matches only itself.
 zv_title_pattern() {
-    printf '^%s$' "$(printf '%s' "$1" | sed -e 's/[][\.*^$+?(){}|/]/\\&/g')"
+  printf '^%s$' "$(printf '%s' "$1" | sed -e 's/[][\.*^$+?(){}|/]/\\&/g')"
 }
 
 zv_wait_window() {
-    local title=$1 limit=${2:-${ZV_PATIENCE:-20}} pattern id start
-    pattern=$(zv_title_pattern "$title")
-    start=$SECONDS
-    while :; do
-        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
-            case " ${ZV_SKIP_WINDOWS:-} " in *" $id "*) continue ;; esac
-            printf '%s\n' "$id"
-            return 0
-        done
-        if [ $((SECONDS - start)) -ge "$limit" ]; then
-            zv_log "no window titled \"$title\" within ${limit}s"
-            return 1
-        fi
-        sleep 0.1
-    done
+  local title=$1 limit=${2:-${ZV_PATIENCE:-20}}
+  ZV_FOUND_WINDOW=
+  if ! zv_await $((limit * 10)) "" zv_find_window "$(zv_title_pattern "$title")"; then
+    zv_log "no window titled \"$title\" within ${limit}s"
+    return 1
+  fi
+  printf '%s\n' "$ZV_FOUND_WINDOW"
+}
+
+# Sets ZV_FOUND_WINDOW to a visible window whose title matches PATTERN, other than those in
+# ZV_SKIP_WINDOWS; fails when there is none.
+zv_find_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    case " ${ZV_SKIP_WINDOWS:-} " in *" $id "*) continue ;; esac
+    ZV_FOUND_WINDOW=$id
+    return 0
+  done
+  return 1
 }
 
 # What tells that the program went on: its console and its set of visible windows. A wx dialog
 # can stay on the screen after it has been answered while the program runs no event loop, so
 # "the dialog went away" alone does not tell.
 zv_progress() {
-    [ -n "${ZV_PROGRAM_PID:-}" ] || return 0
-    stat -c %s "${ZV_PROGRAM_CONSOLE:-/dev/null}" 2>/dev/null
-    xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null | sort | tr '\n' ' '
-    [ "$(ps -o stat= -p "$ZV_PROGRAM_PID" 2>/dev/null | cut -c1)" = Z ] && echo exited
-    kill -0 "$ZV_PROGRAM_PID" 2>/dev/null || echo gone
+  [ -n "${ZV_PROGRAM_PID:-}" ] || return 0
+  stat -c %s "${ZV_PROGRAM_CONSOLE:-/dev/null}" 2>/dev/null
+  xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null | sort | tr '\n' ' '
+  [ "$(ps -o stat= -p "$ZV_PROGRAM_PID" 2>/dev/null | cut -c1)" = Z ] && echo exited
+  kill -0 "$ZV_PROGRAM_PID" 2>/dev/null || echo gone
 }
 
 # Waits up to S seconds until window ID is gone or the program has gone on from MARK.
 zv_wait_answered() {
-    local id=$1 mark=$2 limit=${3:-4} start=$SECONDS
-    while zv_visible "$id" && [ "$(zv_progress)" = "$mark" ]; do
-        [ $((SECONDS - start)) -ge "$limit" ] && return 1
-        sleep 0.1
-    done
+  zv_await $((${3:-4} * 10)) "" zv_answered "$1" "$2"
 }
+zv_answered() { ! zv_visible "$1" || [ "$(zv_progress)" != "$2" ]; }
 
 zv_visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 zv_focus() {
-    local id=$1
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
-    # GTK needs a moment after mapping before its focus widget takes keys.
-    sleep 0.3
+  local id=$1
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
+  # GTK needs a moment after mapping before its focus widget takes keys.
+  sleep 0.3
 }
 
 zv_answer() {
-    local title=$1 id attempt mark
-    shift
-    id=$(zv_wait_window "$title") || return 1
-    for attempt in 1 2 3; do
-        zv_focus "$id"
-        mark=$(zv_progress)
-        xdotool key --delay 80 "$@"
-        zv_wait_answered "$id" "$mark" && return 0
-        zv_log "\"$title\" still open after $*, attempt $attempt"
-    done
-    return 1
+  local title=$1 id attempt mark
+  shift
+  id=$(zv_wait_window "$title") || return 1
+  for attempt in 1 2 3; do
+    zv_focus "$id"
+    mark=$(zv_progress)
+    xdotool key --delay 80 "$@"
+    zv_wait_answered "$id" "$mark" && return 0
+    zv_log "\"$title\" still open after $*, attempt $attempt"
+  done
+  return 1
 }
 
 zv_choose_folder() {
-    local title=$1 folder=$2 id attempt mark
-    id=$(zv_wait_window "$title") || return 1
-    for attempt in 1 2 3; do
-        zv_focus "$id"
-        mark=$(zv_progress)
-        xdotool key ctrl+l
-        sleep 0.3
-        xdotool key ctrl+a
-        xdotool type --delay 15 "${folder%/}/"
-        sleep 0.3
-        xdotool key Return
-        if zv_wait_answered "$id" "$mark"; then
-            # A path the program does not take as a folder (a key lost while typing) brings the
-            # chooser back: type it again there, as a person would.
-            sleep 0.5
-            local again
-            again=$(ZV_SKIP_WINDOWS="${ZV_SKIP_WINDOWS:-} $id" zv_wait_window "$title" 1 2>/dev/null) || return 0
-            zv_log "the folder chooser came back, attempt $attempt"
-            id=$again
-            continue
-        fi
-        zv_log "the folder chooser is still open, attempt $attempt"
-    done
-    return 1
+  local title=$1 folder=$2 id attempt mark
+  id=$(zv_wait_window "$title") || return 1
+  for attempt in 1 2 3; do
+    zv_focus "$id"
+    mark=$(zv_progress)
+    xdotool key ctrl+l
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 15 "${folder%/}/"
+    sleep 0.3
+    xdotool key Return
+    if zv_wait_answered "$id" "$mark"; then
+      # A path the program does not take as a folder (a key lost while typing) brings the
+      # chooser back: type it again there, as a person would.
+      sleep 0.5
+      local again
+      again=$(ZV_SKIP_WINDOWS="${ZV_SKIP_WINDOWS:-} $id" zv_wait_window "$title" 1 2>/dev/null) || return 0
+      zv_log "the folder chooser came back, attempt $attempt"
+      id=$again
+      continue
+    fi
+    zv_log "the folder chooser is still open, attempt $attempt"
+  done
+  return 1
 }
 
 zv_answer_exit() {
-    local limit=${1:-60} id mark
-    shift || true
-    # GTK's buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
-    [ $# -gt 0 ] || set -- shift+Tab Return
-    id=$(zv_wait_window Finished "$limit") || return 1
-    [ -z "${ZV_FINISH_TEXT:-}" ] || "${ZV_READ_DIALOG:-zv_read_dialog}" "$ZV_FINISH_TEXT" || return 1
-    zv_focus "$id"
-    mark=$(zv_progress)
-    xdotool key --delay 200 "$@"
-    zv_wait_answered "$id" "$mark" 5
+  local limit=${1:-60} id mark
+  shift || true
+  # GTK's buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
+  [ $# -gt 0 ] || set -- shift+Tab Return
+  id=$(zv_wait_window Finished "$limit") || return 1
+  [ -z "${ZV_FINISH_TEXT:-}" ] || "${ZV_READ_DIALOG:-zv_read_dialog}" "$ZV_FINISH_TEXT" || return 1
+  zv_focus "$id"
+  mark=$(zv_progress)
+  xdotool key --delay 200 "$@"
+  zv_wait_answered "$id" "$mark" 5
 }
 
 zv_start_editor() {
-    local mode=$1 record=$2 title=${3:-EDIUS}
-    "$ZV_EDITOR" --mode "$mode" --record "$record" --title "$title" &
-    ZV_PIDS+=($!)
-    ZV_EDITOR_PID=$!
-    if ! ZV_EDITOR_WINDOW=$(zv_wait_window "$title" 30); then
-        kill -0 "$ZV_EDITOR_PID" 2>/dev/null || zv_log "the rehearsal editor has exited"
-        return 1
-    fi
+  local mode=$1 record=$2 title=${3:-EDIUS}
+  "$ZV_EDITOR" --mode "$mode" --record "$record" --title "$title" &
+  ZV_PIDS+=($!)
+  ZV_EDITOR_PID=$!
+  if ! ZV_EDITOR_WINDOW=$(zv_wait_window "$title" 30); then
+    kill -0 "$ZV_EDITOR_PID" 2>/dev/null || zv_log "the rehearsal editor has exited"
+    return 1
+  fi
 }
 
 zv_start_program() {
-    local workdir=$1 install=${2:-} program=$ZV_PROGRAM folder=$1
-    if [ -n "$install" ]; then
-        # A copy, not a link: the program finds its catalogue beside its resolved path.
-        mkdir -p "$install"
-        cp "$ZV_PROGRAM" "$install/start_setup"
-        program=$install/start_setup
-        folder=$install
-    fi
-    rm -rf "$folder/_translations"
-    cp -r "$ZV_TRANSLATIONS" "$folder/_translations"
-    (cd "$workdir" && exec "$program") >"$folder/console.txt" 2>"$folder/stderr.txt" </dev/null &
-    ZV_PROGRAM_PID=$!
-    ZV_PROGRAM_CONSOLE=$folder/console.txt
-    ZV_PROGRAM_CATALOGUE=$folder/_translations
-    ZV_PIDS+=($ZV_PROGRAM_PID)
+  local workdir=$1 install=${2:-} program=$ZV_PROGRAM folder=$1
+  if [ -n "$install" ]; then
+    # A copy, not a link: the program finds its catalogue beside its resolved path.
+    mkdir -p "$install"
+    cp "$ZV_PROGRAM" "$install/start_setup"
+    program=$install/start_setup
+    folder=$install
+  fi
+  rm -rf "$folder/_translations"
+  cp -r "$ZV_TRANSLATIONS" "$folder/_translations"
+  (cd "$workdir" && exec "$program") >"$folder/console.txt" 2>"$folder/stderr.txt" </dev/null &
+  ZV_PROGRAM_PID=$!
+  ZV_PROGRAM_CONSOLE=$folder/console.txt
+  ZV_PROGRAM_CATALOGUE=$folder/_translations
+  ZV_PIDS+=($ZV_PROGRAM_PID)
 }
 
 zv_wait_exit() {
-    local pid=$1 limit=${2:-60} start=$SECONDS
-    while kill -0 "$pid" 2>/dev/null; do
-        # An exited child that is not reaped yet still answers kill -0: ask ps.
-        [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
-        if [ $((SECONDS - start)) -ge "$limit" ]; then
-            ZV_EXIT_STATUS=124
-            return 0
-        fi
-        sleep 0.1
-    done
-    ZV_EXIT_STATUS=0
-    wait "$pid" || ZV_EXIT_STATUS=$?
+  local pid=$1 limit=${2:-60}
+  if ! zv_await $((limit * 10)) "" zv_exited "$pid"; then
+    ZV_EXIT_STATUS=124
+    return 0
+  fi
+  ZV_EXIT_STATUS=0
+  wait "$pid" || ZV_EXIT_STATUS=$?
 }
 
+# An exited child that is not reaped yet still answers kill -0: ps tells it is a zombie.
+zv_exited() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" = Z ]; }
+
+# The rehearsal editor's RECORD holds at least N cuts.
+zv_has_cuts() { [ "$(grep -c ' cut ' "$1")" -ge "$2" ]; }
+
 zv_watch_windows() {
-    local file=$1
-    (
-        declare -A seen
-        while kill -0 "$ZV_PROGRAM_PID" 2>/dev/null; do
-            for id in $(xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null); do
-                [ -z "${seen[$id]:-}" ] || continue
-                seen[$id]=1
-                # Popups (the location entry's completions, menus) are no dialogs.
-                xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && continue
-                name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
-                [ -n "$name" ] || [ -z "${ZV_WATCH_SKIP_UNNAMED:-}" ] || continue
-                case " ${ZV_WATCH_IGNORE:-} " in *" $name "*) continue ;; esac
-                printf '%s %s\n' "$id" "$name" >>"$file"
-            done
-            sleep 0.1
-        done
-    ) &
-    ZV_WATCHER=$!
+  local file=$1
+  (
+    declare -A seen
+    while kill -0 "$ZV_PROGRAM_PID" 2>/dev/null; do
+      for id in $(xdotool search --onlyvisible --pid "$ZV_PROGRAM_PID" 2>/dev/null); do
+        [ -z "${seen[$id]:-}" ] || continue
+        seen[$id]=1
+        # Popups (the location entry's completions, menus) are no dialogs.
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && continue
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [ -n "$name" ] || [ -z "${ZV_WATCH_SKIP_UNNAMED:-}" ] || continue
+        case " ${ZV_WATCH_IGNORE:-} " in *" $name "*) continue ;; esac
+        printf '%s %s\n' "$id" "$name" >>"$file"
+      done
+      sleep 0.1
+    done
+  ) &
+  ZV_WATCHER=$!
 }
 
 zv_stop_watching() {
-    [ -n "${ZV_WATCHER:-}" ] || return 0
-    # The last windows are in after a moment.
-    sleep 0.3
-    kill "$ZV_WATCHER" 2>/dev/null
-    wait "$ZV_WATCHER" 2>/dev/null
-    ZV_WATCHER=
+  [ -n "${ZV_WATCHER:-}" ] || return 0
+  # The last windows are in after a moment.
+  sleep 0.3
+  kill "$ZV_WATCHER" 2>/dev/null
+  wait "$ZV_WATCHER" 2>/dev/null
+  ZV_WATCHER=
 }
 
 zv_scenario_steps() {
-    local kind=$1 folder=$2 record=$3 patience=${ZV_PATIENCE:-20} failed=0 chooser first start
-    shift 3
-    chooser=${ZV_CHOOSER_TITLE:-$(python3 "$(dirname "${BASH_SOURCE[0]}")/checker.py" text \
-        "$ZV_PROGRAM_CATALOGUE" "Choose folder contain FCPXML")}
-    step() { "$@" || { zv_log "step failed: $*"; failed=1; }; }
+  local kind=$1 folder=$2 record=$3 patience=${ZV_PATIENCE:-20} failed=0 chooser first
+  shift 3
+  chooser=${ZV_CHOOSER_TITLE:-$(python3 "$(dirname "${BASH_SOURCE[0]}")/checker.py" text \
+    "$ZV_PROGRAM_CATALOGUE" "Choose folder contain FCPXML")}
+  step() { "$@" || { zv_log "step failed: $*"; failed=1; }; }
 
-    # A cold start on a loaded machine can take a while.
-    zv_wait_window "Welcome - v0.61" $((patience * 3)) >/dev/null || return 1
-    step zv_answer "Welcome - v0.61" Return
-    if [ "$kind" = cancelled ]; then
-        step zv_answer "$chooser" Escape
-        return $failed
-    fi
-    step "${ZV_CHOOSE_FOLDER:-zv_choose_folder}" "$chooser" "$folder"
-    case $kind in
-        unusable) step zv_answer Error Return; return $failed ;;
-    esac
-    step zv_answer "Please read carefully" Return
-    case $kind in
-        transfer) step zv_answer_exit $((patience * 3)) "$@" ;;
-        escape)
-            # Esc once the editor has taken two cuts: the transfer stops before a later one.
-            start=$SECONDS
-            until [ "$(grep -c ' cut ' "$record")" -ge 2 ] || [ $((SECONDS - start)) -gt $((patience * 3 / 2)) ]; do
-                sleep 0.05
-            done
-            xdotool key Escape
-            # "You click ESC, exit now." first, then the finish dialog, both titled "Finished".
-            first=$(zv_wait_window Finished $((patience * 3 / 2))) || failed=1
-            step zv_answer Finished Return
-            ZV_SKIP_WINDOWS=$first step zv_answer_exit $((patience * 3 / 2)) "$@"
-            ;;
-        refused) step zv_answer Error Return ;;
-        started) ;;
-        *) zv_log "unknown steps $kind"; return 1 ;;
-    esac
+  # A cold start on a loaded machine can take a while.
+  zv_wait_window "$ZV_WELCOME_TITLE" $((patience * 3)) >/dev/null || return 1
+  step zv_answer "$ZV_WELCOME_TITLE" Return
+  if [ "$kind" = cancelled ]; then
+    step zv_answer "$chooser" Escape
     return $failed
+  fi
+  step "${ZV_CHOOSE_FOLDER:-zv_choose_folder}" "$chooser" "$folder"
+  case $kind in
+    unusable) step zv_answer Error Return; return $failed ;;
+  esac
+  step zv_answer "Please read carefully" Return
+  case $kind in
+    transfer) step zv_answer_exit $((patience * 3)) "$@" ;;
+    escape)
+      # Esc once the editor has taken two cuts: the transfer stops before a later one.
+      zv_await $((patience * 15)) "" zv_has_cuts "$record" 2 || true
+      xdotool key Escape
+      # "You click ESC, exit now." first, then the finish dialog, both titled "Finished".
+      first=$(zv_wait_window Finished $((patience * 3 / 2))) || failed=1
+      step zv_answer Finished Return
+      ZV_SKIP_WINDOWS=$first step zv_answer_exit $((patience * 3 / 2)) "$@"
+      ;;
+    refused) step zv_answer Error Return ;;
+    started) ;;
+    *) zv_log "unknown steps $kind"; return 1 ;;
+  esac
+  return $failed
 }
 
 zv_show_run() {
-    local workdir=$1 record=$2 windows=$3 status=$4
-    echo "--- console"
-    cat "${ZV_PROGRAM_CONSOLE:-$workdir/console.txt}"
-    echo "--- record"
-    grep -v ' key ' "$record" | head -n 40
-    echo "--- windows"
-    cat "$windows" 2>/dev/null
-    echo "--- exit status $status"
+  local workdir=$1 record=$2 windows=$3 status=$4
+  echo "--- console"
+  cat "${ZV_PROGRAM_CONSOLE:-$workdir/console.txt}"
+  echo "--- record"
+  grep -v ' key ' "$record" | head -n 40
+  echo "--- windows"
+  cat "$windows" 2>/dev/null
+  echo "--- exit status $status"
 }

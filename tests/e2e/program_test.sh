@@ -34,47 +34,47 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 # Mounts need root; they are made in a mount namespace of the scenario's own, so that none
 # outlives it.
 case $scenario in
-    log-*)
-        if [ "$(id -u)" -eq 0 ] && [ -z "${ZV_MOUNT_NAMESPACE:-}" ]; then
-            unshare --mount --propagation private true 2>/dev/null ||
-                skip "no mount namespace can be made here (unshare --mount), which $scenario needs as root"
-            ZV_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
-        fi
-        [ "$scenario" = log-read-only ] || [ "$(id -u)" -eq 0 ] ||
-            skip "$scenario mounts a small disk, which needs root"
-        ;;
+  log-*)
+    if [ "$(id -u)" -eq 0 ] && [ -z "${ZV_MOUNT_NAMESPACE:-}" ]; then
+      unshare --mount --propagation private true 2>/dev/null ||
+        skip "no mount namespace can be made here (unshare --mount), which $scenario needs as root"
+      ZV_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
+    fi
+    [ "$scenario" = log-read-only ] || [ "$(id -u)" -eq 0 ] ||
+      skip "$scenario mounts a small disk, which needs root"
+    ;;
 esac
 
 for binary in "${ZV_PROGRAM:-}" "${ZV_EDITOR:-}"; do
-    if [ -z "$binary" ] || [ ! -x "$binary" ]; then
-        echo "SKIPPED: a needed binary is missing (ZV_PROGRAM=${ZV_PROGRAM:-unset}, ZV_EDITOR=${ZV_EDITOR:-unset})"
-        exit 77
-    fi
+  if [ -z "$binary" ] || [ ! -x "$binary" ]; then
+    echo "SKIPPED: a needed binary is missing (ZV_PROGRAM=${ZV_PROGRAM:-unset}, ZV_EDITOR=${ZV_EDITOR:-unset})"
+    exit 77
+  fi
 done
 tools=(Xvfb openbox xdotool xprop xwininfo python3)
 case $scenario in log-*) tools+=(dbus-daemon dbus-send) ;; esac
 for tool in "${tools[@]}"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is not installed (scripts/install-deps installs it)"
-        exit 1
-    fi
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (scripts/install-deps installs it)"
+    exit 1
+  fi
 done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zv_e2e_${scenario}.XXXXXX")
 cleanup() {
-    local status=$?
-    [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
-    zv_session_stop
-    # A failed scenario shows what the program and the editor saw.
-    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-        for file in "${install:-$tmp/work}/console.txt" "${install:-$tmp/work}/stderr.txt" "$tmp/windows.txt" \
-            "$tmp/record.txt" "$tmp/finish.txt"; do
-            [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
-        done
-    fi
-    if mountpoint -q "$tmp/work" 2>/dev/null; then umount -l "$tmp/work"; fi
-    chmod -R u+w "$tmp" 2>/dev/null
-    if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
+  local status=$?
+  [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
+  zv_session_stop
+  # A failed scenario shows what the program and the editor saw.
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    for file in "${install:-$tmp/work}/console.txt" "${install:-$tmp/work}/stderr.txt" "$tmp/windows.txt" \
+      "$tmp/record.txt" "$tmp/finish.txt"; do
+      [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
+    done
+  fi
+  if mountpoint -q "$tmp/work" 2>/dev/null; then umount -l "$tmp/work"; fi
+  chmod -R u+w "$tmp" 2>/dev/null
+  if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
 }
 trap cleanup EXIT
 
@@ -91,35 +91,35 @@ mkdir -p "$workdir" "$tmp/bin"
 # not a pass.
 takes_a_file() { (printf 'probe' >"$1/.probe" && rm -f "$1/.probe") 2>/dev/null; }
 case $scenario in
-    log-*)
-        install="$tmp/install"
-        documents="$tmp/Documents"
-        export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt"
-        ;;
+  log-*)
+    install="$tmp/install"
+    documents="$tmp/Documents"
+    export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt"
+    ;;
 esac
 case $scenario in
-    log-read-only)
-        mkdir -p "$documents"
-        zv_make_read_only "$workdir" || skip "the working directory cannot be mounted read-only here"
-        ;;
-    log-full-disk | log-nowhere)
-        mount -t tmpfs -o size=64k,mode=0755 zv_full_disk "$workdir" || skip "no tmpfs can be mounted here"
-        # log-nowhere: the documents folder on the same full disk.
-        [ "$scenario" = log-nowhere ] && documents="$workdir/Documents"
-        mkdir -p "$documents"
-        dd if=/dev/zero of="$workdir/filler" bs=4k 2>/dev/null
-        ;;
+  log-read-only)
+    mkdir -p "$documents"
+    zv_make_read_only "$workdir" || skip "the working directory cannot be mounted read-only here"
+    ;;
+  log-full-disk | log-nowhere)
+    mount -t tmpfs -o size=64k,mode=0755 zv_full_disk "$workdir" || skip "no tmpfs can be mounted here"
+    # log-nowhere: the documents folder on the same full disk.
+    [ "$scenario" = log-nowhere ] && documents="$workdir/Documents"
+    mkdir -p "$documents"
+    dd if=/dev/zero of="$workdir/filler" bs=4k 2>/dev/null
+    ;;
 esac
 case $scenario in
-    log-*)
-        export XDG_DOCUMENTS_DIR=$documents
-        ! takes_a_file "$workdir" || { echo "FAIL: the working directory still takes a file"; exit 1; }
-        if [ "$scenario" = log-nowhere ]; then
-            ! takes_a_file "$documents" || { echo "FAIL: the documents folder still takes a file"; exit 1; }
-        else
-            takes_a_file "$documents" || { echo "FAIL: the documents folder takes no file"; exit 1; }
-        fi
-        ;;
+  log-*)
+    export XDG_DOCUMENTS_DIR=$documents
+    ! takes_a_file "$workdir" || { echo "FAIL: the working directory still takes a file"; exit 1; }
+    if [ "$scenario" = log-nowhere ]; then
+      ! takes_a_file "$documents" || { echo "FAIL: the documents folder still takes a file"; exit 1; }
+    else
+      takes_a_file "$documents" || { echo "FAIL: the documents folder takes no file"; exit 1; }
+    fi
+    ;;
 esac
 zv_session_start "$tmp/session" || exit 1
 : >"$record"
@@ -129,25 +129,25 @@ chmod +x "$tmp/bin/xdg-open"
 export PATH="$tmp/bin:$PATH"
 
 case $scenario in
-    single | escape | wrong-title | killed | log-*) fixture="$here/fixtures/shoot_25p" mode=single ;;
-    dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
-    cancelled) fixture="" mode=single ;;
-    editor) fixture="$here/fixtures/editor_2398" mode=single ;;
-    dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
-    unusable-*) fixture="" mode=single ;;
-    *) echo "unknown scenario $scenario"; exit 2 ;;
+  single | escape | wrong-title | killed | log-*) fixture="$here/fixtures/shoot_25p" mode=single ;;
+  dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
+  cancelled) fixture="" mode=single ;;
+  editor) fixture="$here/fixtures/editor_2398" mode=single ;;
+  dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
+  unusable-*) fixture="" mode=single ;;
+  *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 # A folder name with a blank and a non-ASCII letter, as users have them.
 shoot="$tmp/Shoot Köln"
 [ -n "$fixture" ] && cp -r "$fixture" "$shoot"
 case $scenario in
-    unusable-not-regular) mkdir -p "$shoot" && mkfifo "$shoot/Shoot.fcpxml" ;;
-    # Sparse: the size is there without the bytes.
-    unusable-too-large) mkdir -p "$shoot" && truncate -s 257M "$shoot/Shoot.fcpxml" ;;
-    unusable-*)
-        source_file="$here/fixtures/unusable/${scenario#unusable-}.fcpxml"
-        [ -f "$source_file" ] || { echo "unknown scenario $scenario"; exit 2; }
-        mkdir -p "$shoot" && cp "$source_file" "$shoot/Shoot.fcpxml" ;;
+  unusable-not-regular) mkdir -p "$shoot" && mkfifo "$shoot/Shoot.fcpxml" ;;
+  # Sparse: the size is there without the bytes.
+  unusable-too-large) mkdir -p "$shoot" && truncate -s 257M "$shoot/Shoot.fcpxml" ;;
+  unusable-*)
+    source_file="$here/fixtures/unusable/${scenario#unusable-}.fcpxml"
+    [ -f "$source_file" ] || { echo "unknown scenario $scenario"; exit 2; }
+    mkdir -p "$shoot" && cp "$source_file" "$shoot/Shoot.fcpxml" ;;
 esac
 
 title=EDIUS
@@ -159,25 +159,24 @@ zv_watch_windows "$windows"
 
 failed=0
 case $scenario in
-    cancelled) steps=cancelled ;;
-    single | dual | editor | dropframe | log-*) steps=transfer ;;
-    escape) steps=escape ;;
-    wrong-title) steps=refused ;;
-    unusable-*) steps=unusable ;;
-    killed) steps=started ;;
+  cancelled) steps=cancelled ;;
+  single | dual | editor | dropframe | log-*) steps=transfer ;;
+  escape) steps=escape ;;
+  wrong-title) steps=refused ;;
+  unusable-*) steps=unusable ;;
+  killed) steps=started ;;
 esac
 exit_keys=()
 # Without a log the finish box has only its OK button.
 [ "$scenario" = log-nowhere ] && exit_keys=(Return)
 zv_scenario_steps "$steps" "$shoot" "$record" "${exit_keys[@]}" || failed=1
 if [ "$scenario" = killed ]; then
-    # Killed a moment after the editor has made its third cut, in the middle of the fourth.
-    start=$SECONDS
-    until [ "$(grep -c ' cut ' "$record")" -ge 3 ] || [ $((SECONDS - start)) -gt 30 ]; do sleep 0.05; done
-    sleep 0.3
-    kill -KILL "$ZV_PROGRAM_PID"
-    # What the X server had taken before the kill still reaches the editor.
-    sleep 1
+  # Killed a moment after the editor has made its third cut, in the middle of the fourth.
+  zv_await 300 "$ZV_PROGRAM_PID" zv_has_cuts "$record" 3 || true
+  sleep 0.3
+  kill -KILL "$ZV_PROGRAM_PID"
+  # What the X server had taken before the kill still reaches the editor.
+  sleep 1
 fi
 
 zv_wait_exit "$ZV_PROGRAM_PID" 30
@@ -187,28 +186,28 @@ zv_show_run "$workdir" "$record" "$windows" "$status"
 [ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
 
 case $scenario in
-    cancelled)
-        python3 "$here/checker.py" cancelled --workdir "$workdir" --status "$status" --windows "$windows" \
-            --record "$record" || failed=1 ;;
-    single | dual | escape | editor | dropframe)
-        extra=()
-        [ "$scenario" = escape ] && extra=(--escape)
-        python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
-            --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" "${extra[@]}" || failed=1 ;;
-    log-*)
-        log_in=documents
-        [ "$scenario" = log-nowhere ] && log_in=none
-        python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
-            --install "$install" --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" \
-            --log-in "$log_in" --documents "$documents" --dialog "$ZV_FINISH_TEXT" || failed=1 ;;
-    killed)
-        python3 "$here/checker.py" killed --record "$record" --workdir "$workdir" --status "$status" \
-            --fixture "$shoot" || failed=1 ;;
-    wrong-title)
-        python3 "$here/checker.py" refused --record "$record" --workdir "$workdir" --status "$status" \
-            --windows "$windows" --expect-status 1 || failed=1 ;;
-    unusable-*)
-        python3 "$here/checker.py" unusable --record "$record" --workdir "$workdir" --status "$status" \
-            --windows "$windows" || failed=1 ;;
+  cancelled)
+    python3 "$here/checker.py" cancelled --workdir "$workdir" --status "$status" --windows "$windows" \
+      --record "$record" || failed=1 ;;
+  single | dual | escape | editor | dropframe)
+    extra=()
+    [ "$scenario" = escape ] && extra=(--escape)
+    python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
+      --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" "${extra[@]}" || failed=1 ;;
+  log-*)
+    log_in=documents
+    [ "$scenario" = log-nowhere ] && log_in=none
+    python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
+      --install "$install" --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" \
+      --log-in "$log_in" --documents "$documents" --dialog "$ZV_FINISH_TEXT" || failed=1 ;;
+  killed)
+    python3 "$here/checker.py" killed --record "$record" --workdir "$workdir" --status "$status" \
+      --fixture "$shoot" || failed=1 ;;
+  wrong-title)
+    python3 "$here/checker.py" refused --record "$record" --workdir "$workdir" --status "$status" \
+      --windows "$windows" --expect-status 1 || failed=1 ;;
+  unusable-*)
+    python3 "$here/checker.py" unusable --record "$record" --workdir "$workdir" --status "$status" \
+      --windows "$windows" || failed=1 ;;
 esac
 exit $failed

@@ -32,17 +32,17 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 # made in a mount namespace of the scenario's own (with its own wineserver) so that none outlives
 # it.
 if [ "$scenario" = log-read-only ] && [ "$(id -u)" -eq 0 ] && [ -z "${ZV_MOUNT_NAMESPACE:-}" ]; then
-    unshare --mount --propagation private true 2>/dev/null ||
-        skip "no mount namespace can be made here (unshare --mount), which $scenario needs as root"
-    ZV_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
+  unshare --mount --propagation private true 2>/dev/null ||
+    skip "no mount namespace can be made here (unshare --mount), which $scenario needs as root"
+  ZV_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
 fi
 
 for file in "${ZV_PACKAGE:-}" "${ZV_HOOK:-}" "${ZV_HOOK_DLL:-}"; do
-    [ -n "$file" ] && [ -f "$file" ] || { echo "FAIL: ZV_PACKAGE, ZV_HOOK or ZV_HOOK_DLL is missing"; exit 1; }
+  [ -n "$file" ] && [ -f "$file" ] || { echo "FAIL: ZV_PACKAGE, ZV_HOOK or ZV_HOOK_DLL is missing"; exit 1; }
 done
 if [ "$scenario" = log-read-only ] && [ ! -f "${ZV_DIALOG_READER:-}" ]; then
-    echo "FAIL: ZV_DIALOG_READER (dialog_text.exe) is missing"
-    exit 1
+  echo "FAIL: ZV_DIALOG_READER (dialog_text.exe) is missing"
+  exit 1
 fi
 [ -d "${WINEPREFIX:-}" ] || { echo "FAIL: WINEPREFIX is no prefix"; exit 1; }
 
@@ -51,25 +51,25 @@ install=$tmp
 shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
 documents_before=""
 cleanup() {
-    local status=$?
-    [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
-    # The prefix serves the later scenarios: its Documents folder goes back where it was.
-    case $documents_before in
-        "") ;;
-        none) wine reg delete "$shell_folders" /v Personal /f >/dev/null 2>&1 ;;
-        *) wine reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$documents_before" /f >/dev/null 2>&1 ;;
-    esac
-    wineserver -k 2>/dev/null
-    zv_session_stop
-    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-        for file in "$install/console.txt" "$install/stderr.txt" "$tmp/windows.txt" "$tmp/record.txt" \
-            "$tmp/hook.txt" "$tmp/finish.txt"; do
-            [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
-        done
-    fi
-    if mountpoint -q "$tmp/work" 2>/dev/null; then umount -l "$tmp/work"; fi
-    chmod -R u+w "$tmp" 2>/dev/null
-    if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
+  local status=$?
+  [ -n "${ZV_WATCHER:-}" ] && kill "$ZV_WATCHER" 2>/dev/null
+  # The prefix serves the later scenarios: its Documents folder goes back where it was.
+  case $documents_before in
+    "") ;;
+    none) wine reg delete "$shell_folders" /v Personal /f >/dev/null 2>&1 ;;
+    *) wine reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$documents_before" /f >/dev/null 2>&1 ;;
+  esac
+  wineserver -k 2>/dev/null
+  zv_session_stop
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    for file in "$install/console.txt" "$install/stderr.txt" "$tmp/windows.txt" "$tmp/record.txt" \
+      "$tmp/hook.txt" "$tmp/finish.txt"; do
+      [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
+    done
+  fi
+  if mountpoint -q "$tmp/work" 2>/dev/null; then umount -l "$tmp/work"; fi
+  chmod -R u+w "$tmp" 2>/dev/null
+  if [ "${ZV_KEEP:-}" = 1 ]; then echo "kept $tmp"; else rm -rf "$tmp"; fi
 }
 trap cleanup EXIT
 zv_session_start "$tmp/session" || exit 1
@@ -86,51 +86,47 @@ windows="$tmp/windows.txt"
 : >"$record"
 
 case $scenario in
-    single | escape | no-editor | killed | log-read-only) fixture="$here/fixtures/shoot_25p" mode=single ;;
-    dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
-    no-fcpxml) fixture="" mode=single ;;
-    *) echo "unknown scenario $scenario"; exit 2 ;;
+  single | escape | no-editor | killed | log-read-only) fixture="$here/fixtures/shoot_25p" mode=single ;;
+  dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
+  no-fcpxml) fixture="" mode=single ;;
+  *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 # A folder name with a blank and a non-ASCII letter, as users have them.
 shoot="$tmp/Shoot Köln"
 mkdir -p "$shoot"
 if [ -n "$fixture" ]; then
-    cp -r "$fixture"/. "$shoot"
+  cp -r "$fixture"/. "$shoot"
 else
-    echo "no multicam file here" >"$shoot/notes.txt"
+  echo "no multicam file here" >"$shoot/notes.txt"
 fi
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 wineserver -p 2>/dev/null
 documents=""
 if [ "$scenario" = log-read-only ]; then
-    workdir="$tmp/work"
-    mkdir -p "$workdir"
-    zv_make_read_only "$workdir" || skip "the working directory cannot be mounted read-only here"
-    ! (: >"$workdir/.probe") 2>/dev/null || { echo "FAIL: the working directory still takes a file"; exit 1; }
-    # The Documents known folder moved to a fresh folder, as a user may move it: the log that
-    # lands there is this scenario's alone.
-    documents="$tmp/Documents"
-    mkdir -p "$documents"
-    documents_before=$(wine reg query "$shell_folders" /v Personal 2>/dev/null | tr -d '\r' |
-        sed -n 's/^ *Personal *REG_EXPAND_SZ *//p')
-    [ -n "$documents_before" ] || documents_before=none
-    wine reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$(windows_path "$documents")" /f >/dev/null 2>&1 ||
-        { echo "FAIL: the Documents folder cannot be moved"; exit 1; }
+  workdir="$tmp/work"
+  mkdir -p "$workdir"
+  zv_make_read_only "$workdir" || skip "the working directory cannot be mounted read-only here"
+  ! (: >"$workdir/.probe") 2>/dev/null || { echo "FAIL: the working directory still takes a file"; exit 1; }
+  # The Documents known folder moved to a fresh folder, as a user may move it: the log that
+  # lands there is this scenario's alone.
+  documents="$tmp/Documents"
+  mkdir -p "$documents"
+  documents_before=$(wine reg query "$shell_folders" /v Personal 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Personal *REG_EXPAND_SZ *//p')
+  [ -n "$documents_before" ] || documents_before=none
+  wine reg add "$shell_folders" /v Personal /t REG_EXPAND_SZ /d "$(windows_path "$documents")" /f >/dev/null 2>&1 ||
+    { echo "FAIL: the Documents folder cannot be moved"; exit 1; }
 fi
 if [ "$scenario" != no-editor ]; then
-    wine "$ZV_HOOK" "$(windows_path "$ZV_HOOK_DLL")" 600 >"$tmp/hook.txt" 2>&1 &
-    ZV_PIDS+=($!)
-    start=$SECONDS
-    until grep -q hooked "$tmp/hook.txt" 2>/dev/null; do
-        if [ $((SECONDS - start)) -gt 60 ]; then echo "FAIL: the hook was not set"; exit 1; fi
-        sleep 0.2
-    done
+  wine "$ZV_HOOK" "$(windows_path "$ZV_HOOK_DLL")" 600 >"$tmp/hook.txt" 2>&1 &
+  ZV_PIDS+=($!)
+  zv_await 600 "${ZV_PIDS[-1]}" grep -q hooked "$tmp/hook.txt" || { echo "FAIL: the hook was not set"; exit 1; }
 fi
 
 # What the program writes to its console goes to console.txt, as the trace of a console start.
 (cd "$workdir" && ZV_REHEARSAL_MODE=$mode ZV_REHEARSAL_RECORD=$(windows_path "$record") \
-    exec wine "$exe") >"$install/console.txt" 2>"$install/stderr.txt" </dev/null &
+  exec wine "$exe") >"$install/console.txt" 2>"$install/stderr.txt" </dev/null &
 ZV_PROGRAM_PID=$!
 ZV_PROGRAM_CONSOLE=$install/console.txt
 ZV_PIDS+=($ZV_PROGRAM_PID)
@@ -143,31 +139,31 @@ ZV_WATCH_IGNORE=EDIUS ZV_WATCH_SKIP_UNNAMED=1 zv_watch_windows "$windows"
 # folder instead of taking it takes it with a second Return. Pasted, since Wine reads the keyboard
 # map once at start and misses the key xdotool maps for a letter the layout lacks (the "ö").
 wine_choose_folder() {
-    local title=$1 folder=$2 id attempt mark
-    id=$(zv_wait_window "$title") || return 1
-    for attempt in 1 2 3; do
-        zv_focus "$id"
-        mark=$(zv_progress)
-        windows_path "$folder" | xclip -selection clipboard &
-        sleep 0.3
-        xdotool key ctrl+a
-        sleep 0.2
-        xdotool key ctrl+v
-        sleep 0.5
-        xdotool key Return
-        zv_wait_answered "$id" "$mark" 4 && return 0
-        zv_focus "$id"
-        xdotool key Return
-        zv_wait_answered "$id" "$mark" 4 && return 0
-        zv_log "the folder chooser is still open, attempt $attempt"
-    done
-    return 1
+  local title=$1 folder=$2 id attempt mark
+  id=$(zv_wait_window "$title") || return 1
+  for attempt in 1 2 3; do
+    zv_focus "$id"
+    mark=$(zv_progress)
+    windows_path "$folder" | xclip -selection clipboard &
+    sleep 0.3
+    xdotool key ctrl+a
+    sleep 0.2
+    xdotool key ctrl+v
+    sleep 0.5
+    xdotool key Return
+    zv_wait_answered "$id" "$mark" 4 && return 0
+    zv_focus "$id"
+    xdotool key Return
+    zv_wait_answered "$id" "$mark" 4 && return 0
+    zv_log "the folder chooser is still open, attempt $attempt"
+  done
+  return 1
 }
 
 # The finish dialog's text, as its static controls hold it.
 wine_read_dialog() {
-    wine "$ZV_DIALOG_READER" Finished "$ZV_PATIENCE" >"$1" 2>>"$tmp/reader.txt" ||
-        { zv_log "the finish dialog's text could not be read: $(cat "$tmp/reader.txt")"; return 1; }
+  wine "$ZV_DIALOG_READER" Finished "$ZV_PATIENCE" >"$1" 2>>"$tmp/reader.txt" ||
+    { zv_log "the finish dialog's text could not be read: $(cat "$tmp/reader.txt")"; return 1; }
 }
 
 # Wine is slow to start and to draw on a loaded machine.
@@ -176,23 +172,22 @@ export ZV_PATIENCE=40 ZV_CHOOSE_FOLDER=wine_choose_folder
 # folders, which wx does after setting the title (Windows keeps the program's title).
 export ZV_CHOOSER_TITLE="Select Folder"
 case $scenario in
-    single | dual | log-read-only) steps=transfer ;;
-    escape) steps=escape ;;
-    no-editor) steps=refused ;;
-    no-fcpxml) steps=unusable ;;
-    killed) steps=started ;;
+  single | dual | log-read-only) steps=transfer ;;
+  escape) steps=escape ;;
+  no-editor) steps=refused ;;
+  no-fcpxml) steps=unusable ;;
+  killed) steps=started ;;
 esac
 [ "$scenario" = log-read-only ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog
 failed=0
 # The finish dialog's buttons read "Open Log" (the default) and "Exit": Tab moves to "Exit".
 zv_scenario_steps "$steps" "$shoot" "$record" Tab space || failed=1
 if [ "$scenario" = killed ]; then
-    # Killed a moment after the editor has made its third cut, in the middle of the fourth. The
-    # editor lives in the program's process here and goes with it.
-    start=$SECONDS
-    until [ "$(grep -c ' cut ' "$record")" -ge 3 ] || [ $((SECONDS - start)) -gt 60 ]; do sleep 0.05; done
-    sleep 0.3
-    kill -KILL "$ZV_PROGRAM_PID"
+  # Killed a moment after the editor has made its third cut, in the middle of the fourth. The
+  # editor lives in the program's process here and goes with it.
+  zv_await 600 "$ZV_PROGRAM_PID" zv_has_cuts "$record" 3 || true
+  sleep 0.3
+  kill -KILL "$ZV_PROGRAM_PID"
 fi
 
 zv_wait_exit "$ZV_PROGRAM_PID" 60
@@ -207,28 +202,28 @@ zv_show_run "$workdir" "$record" "$windows" "$status"
 [ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
 # Run from the unpacked package, the program knows it is installed.
 if ! tr -d '\r' <"$install/console.txt" | grep -qx 'FROZEN True'; then
-    echo "FAIL: the console does not show FROZEN True"
-    failed=1
+  echo "FAIL: the console does not show FROZEN True"
+  failed=1
 fi
 
 common=(--record "$record" --crlf --workdir "$workdir" --install "$install" --status "$status" --windows "$windows"
-    --chooser-title "$ZV_CHOOSER_TITLE")
+  --chooser-title "$ZV_CHOOSER_TITLE")
 case $scenario in
-    log-read-only)
-        python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" --opened "$opened" \
-            --log-in documents --documents "$documents" --wine-prefix "$WINEPREFIX" --dialog "$ZV_FINISH_TEXT" ||
-            failed=1 ;;
-    killed)
-        python3 "$here/checker.py" killed --record "$record" --crlf --workdir "$workdir" --install "$install" \
-            --status "$status" --fixture "$shoot" || failed=1 ;;
-    single | dual | escape)
-        extra=()
-        [ "$scenario" = escape ] && extra=(--escape)
-        python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" \
-            --opened "$opened" "${extra[@]}" || failed=1 ;;
-    no-editor)
-        python3 "$here/checker.py" refused "${common[@]}" --expect-status 1 || failed=1 ;;
-    no-fcpxml)
-        python3 "$here/checker.py" no-fcpxml "${common[@]}" --expect-status 4 || failed=1 ;;
+  log-read-only)
+    python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" --opened "$opened" \
+      --log-in documents --documents "$documents" --wine-prefix "$WINEPREFIX" --dialog "$ZV_FINISH_TEXT" ||
+      failed=1 ;;
+  killed)
+    python3 "$here/checker.py" killed --record "$record" --crlf --workdir "$workdir" --install "$install" \
+      --status "$status" --fixture "$shoot" || failed=1 ;;
+  single | dual | escape)
+    extra=()
+    [ "$scenario" = escape ] && extra=(--escape)
+    python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" \
+      --opened "$opened" "${extra[@]}" || failed=1 ;;
+  no-editor)
+    python3 "$here/checker.py" refused "${common[@]}" --expect-status 1 || failed=1 ;;
+  no-fcpxml)
+    python3 "$here/checker.py" no-fcpxml "${common[@]}" --expect-status 4 || failed=1 ;;
 esac
 exit $failed

@@ -30,7 +30,7 @@ struct Protocol {
 class ScriptedDialogs : public desktop::Dialogs {
 public:
     struct Shown {
-        std::string kind;  ///< "message", "folder" or "yes_no"
+        std::string kind;         ///< "message", "folder" or "yes_no"
         desktop::MessageBox box;  ///< text and title (for yes_no too); buttons/icon for message boxes
         std::string yes_label, no_label;
     };
@@ -56,7 +56,8 @@ public:
     }
     bool yes_no(const std::string& text, const std::string& title, const std::string& yes_label,
                 const std::string& no_label) override {
-        shown.push_back({"yes_no", {text, title, desktop::Buttons::ok, desktop::Icon::none, false}, yes_label, no_label});
+        shown.push_back(
+            {"yes_no", {text, title, desktop::Buttons::ok, desktop::Icon::none, false}, yes_label, no_label});
         if (yes_no_answers.empty()) return false;
         bool answer = yes_no_answers.front();
         yes_no_answers.pop_front();
@@ -88,7 +89,8 @@ public:
     desktop::WindowHandle attach(const std::string& title, const std::string& window_class) override {
         attach_calls.emplace_back(title, window_class);
         if (attach_result == Attach::not_found) throw desktop::ElementNotFound("no window \"" + title + "\"");
-        if (attach_result == Attach::ambiguous) throw desktop::ElementAmbiguous("two windows \"" + title + "\"");
+        if (attach_result == Attach::ambiguous)
+            throw desktop::ElementAmbiguous("two windows \"" + title + "\"");
         if (title != window_title || window_class != window_class_name)
             throw desktop::ElementNotFound("no window \"" + title + "\" of class " + window_class);
         return window;
@@ -96,11 +98,16 @@ public:
     bool is_menu_item_checked(desktop::WindowHandle, const std::string& menu_path) override {
         menu_paths.push_back(menu_path);
         switch (menu_result) {
-            case Menu::invalid_path: throw desktop::InvalidMenuPath("bad path " + menu_path);
-            case Menu::not_found: throw desktop::ElementNotFound("no item " + menu_path);
-            case Menu::read_fails: throw desktop::AutomationError("GetMenuItemCount failed");
-            case Menu::checked: return true;
-            case Menu::unchecked: return false;
+            case Menu::invalid_path:
+                throw desktop::InvalidMenuPath("bad path " + menu_path);
+            case Menu::not_found:
+                throw desktop::ElementNotFound("no item " + menu_path);
+            case Menu::read_fails:
+                throw desktop::AutomationError("GetMenuItemCount failed");
+            case Menu::checked:
+                return true;
+            case Menu::unchecked:
+                return false;
         }
         return false;
     }

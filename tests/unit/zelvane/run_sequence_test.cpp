@@ -16,6 +16,7 @@
 #include "Zelvane/program_layout.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
+#include "zv_version.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 using zelvane::QuietStop;
 
 const fs::path fixtures = fs::path(ZV_FIXTURES) / "fcpxml";
-const std::string welcome_title = "Welcome - v0.61";
+const std::string welcome_title = std::string("Welcome - v") + zelvane::PROGRAM_VERSION;
 const std::string welcome_text =
     "Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain "
     "FCPXML file.";
