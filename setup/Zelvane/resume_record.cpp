@@ -1,0 +1,155 @@
+// The resume record's text and the decision whether to offer continuing.
+#include "resume_record.h"
+
+#include <charconv>
+#include <map>
+#include <memory>
+
+#include "desktop/input_file.h"
+#include "text/utf8_path.h"
+
+namespace zelvane {
+namespace {
+
+constexpr std::string_view first_line = "fcpxml_mc_cut_transfer resume 1";
+
+// Paths and timeline names may hold any character: a line break or a backslash is escaped so
+// that every value stays on its line.
+std::string escaped(std::string_view value) {
+    std::string text;
+    for (char c : value) {
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            value += text[i];
+            continue;
+        }
+        if (++i == text.size()) return std::nullopt;
+        if (text[i] == '\\') {
+            value += '\\';
+        } else if (text[i] == 'n') {
+            value += '\n';
+        } else if (text[i] == 'r') {
+            value += '\r';
+        } else {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+template <class Number>
+std::optional<Number> number(std::string_view text, int base = 10) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string hex(std::uint64_t value) {
+    char text[17];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, 16);
+    return std::string(16 - static_cast<std::size_t>(end - text), '0') + std::string(text, end);
+}
+
+}  // namespace
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+FileIdentity identify_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
+    desktop::InputFile input(file, max_bytes);
+    FileIdentity identity{text::path_utf8(file), 0, fnv1a({})};
+    constexpr std::size_t chunk = 64 * 1024;
+    std::unique_ptr<char[]> buffer(new char[chunk]);
+    for (std::size_t got; (got = input.read(buffer.get(), chunk)) > 0;) {
+        identity.hash = fnv1a(std::string_view(buffer.get(), got), identity.hash);
+        identity.size += got;
+    }
+    return identity;
+}
+
+std::string resume_record_text(const ResumeRecord& record) {
+    std::string text(first_line);
+    text += "\nfile " + escaped(record.file.path);
+    text += "\nsize " + std::to_string(record.file.size);
+    text += "\nhash " + hex(record.file.hash);
+    text += "\ntimeline " + escaped(record.timeline);
+    text += "\ncuts " + std::to_string(record.cuts);
+    text += "\nsent " + std::to_string(record.sent);
+    text += "\nshift " + std::to_string(record.shift);
+    text += "\nfinished " + std::string(record.finished ? "1" : "0");
+    text += "\n";
+    return text;
+}
+
+std::optional<ResumeRecord> parse_resume_record(std::string_view text) {
+    std::map<std::string, std::string, std::less<>> values;
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;  // cut short
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (first) {
+            if (line != first_line) return std::nullopt;
+            first = false;
+            continue;
+        }
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos) return std::nullopt;
+        const auto value = unescaped(line.substr(blank + 1));
+        if (!value || !values.emplace(std::string(line.substr(0, blank)), *value).second) return std::nullopt;
+    }
+    if (first || values.size() != 8) return std::nullopt;
+
+    ResumeRecord record;
+    const auto size = number<std::uint64_t>(values["size"]);
+    const auto hash = values["hash"].size() == 16 ? number<std::uint64_t>(values["hash"], 16) : std::nullopt;
+    const auto cuts = number<std::size_t>(values["cuts"]);
+    const auto sent = number<std::size_t>(values["sent"]);
+    const auto shift = number<int>(values["shift"]);
+    const std::string& finished = values["finished"];
+    if (!values.count("file") || !values.count("timeline") || !size || !hash || !cuts || !sent || !shift ||
+        (finished != "0" && finished != "1") || *sent > *cuts)
+        return std::nullopt;
+    record.file = {values["file"], *size, *hash};
+    record.timeline = values["timeline"];
+    record.cuts = *cuts;
+    record.sent = *sent;
+    record.shift = *shift;
+    record.finished = finished == "1";
+    return record;
+}
+
+std::optional<ResumeOffer> resume_offer(const std::optional<ResumeRecord>& last, const FileIdentity& file,
+                                        std::string_view timeline, std::size_t cuts) {
+    if (!last || last->finished || last->file != file || last->timeline != timeline || last->cuts != cuts)
+        return std::nullopt;
+    // Nothing sent is nothing to continue; everything sent is a finished run that was killed
+    // before it could say so.
+    if (last->sent == 0 || last->sent >= cuts) return std::nullopt;
+    return ResumeOffer{last->sent, last->shift};
+}
+
+}  // namespace zelvane

@@ -1,0 +1,62 @@
+#pragma once
+// The resume record: a small file beside the transfer log that says which file and timeline a
+// transfer keyed, how far it got and whether it ended, so that the next run can continue a
+// stopped transfer instead of keying every cut again.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvane {
+
+/// The record's file name, the same in every run so that the next one finds it.
+inline constexpr const char* resume_record_name = "fcpxml_mc_cut_transfer_resume.txt";
+
+/// Which bytes a transfer read: the file's path, size and a hash of its content.
+struct FileIdentity {
+    std::string path;        ///< the FCPXML file, UTF-8
+    std::uint64_t size = 0;  ///< its size in bytes
+    std::uint64_t hash = 0;  ///< FNV-1a (64 bits) of its bytes
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+/// What one transfer leaves for the next.
+struct ResumeRecord {
+    FileIdentity file;
+    std::string timeline;   ///< the timeline's name
+    std::size_t cuts = 0;   ///< how many cuts it has
+    std::size_t sent = 0;   ///< how many cuts reached the editor whole, counted from cut 1
+    int shift = 0;          ///< the frames every cut was shifted by
+    bool finished = false;  ///< every cut was sent
+
+    bool operator==(const ResumeRecord&) const = default;
+};
+
+/// FNV-1a (64 bits) of `bytes`, continuing from `hash` (the offset basis for a first call).
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull);
+
+/// The identity of `file`, read whole (a regular file of at most `max_bytes`). Throws
+/// desktop::InputFileError when it cannot be read.
+FileIdentity identify_file(const std::filesystem::path& file, std::uint64_t max_bytes);
+
+/// The record as text: one "name value" line each, "\n" line ends.
+std::string resume_record_text(const ResumeRecord& record);
+
+/// Reads a record's text back; nullopt for anything that is not a whole record of this kind.
+std::optional<ResumeRecord> parse_resume_record(std::string_view text);
+
+/// What the prompt may offer.
+struct ResumeOffer {
+    std::size_t first_cut = 0;  ///< the index of the first cut to key when continuing (0-based)
+    int shift = 0;              ///< the shift the stopped transfer used
+};
+
+/// Whether the last transfer can be continued: the same bytes and timeline, as many cuts, stopped
+/// after some cuts but before the last. Otherwise nullopt.
+std::optional<ResumeOffer> resume_offer(const std::optional<ResumeRecord>& last, const FileIdentity& file,
+                                        std::string_view timeline, std::size_t cuts);
+
+}  // namespace zelvane

@@ -1,0 +1,132 @@
+// The resume record: its text read back, and when the next run may offer to continue.
+#include "Zelvane/resume_record.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "desktop/input_file.h"
+
+namespace zelvane {
+namespace {
+
+const FileIdentity shoot{"/shoots/Köln/Multicam.fcpxml", 4096, 0x0123456789abcdefull};
+
+ResumeRecord stopped_at_five() {
+    return {shoot, "Interview", 40, 5, -3, false};
+}
+
+TEST(ResumeRecord, TextReadsBackWhole) {
+    ResumeRecord record = stopped_at_five();
+    record.timeline = "Line\none \\ two\r";
+    record.file.path = "C:\\Shoots\\Day 1\\a.fcpxml";
+    EXPECT_EQ(parse_resume_record(resume_record_text(record)), record);
+    EXPECT_EQ(resume_record_text(stopped_at_five()),
+              "fcpxml_mc_cut_transfer resume 1\n"
+              "file /shoots/Köln/Multicam.fcpxml\n"
+              "size 4096\n"
+              "hash 0123456789abcdef\n"
+              "timeline Interview\n"
+              "cuts 40\n"
+              "sent 5\n"
+              "shift -3\n"
+              "finished 0\n");
+}
+
+TEST(ResumeRecord, CRLFLineEndsReadBack) {
+    std::string text = resume_record_text(stopped_at_five());
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(parse_resume_record(crlf), stopped_at_five());
+}
+
+TEST(ResumeRecord, AnythingButAWholeRecordIsNone) {
+    const std::string good = resume_record_text(stopped_at_five());
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string cases[] = {
+        "",
+        good.substr(0, good.size() - 1),        // cut short inside the last line
+        good.substr(0, good.find("finished")),  // a line missing
+        replaced("resume 1", "resume 2"),       // another kind of record
+        replaced("sent 5", "sent five"),
+        replaced("sent 5", "sent 41"),  // more sent than cuts
+        replaced("hash 0123456789abcdef", "hash 123"),
+        replaced("finished 0", "finished yes"),
+        replaced("shift -3", "shift"),
+        good + "sent 6\n",                     // a name twice
+        replaced("Interview", "Inter\\view"),  // an escape that is none
+    };
+    for (const std::string& text : cases) EXPECT_EQ(parse_resume_record(text), std::nullopt) << text;
+}
+
+TEST(ResumeRecord, OfferedOnlyForTheSameStoppedTransfer) {
+    const ResumeRecord last = stopped_at_five();
+    ResumeRecord finished = last;
+    finished.finished = true;
+    ResumeRecord nothing_sent = last;
+    nothing_sent.sent = 0;
+    ResumeRecord all_sent = last;
+    all_sent.sent = 40;
+    FileIdentity changed = shoot;
+    changed.hash ^= 1;
+    FileIdentity grown = shoot;
+    grown.size += 1;
+    FileIdentity moved = shoot;
+    moved.path = "/shoots/Bonn/Multicam.fcpxml";
+
+    struct Row {
+        const char* what;
+        std::optional<ResumeRecord> last;
+        FileIdentity file;
+        const char* timeline;
+        std::size_t cuts;
+        std::optional<std::size_t> first_cut;
+    } rows[] = {
+        {"same file, timeline and cuts", last, shoot, "Interview", 40, 5},
+        {"no record", std::nullopt, shoot, "Interview", 40, std::nullopt},
+        {"changed bytes", last, changed, "Interview", 40, std::nullopt},
+        {"changed size", last, grown, "Interview", 40, std::nullopt},
+        {"another file", last, moved, "Interview", 40, std::nullopt},
+        {"another timeline", last, shoot, "Main", 40, std::nullopt},
+        {"another cut count", last, shoot, "Interview", 41, std::nullopt},
+        {"a run that ended normally", finished, shoot, "Interview", 40, std::nullopt},
+        {"stopped before the first cut", nothing_sent, shoot, "Interview", 40, std::nullopt},
+        {"killed after the last cut", all_sent, shoot, "Interview", 40, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const auto offer = resume_offer(row.last, row.file, row.timeline, row.cuts);
+        ASSERT_EQ(offer.has_value(), row.first_cut.has_value()) << row.what;
+        if (offer) {
+            EXPECT_EQ(offer->first_cut, *row.first_cut) << row.what;
+            EXPECT_EQ(offer->shift, -3) << row.what;
+        }
+    }
+}
+
+TEST(ResumeRecord, FileIdentityIsItsSizeAndFnv1aOfItsBytes) {
+    // FNV-1a's published test values.
+    EXPECT_EQ(fnv1a(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(fnv1a("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(fnv1a("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(fnv1a("bar", fnv1a("foo")), fnv1a("foobar"));
+
+    const auto file = std::filesystem::temp_directory_path() / "zv_resume_identity.fcpxml";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "foobar";
+    }
+    const FileIdentity identity = identify_file(file, 1024);
+    EXPECT_EQ(identity.size, 6u);
+    EXPECT_EQ(identity.hash, 0x85944171f73967e8ull);
+    EXPECT_EQ(identity.path, file.string());
+    EXPECT_THROW(identify_file(file, 5), desktop::InputFileError);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace zelvane
