@@ -24,6 +24,7 @@
 
 #include "Zelvane/edius_shogun.h"
 #include "desktop/desktop.h"
+#include "pause_figures.h"
 #include "support/fake_desktop.h"
 
 extern char** environ;
@@ -100,6 +101,7 @@ public:
         real_.sleep(seconds);
         last();
     }
+    std::unique_ptr<desktop::PausePrecision> hold_precision() override { return real_.hold_precision(); }
 
 private:
     desktop::ThreadPause real_;
@@ -112,6 +114,7 @@ public:
     explicit LatenessPause(desktop::Pause& real) : real_(real) {}
     void sleep(double seconds) override { real_.sleep(seconds); }
     void sleep_since(Moment since, double seconds) override {
+        pauses.push_back({since, seconds});
         real_.sleep_since(since, seconds);
         const auto deadline =
             since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -121,6 +124,7 @@ public:
     // pause's last moments past the deadline, the second one after that work. Work that itself
     // runs past the deadline is the program's.
     void sleep_since(Moment since, double seconds, double lead, const std::function<void()>& last) override {
+        pauses.push_back({since, seconds});
         const Clock::time_point deadline = since + to_duration(seconds);
         Clock::time_point woke{}, done{};
         real_.sleep_since(since, seconds, lead, [&] {
@@ -135,8 +139,24 @@ public:
         lateness.push_back(pushed + std::max(0.0, seconds_between(std::max(deadline, done), end)));
         if (past > pushed) overruns.push_back(past - pushed);
     }
+    std::unique_ptr<desktop::PausePrecision> hold_precision() override { return real_.hold_precision(); }
+
+    /// The gap from each key's hand-off to the next one's, against the key's fixed pause. Each key
+    /// has one pause, waited for once, so consecutive pauses are consecutive keys.
+    std::vector<bench_figures::Gap> gaps() const {
+        std::vector<bench_figures::Gap> result;
+        for (std::size_t i = 0; i + 1 < pauses.size(); ++i)
+            result.push_back({pauses[i].seconds, seconds_between(pauses[i].since, pauses[i + 1].since)});
+        return result;
+    }
+
     std::vector<double> overruns;  ///< how far work in a pause's last moments ran past its end
     std::vector<double> lateness;
+    struct Waited {
+        Moment since;
+        double seconds;
+    };
+    std::vector<Waited> pauses;  ///< in the order they were waited for
 
 private:
     desktop::Pause& real_;
@@ -206,7 +226,10 @@ void bench(int cuts, bool after_send, desktop::EditorAutomation& automation, des
     for (double value : pause.overruns) over += value;
     std::printf("checks past their pause's end: %zu, worst %.1f us, in all %.3f s\n", pause.overruns.size(),
                 worst(pause.overruns) * 1e6, over);
-    std::printf("overhead without the lateness: %.3f %%\n\n", ((wall - late) / pauses - 1) * 100);
+    std::printf("overhead without the lateness: %.3f %%\n", ((wall - late) / pauses - 1) * 100);
+    std::printf("pauses on:                     %s\n", desktop::ThreadPause().timer().c_str());
+    bench_figures::print_gaps(pause.gaps(), "");
+    std::printf("\n");
 }
 
 }  // namespace

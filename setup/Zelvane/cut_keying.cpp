@@ -233,6 +233,8 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
         const double per_cut = cut_seconds(delay_tc, delay_mc);
         std::size_t index = 0;
         try {
+            // The platform's finer timer, for the keying only.
+            const std::unique_ptr<desktop::PausePrecision> precision = desktop_.pause.hold_precision();
             for (; index < plan.size(); ++index) {
                 const PlannedCut& cut = plan[index];
                 bool stop = false;

@@ -2,8 +2,17 @@
 // Sleeping between keystrokes; tests record the pauses instead of waiting.
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace desktop {
+
+/// Held while the keys go out: the platform's finer timing for the calling thread, given back
+/// when the object is destroyed, however the keying ends.
+class PausePrecision {
+public:
+    virtual ~PausePrecision() = default;
+};
 
 class Pause {
 public:
@@ -33,14 +42,44 @@ public:
         last();
         sleep_since(since, seconds);
     }
+
+    /// The finer timing for the pauses of the calling thread, for as long as the result is held;
+    /// a pause that needs none gives an object that holds nothing.
+    virtual std::unique_ptr<PausePrecision> hold_precision() { return std::make_unique<PausePrecision>(); }
 };
 
-/// The real pause: std::this_thread::sleep_for and sleep_until.
-class ThreadPause final : public Pause {
+/// A pause that never ends before its deadline, whatever the platform's sleep does: it sleeps to
+/// a margin before the deadline, re-checks the clock after every wake-up, sleeps again when woken
+/// early, and yields through the last fraction of a millisecond.
+class PrecisePause : public Pause {
 public:
     using Pause::sleep_since;
     void sleep(double seconds) override;
     void sleep_since(Moment since, double seconds) override;
+
+    /// Returns at `deadline` or after it, never before.
+    void wait_until(Moment deadline);
+
+protected:
+    /// Sleeps about `span`: the platform may end the sleep before it or after it.
+    virtual void sleep_about(Moment::duration span) = 0;
+    /// Gives the core away for a moment, in the last fraction of a pause.
+    virtual void yield();
+    /// How long before the deadline the sleep is asked to end, so that the platform's usual late
+    /// wake-up still falls before the deadline and the re-check ends the pause.
+    virtual Moment::duration wake_margin() const = 0;
+};
+
+/// The real pause. Its sleeping is the platform's, defined in each backend folder's pause.cpp.
+class ThreadPause final : public PrecisePause {
+public:
+    std::unique_ptr<PausePrecision> hold_precision() override;
+    /// The timer the pauses sleep on, for benchmarks.
+    std::string timer() const;
+
+protected:
+    void sleep_about(Moment::duration span) override;
+    Moment::duration wake_margin() const override;
 };
 
 }  // namespace desktop
