@@ -4,11 +4,14 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace zelvane {
 
 /// "True" or "False", as flags print on the console.
-inline const char* flag_text(bool flag) { return flag ? "True" : "False"; }
+inline const char* flag_text(bool flag) {
+    return flag ? "True" : "False";
+}
 
 /// Prints the values as one console line, separated by one blank, and flushes it.
 template <class... Values>
@@ -19,6 +22,9 @@ void console_line(const Values&... values) {
     line << '\n';
     std::cout << line.str() << std::flush;
 }
+
+/// Prints "found in XML count:" with `count` and the last 40 characters of `query`.
+void found_in_xml(std::size_t count, std::string_view query);
 
 /// The full report of a caught failure: its type and its message.
 std::string full_report(std::exception_ptr failure);
