@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -172,6 +173,25 @@ double worst(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
+// A recorder's file of `cuts` cuts at 25 frames per second, 4 s apart from 10:00:00:00, the
+// three cameras in turn.
+void write_shoot(const std::filesystem::path& file, int cuts) {
+    std::ofstream out(file, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fcpxml version=\"1.8\">\n<resources>\n"
+           "<format id=\"r1\" name=\"FFVideoFormat1080p25\" frameDuration=\"100/2500s\"/>\n"
+           "<media id=\"r9\" name=\"Shoot\"><multicam format=\"r1\">\n";
+    for (int cam = 1; cam <= 3; ++cam)
+        out << "<mc-angle name=\"CAM" << cam << "\" angleID=\"a" << cam << "\"/>\n";
+    out << "</multicam></media>\n</resources>\n<library><event name=\"Shoot\"><project name=\"Shoot\">\n"
+           "<sequence format=\"r1\"><spine>\n";
+    for (int i = 0; i < cuts; ++i) {
+        const std::string start = std::to_string(90000 + 100 * i) + "/25s";
+        out << "<mc-clip ref=\"r9\" name=\"CAM" << i % 3 + 1 << "\" offset=\"" << start << "\" start=\""
+            << start << "\" duration=\"100/25s\"/>\n";
+    }
+    out << "</spine></sequence>\n</project></event></library>\n</fcpxml>\n";
+}
+
 void bench(int cuts, bool after_send, desktop::EditorAutomation& automation, desktop::Keyboard& keyboard,
            desktop::ProgressWindow& progress) {
     fakes::TempWorkingDir working_dir;
@@ -186,20 +206,16 @@ void bench(int cuts, bool after_send, desktop::EditorAutomation& automation, des
     fakes::FakeSystemInfo system;
     desktop::SystemClock clock;
     zelvane::EDIUS_SHOGUN transfer{{dialogs, editor, timed, pause, listener, shell, system, clock, progress}};
-    transfer.num = 100;
-    transfer.den = 2500;
-    transfer.mc_angle_dict = zelvane::AngleNumbers{{"CAM1", 1}, {"CAM2", 2}, {"CAM3", 3}};
-    transfer.mc_clip_list.emplace();
-    // N cuts at 25 frames per second, 4 s apart from 10:00:00:00, the three cameras in turn.
-    for (int i = 0; i < cuts; ++i)
-        transfer.mc_clip_list->push_back({{{"name", "CAM" + std::to_string(i % 3 + 1)},
-                                           {"start", std::to_string(90000 + 100 * i) + "/25s"}}});
-    transfer.canopusedius = automation.attach("EDIUS", "Canopus.Edius.1");
-
     std::fflush(stdout);
     const int saved = dup(1);
     std::freopen("/dev/null", "w", stdout);  // the console trace is not what is measured
-    transfer.EDIUS_send_tc_list();
+    // The cuts come from the reader, as in the program.
+    const std::filesystem::path folder = working_dir.path() / "shoot";
+    std::filesystem::create_directory(folder);
+    write_shoot(folder / "Shoot.fcpxml", cuts);
+    const std::vector<zelvane::Cut> read = transfer.parse_fcpxml(folder);
+    const desktop::WindowHandle window = automation.attach("EDIUS", "Canopus.Edius.1");
+    transfer.EDIUS_send_tc_list(read, window);
     const auto end = Clock::now();
     std::fflush(stdout);
     dup2(saved, 1);

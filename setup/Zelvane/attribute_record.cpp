@@ -51,4 +51,18 @@ std::vector<AttributeRecord::Attribute> AttributeRecord::attributes() const {
     return result;
 }
 
+std::string records_text(const std::vector<AttributeRecord>& records) {
+    std::string text = "[";
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        text += r ? ", {" : "{";
+        const auto attributes = records[r].attributes();
+        for (std::size_t a = 0; a < attributes.size(); ++a) {
+            text += a ? ", '" : "'";
+            text.append(attributes[a].first).append("': '").append(attributes[a].second) += "'";
+        }
+        text += "}";
+    }
+    return text + "]";
+}
+
 }  // namespace zelvane

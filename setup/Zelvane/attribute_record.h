@@ -35,4 +35,7 @@ private:
     std::string text_;
 };
 
+/// The records as one console value: [{'name': 'value', ...}, ...].
+std::string records_text(const std::vector<AttributeRecord>& records);
+
 }  // namespace zelvane

@@ -24,6 +24,12 @@ std::string type_name(const std::type_info& type) {
 
 }  // namespace
 
+void found_in_xml(std::size_t count, std::string_view query) {
+    constexpr std::size_t shown = 40;
+    console_line("found in XML count:", count,
+                 query.size() > shown ? query.substr(query.size() - shown) : query);
+}
+
 std::string full_report(std::exception_ptr failure) {
     if (!failure) return "no failure";
     try {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace zelvane {
 
@@ -21,6 +22,9 @@ void console_line(const Values&... values) {
     line << '\n';
     std::cout << line.str() << std::flush;
 }
+
+/// Prints "found in XML count:" with `count` and the last 40 characters of `query`.
+void found_in_xml(std::size_t count, std::string_view query);
 
 /// The full report of a caught failure: its type and its message.
 std::string full_report(std::exception_ptr failure);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,14 +23,6 @@ const std::map<int, std::string> EDIUS_SHOGUN::keydict = {
 
 namespace {
 
-// One cut, checked and ready to key.
-struct PlannedCut {
-    double start;        // seconds
-    std::string tc;      // start as timecode text
-    std::string camera;  // keydict entry of the camera number
-    int camera_number = 0;
-};
-
 // Shortest text that reads back as the same double ("288.2", "25").
 std::string decimal(double value) {
     char text[64];
@@ -38,55 +31,23 @@ std::string decimal(double value) {
     return std::string(text, end);
 }
 
-// Checks every cut before the first key, so that a bad cut cannot leave the editor with half a
-// cut keyed. Throws naming the first bad cut.
-std::vector<PlannedCut> plan_cuts(const EDIUS_SHOGUN& transfer, double& fps) {
-    if (!transfer.num || !transfer.den) throw std::logic_error("no frame duration read");
-    fps = static_cast<double>(*transfer.den) / static_cast<double>(*transfer.num);
-    if (!std::isfinite(fps) || fps <= 0)
-        throw std::domain_error("unusable frame duration " + std::to_string(*transfer.num) + "/" +
-                                std::to_string(*transfer.den));
-    if (!transfer.canopusedius) throw std::logic_error("no editor window attached");
-
-    std::vector<PlannedCut> plan;
-    // The reader's checked cuts carry their timecode text and camera already.
-    if (transfer.cut_list) {
-        for (std::size_t i = 0; i < transfer.cut_list->size(); ++i) {
-            const Cut& cut = (*transfer.cut_list)[i];
-            // Cameras count from 1, so keypad 0 is none of them.
-            auto key = EDIUS_SHOGUN::keydict.find(cut.camera);
-            if (cut.camera < 1 || key == EDIUS_SHOGUN::keydict.end())
-                throw std::invalid_argument("cut " + std::to_string(i + 1) + ": camera " +
-                                            std::to_string(cut.camera) +
-                                            " is none the keypad switches (1 to 9)");
-            plan.push_back({cut.seconds, cut.tc, key->second, cut.camera});
-        }
-        return plan;
+// The keypad key of each cut's camera from `first` on. Every cut to be keyed is checked before
+// the first key, so that a bad cut cannot leave the editor with half a cut keyed.
+std::vector<std::string> camera_keys(const std::vector<Cut>& cuts, std::size_t first) {
+    if (first > cuts.size())
+        throw std::out_of_range("the first cut to send is " + std::to_string(first + 1) + " of " +
+                                std::to_string(cuts.size()));
+    std::vector<std::string> keys;
+    for (std::size_t i = first; i < cuts.size(); ++i) {
+        const Cut& cut = cuts[i];
+        // Cameras count from 1, so keypad 0 is none of them.
+        auto key = EDIUS_SHOGUN::keydict.find(cut.camera);
+        if (cut.camera < 1 || key == EDIUS_SHOGUN::keydict.end())
+            throw std::invalid_argument("cut " + std::to_string(i + 1) + ": camera " +
+                                        std::to_string(cut.camera) + " is none the keypad switches (1 to 9)");
+        keys.push_back(key->second);
     }
-    if (!transfer.mc_clip_list) throw std::logic_error("no cut list read");
-    for (std::size_t i = 0; i < transfer.mc_clip_list->size(); ++i) {
-        const AttributeRecord& cut = (*transfer.mc_clip_list)[i];
-        try {
-            PlannedCut planned;
-            planned.start = EDIUS_SHOGUN::_get_float(cut.at("start"));
-            planned.tc = EDIUS_SHOGUN::_timecode(planned.start, fps);
-            const std::string& name = cut.at("name");
-            if (!transfer.mc_angle_dict) throw std::logic_error("no angle numbering read");
-            auto angle = transfer.mc_angle_dict->find(name);
-            if (angle == transfer.mc_angle_dict->end())
-                throw std::out_of_range("\"" + name + "\" is no angle name");
-            auto key = EDIUS_SHOGUN::keydict.find(angle->second);
-            if (key == EDIUS_SHOGUN::keydict.end())
-                throw std::out_of_range("camera " + std::to_string(angle->second) + " of \"" + name +
-                                        "\" has no keypad digit");
-            planned.camera = key->second;
-            planned.camera_number = angle->second;
-            plan.push_back(std::move(planned));
-        } catch (const std::exception& e) {
-            throw std::invalid_argument("cut " + std::to_string(i + 1) + ": " + e.what());
-        }
-    }
-    return plan;
+    return keys;
 }
 
 }  // namespace
@@ -136,10 +97,10 @@ private:
 
 }  // namespace
 
-void EDIUS_SHOGUN::ready_for_key(const std::function<bool()>& before) {
+void EDIUS_SHOGUN::ready_for_key(desktop::WindowHandle window, const std::function<bool()>& before) {
     const auto last = [&] {
         if (before && !before()) return;
-        EDIUS_set_focus();
+        EDIUS_set_focus(window);
         focus_ready_ = true;
     };
     if (!running_pause_) {
@@ -153,8 +114,9 @@ void EDIUS_SHOGUN::ready_for_key(const std::function<bool()>& before) {
     desktop_.pause.sleep_since(previous.since, previous.seconds, focus_lead, last);
 }
 
-void EDIUS_SHOGUN::send_key(const std::string& spec, double delay, const std::function<void()>& sent) {
-    if (!focus_ready_) ready_for_key();
+void EDIUS_SHOGUN::send_key(desktop::WindowHandle window, const std::string& spec, double delay,
+                            const std::function<void()>& sent) {
+    if (!focus_ready_) ready_for_key(window);
     focus_ready_ = false;
     const desktop::Pause::Moment handed = desktop_.pause.now();
     desktop_.keyboard.send(spec);
@@ -170,19 +132,20 @@ void EDIUS_SHOGUN::finish_pause() {
     desktop_.pause.sleep_since(previous.since, previous.seconds);
 }
 
-void EDIUS_SHOGUN::EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key) {
-    send_key("{F5}", delay_mc, after_first_key);
+void EDIUS_SHOGUN::EDIUS_jump_to_tc(desktop::WindowHandle window, const std::string& tc,
+                                    const std::function<void()>& after_first_key) {
+    send_key(window, "{F5}", delay_mc, after_first_key);
     for (char c : tc) {
         if (c < '0' || c > '9') {
             // A separator sends nothing; the focus is checked for it all the same.
-            EDIUS_set_focus();
+            EDIUS_set_focus(window);
             continue;
         }
         const std::string& spec = keydict.at(c - '0');
         console_line("send:", c, spec);
-        send_key(spec, delay_tc);
+        send_key(window, spec, delay_tc);
     }
-    send_key("{VK_RETURN}", delay_mc);
+    send_key(window, "{VK_RETURN}", delay_mc);
 }
 
 namespace {
@@ -207,9 +170,132 @@ std::string known_cause(std::exception_ptr failure) {
 
 }  // namespace
 
-void EDIUS_SHOGUN::EDIUS_send_tc_list() {
+// One call of the keying: the cuts from `first` on into one window, the record of what reached
+// it, and the progress window while it lasts.
+class KeyingRun {
+public:
+    KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, desktop::WindowHandle window,
+              std::size_t first)
+        : transfer_(transfer),
+          cuts_(cuts),
+          window_(window),
+          first_(first),
+          keys_(camera_keys(cuts, first)),
+          record_(transfer.desktop_.clock, transfer.desktop_.system.documents_folder()),
+          progress_(transfer.desktop_.progress) {}
+
+    // Keys the cuts, then shows the end of the transfer; ends by QuietStop when the keying
+    // stopped short or no log was written.
+    void run() {
+        record_.begin();
+        const std::string stopped_in = key_cuts();
+        const LogOutcome log = record_.finish();
+        const bool logged =
+            show_transfer_end(transfer_.desktop_, record_.timecodes().size(), log, stopped_in);
+        if (!logged || !stopped_in.empty()) throw QuietStop{exit_status::transfer_failed};
+    }
+
+private:
+    // Keys every cut until the last, an Esc or a failure; "" or the cut the keying stopped in.
+    std::string key_cuts() {
+        std::size_t index = first_;
+        try {
+            {
+                // The platform's finer timer, for the keys only.
+                const std::unique_ptr<desktop::PausePrecision> precision =
+                    transfer_.desktop_.pause.hold_precision();
+                for (; index < cuts_.size(); ++index)
+                    if (!key_one_cut(index)) break;
+                // The last key gets its whole pause before the log is closed and the finish dialog
+                // comes.
+                transfer_.finish_pause();
+            }
+            progress_.close();
+            return "";
+        } catch (const FocusLost&) {
+            // Keys typed into whatever took the focus would do harm there: stop keying, then tell
+            // the user how many cuts did reach the editor and which one to check.
+            stop_keying();
+            transfer_.message_box_error(_("FOCUS_LOST_MSG"));
+        } catch (const std::exception&) {
+            stop_keying();
+            report_keying_failure(transfer_, std::current_exception());
+        }
+        return fill_named("stopped in cut %(cut)s (%(timecode)s)",
+                          {{"cut", std::to_string(index + 1)}, {"timecode", cuts_[index].tc}});
+    }
+
+    // Keys one cut; false, with nothing sent, when the user pressed Esc before it.
+    bool key_one_cut(std::size_t index) {
+        const Cut& cut = cuts_[index];
+        bool stop = false;
+        desktop::Progress shown;
+        // What comes before the cut's first key runs in the last moments of the previous cut's
+        // last pause, so that an Esc during that pause still counts.
+        transfer_.ready_for_key(window_, [&] {
+            stop = transfer_.stopp.load();
+            console_line("self.stopp", flag_text(stop));
+            if (stop) return false;
+            shown = progress_at(index);
+            console_line("_timecode start,fps:", cut.tc, decimal(cut.seconds), decimal(cut.fps));
+            return true;
+        });
+        if (stop) {
+            stop_keying();
+            transfer_.desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Finished"),
+                                                    desktop::Buttons::ok, desktop::Icon::none, false});
+            return false;
+        }
+        const double delay_tc = transfer_.delay_tc, delay_mc = transfer_.delay_mc;
+        // Repainted in the pause after the cut's first key, so that it costs no time.
+        transfer_.EDIUS_jump_to_tc(window_, cut.tc, [&] { progress_.show(shown); });
+        transfer_.send_key(window_, "{F5}", delay_mc);
+        transfer_.send_key(window_, "{v down}", delay_tc);
+        release_v(delay_tc);
+        transfer_.send_key(window_, "{F8}", delay_mc);
+        // Logged the moment its last key is out, so that a run that dies during the pause still
+        // names this cut.
+        transfer_.send_key(window_, "^" + keys_[index - first_], delay_mc, [&] { record_.add(cut.tc); });
+        return true;
+    }
+
+    void release_v(double delay) {
+        try {
+            transfer_.send_key(window_, "{v up}", delay);
+        } catch (...) {
+            // V is held down: let it go, or the system repeats it into whatever window has the
+            // focus now. A release types nothing.
+            try {
+                transfer_.desktop_.keyboard.send("{v up}");
+            } catch (const std::exception& failure) {
+                console_line("cannot release V:", failure.what());
+            }
+            throw;
+        }
+    }
+
+    // The progress shown while cut `index` is keyed; the time left counts the pauses of the cuts
+    // still to come, this one included.
+    desktop::Progress progress_at(std::size_t index) const {
+        const double left =
+            static_cast<double>(cuts_.size() - index) * cut_seconds(transfer_.delay_tc, transfer_.delay_mc);
+        return {fill_named("PROGRESS_MSG", {{"cut", std::to_string(index + 1)},
+                                            {"count", std::to_string(cuts_.size())},
+                                            {"timecode", cuts_[index].tc},
+                                            {"camera", std::to_string(cuts_[index].camera)},
+                                            {"left", std::to_string(std::lround(left))}}),
+                static_cast<double>(index) / static_cast<double>(cuts_.size())};
+    }
+
+    // Takes the progress window off the screen and waits out the last key's pause.
+    void stop_keying() {
+        progress_.close();
+        transfer_.finish_pause();
+    }
+
+public:
     // The cause where it is known, else the bare "Error occured"; debug mode adds the full report.
-    const auto report_failure = [this](std::exception_ptr failure) {
+    static void report_keying_failure(EDIUS_SHOGUN& transfer, std::exception_ptr failure) {
         std::string message = known_cause(failure);
         if (DEBUG) {
             const std::string report = full_report(failure);
@@ -218,97 +304,27 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list() {
         } else if (message.empty()) {
             message = "Error occured";
         }
-        message_box_error(message);
-    };
+        transfer.message_box_error(message);
+    }
 
+private:
+    EDIUS_SHOGUN& transfer_;
+    const std::vector<Cut>& cuts_;
+    desktop::WindowHandle window_;
+    std::size_t first_;
+    std::vector<std::string> keys_;
+    TransferRecord record_;
+    ProgressShown progress_;
+};
+
+void EDIUS_SHOGUN::EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
+                                      std::size_t first) {
     try {
-        double fps = 0;
-        const std::vector<PlannedCut> plan = plan_cuts(*this, fps);
-
-        // Only cuts whose keys all went out with the focus confirmed; a cut cut short is not listed.
-        TransferRecord record(desktop_.clock, desktop_.system.documents_folder());
-        record.begin();
-        ProgressShown progress(desktop_.progress);
-        std::string stopped_in;
-        const double per_cut = cut_seconds(delay_tc, delay_mc);
-        std::size_t index = 0;
-        try {
-            // The platform's finer timer, for the keying only.
-            const std::unique_ptr<desktop::PausePrecision> precision = desktop_.pause.hold_precision();
-            for (; index < plan.size(); ++index) {
-                const PlannedCut& cut = plan[index];
-                bool stop = false;
-                desktop::Progress shown;
-                // What comes before the cut's first key runs in the last moments of the previous
-                // cut's last pause, so that an Esc during that pause still counts.
-                ready_for_key([&] {
-                    stop = stopp.load();
-                    console_line("self.stopp", flag_text(stop));
-                    if (stop) return false;
-                    const double left = static_cast<double>(plan.size() - index) * per_cut;
-                    shown = {fill_named("PROGRESS_MSG", {{"cut", std::to_string(index + 1)},
-                                                         {"count", std::to_string(plan.size())},
-                                                         {"timecode", cut.tc},
-                                                         {"camera", std::to_string(cut.camera_number)},
-                                                         {"left", std::to_string(std::lround(left))}}),
-                             static_cast<double>(index) / static_cast<double>(plan.size())};
-                    console_line("_timecode start,fps:", cut.tc, decimal(cut.start), decimal(fps));
-                    return true;
-                });
-                if (stop) {
-                    progress.close();
-                    finish_pause();
-                    desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Finished"),
-                                                  desktop::Buttons::ok, desktop::Icon::none, false});
-                    break;
-                }
-                // Repainted in the pause after the cut's first key, so that it costs no time.
-                EDIUS_jump_to_tc(cut.tc, [&] { progress.show(shown); });
-                send_key("{F5}", delay_mc);
-                send_key("{v down}", delay_tc);
-                try {
-                    send_key("{v up}", delay_tc);
-                } catch (...) {
-                    // V is held down: let it go, or the system repeats it into whatever window
-                    // has the focus now. A release types nothing.
-                    try {
-                        desktop_.keyboard.send("{v up}");
-                    } catch (const std::exception& failure) {
-                        console_line("cannot release V:", failure.what());
-                    }
-                    throw;
-                }
-                send_key("{F8}", delay_mc);
-                // Logged the moment its last key is out, so that a run that dies during the pause
-                // still names this cut.
-                send_key("^" + cut.camera, delay_mc, [&] { record.add(cut.tc); });
-            }
-        } catch (const FocusLost&) {
-            // Keys typed into whatever took the focus would do harm there: stop keying, then tell
-            // the user how many cuts did reach the editor and which one to check.
-            progress.close();
-            finish_pause();
-            message_box_error(_("FOCUS_LOST_MSG"));
-            stopped_in = fill_named("stopped in cut %(cut)s (%(timecode)s)",
-                                    {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
-        } catch (const std::exception&) {
-            progress.close();
-            finish_pause();
-            report_failure(std::current_exception());
-            stopped_in = fill_named("stopped in cut %(cut)s (%(timecode)s)",
-                                    {{"cut", std::to_string(index + 1)}, {"timecode", plan[index].tc}});
-        }
-        // The last key gets its whole pause before the log is closed and the finish dialog comes.
-        finish_pause();
-        progress.close();
-
-        const LogOutcome log = record.finish();
-        const bool logged = show_transfer_end(desktop_, record.timecodes().size(), log, stopped_in);
-        if (!logged || !stopped_in.empty()) throw QuietStop{exit_status::transfer_failed};
+        KeyingRun(*this, cuts, window, first).run();
     } catch (const QuietStop&) {
         throw;
     } catch (...) {
-        report_failure(std::current_exception());
+        KeyingRun::report_keying_failure(*this, std::current_exception());
         throw QuietStop{exit_status::transfer_failed};
     }
 }

@@ -1,6 +1,4 @@
 // Attaching to the running EDIUS, reading its viewer mode, and moving the keyboard focus to it.
-#include <stdexcept>
-
 #include "console.h"
 #include "edius_shogun.h"
 #include "messages.h"
@@ -20,7 +18,7 @@ constexpr double focus_retry_pause = 0.05;
 
 }  // namespace
 
-void EDIUS_SHOGUN::EDIUS_get_app() {
+desktop::WindowHandle EDIUS_SHOGUN::EDIUS_get_app() {
     desktop::EditorAutomation& editor = desktop_.editor;
     desktop::WindowHandle window;
     try {
@@ -69,16 +67,16 @@ void EDIUS_SHOGUN::EDIUS_get_app() {
             {failure.what()}));
         throw QuietStop{exit_status::startup_failed};
     }
+    return window;
 }
 
-void EDIUS_SHOGUN::EDIUS_set_focus() {
-    if (!canopusedius) throw std::logic_error("no editor window attached");
+void EDIUS_SHOGUN::EDIUS_set_focus(desktop::WindowHandle window) {
     desktop::EditorAutomation& editor = desktop_.editor;
-    editor.set_focus(*canopusedius);
-    if (editor.has_focus(*canopusedius)) return;
+    editor.set_focus(window);
+    if (editor.has_focus(window)) return;
     desktop_.pause.sleep(focus_retry_pause);
-    editor.set_focus(*canopusedius);
-    if (editor.has_focus(*canopusedius)) return;
+    editor.set_focus(window);
+    if (editor.has_focus(window)) return;
     throw FocusLost("the editor window did not take the keyboard focus");
 }
 

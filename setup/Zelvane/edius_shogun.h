@@ -5,7 +5,8 @@
 //   attribute_record.cpp AttributeRecord
 //   source_folder.cpp    get_source_folder
 //   timecode.cpp         the time values
-//   fcpxml_reader.cpp    parse_fcpxml
+//   fcpxml_stage.cpp     parse_fcpxml
+//   fcpxml_reader.cpp    read_multicam, the reader's check of the cuts
 //   fcpxml_scan.cpp      the streaming pass over the file
 //   xml_records.cpp      _xml_getDict_by_xpath
 //   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
@@ -15,9 +16,8 @@
 //   run.cpp              run
 // and, beside them, messages.cpp (`_` and the filling of its texts), console.cpp (the console
 // trace), globals.cpp, program_layout.cpp (where the program runs from) and startup.cpp.
-// fcpxml_scan.cpp and xml_records.cpp use libxml2, and fcpxml_reader.cpp includes it through
-// xml_records.h; startup.cpp creates the wx application object and the catalogue. Every other
-// file is free of wxWidgets and libxml2.
+// fcpxml_scan.cpp and xml_records.cpp use libxml2; startup.cpp creates the wx application object and the
+// catalogue. Every other file is free of wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -68,37 +68,52 @@ struct Cut {
     std::string tc;        ///< the cut's timecode text, HH:MM:SS:FF
     int camera = 0;        ///< the camera live from the cut on, 1..9
     double seconds = 0.0;  ///< the cut's time in seconds, for the console trace
+    double fps = 0.0;      ///< the timeline's frame rate, for the console trace
+
+    friend bool operator==(const Cut&, const Cut&) = default;
 };
+
+class KeyingRun;
 
 class EDIUS_SHOGUN {
 public:
     explicit EDIUS_SHOGUN(desktop::Desktop desktop, double delay_tc = 0.02, double delay_mc = 0.1);
 
-    std::optional<std::filesystem::path> source_folder;  ///< folder that holds the FCPXML file
-    double delay_tc;                                     ///< pause after a timecode digit or half a V, s
-    double delay_mc;                                     ///< pause after F5, F8, Enter, camera key, s
-    std::atomic<bool> stopp{false};                      ///< the user pressed Esc
-    std::optional<long long> num;                        ///< frame duration numerator
-    std::optional<long long> den;                        ///< frame duration denominator
-    std::optional<std::vector<AttributeRecord>> mc_clip_list;  ///< the cuts, in file order
-    std::optional<AngleNumbers> mc_angle_dict;                 ///< camera number of every angle
-    std::optional<std::vector<Cut>> cut_list;  ///< the checked cuts; when set, the keying reads these
-    std::optional<desktop::WindowHandle> canopusedius;  ///< the editor's main window
+    double delay_tc;                 ///< pause after a timecode digit or half a V, s
+    double delay_mc;                 ///< pause after F5, F8, Enter, camera key, s
+    std::atomic<bool> stopp{false};  ///< the user pressed Esc
 
-    // Stages, called by run() once each, in this order.
-    void get_source_folder();
-    void parse_fcpxml(const std::optional<std::filesystem::path>& folder);
-    void EDIUS_get_app();
-    void EDIUS_send_tc_list();
+    // What the stages found, kept for whoever reads the object; the stages hand their results on
+    // as values and never read these back.
+    std::optional<std::filesystem::path> source_folder;        ///< folder that holds the FCPXML file
+    std::optional<long long> num;                              ///< frame duration numerator
+    std::optional<long long> den;                              ///< frame duration denominator
+    std::optional<std::vector<AttributeRecord>> mc_clip_list;  ///< the cut records, in file order
+    std::optional<AngleNumbers> mc_angle_dict;                 ///< camera number of every angle
+    std::optional<std::vector<Cut>> cut_list;                  ///< the checked cuts
+    std::optional<desktop::WindowHandle> canopusedius;         ///< the editor's main window
+
+    // Stages, called by run() once each, in this order; each returns what the next one needs.
+    /// The folder the user chose.
+    std::filesystem::path get_source_folder();
+    /// The checked cuts of the folder's multicam file, once the user has prepared the project.
+    std::vector<Cut> parse_fcpxml(const std::filesystem::path& folder);
+    /// The editor's main window, its viewer control clicked.
+    desktop::WindowHandle EDIUS_get_app();
+    /// Keys `cuts` from index `first` on into `window`, then writes the log of the cuts this call
+    /// sent and shows the finish dialog.
+    void EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
+                            std::size_t first = 0);
 
     /// Prints `text`, then shows it in an OK box titled _("Error") with the error icon.
     void message_box_error(const std::string& text);
-    /// Gives the editor window the focus and confirms that it has it; throws FocusLost if not.
-    void EDIUS_set_focus();
-    /// Types the timecode text on the keypad: F5, each digit, Enter, each with the focus confirmed;
-    /// calls `after_first_key` (if any) right after F5 is handed over, within its pause. Enter's
-    /// pause is still running when it returns.
-    void EDIUS_jump_to_tc(const std::string& tc, const std::function<void()>& after_first_key = {});
+    /// Gives `window` the focus and confirms that it has it; throws FocusLost if not.
+    void EDIUS_set_focus(desktop::WindowHandle window);
+    /// Types the timecode text on the keypad of `window`: F5, each digit, Enter, each with the focus
+    /// confirmed; calls `after_first_key` (if any) right after F5 is handed over, within its pause.
+    /// Enter's pause is still running when it returns.
+    void EDIUS_jump_to_tc(desktop::WindowHandle window, const std::string& tc,
+                          const std::function<void()>& after_first_key = {});
 
     /// Keypad key spec of each digit 0..9 ("{VK_NUMPAD0}".."{VK_NUMPAD9}"), for timecode
     /// digits and camera numbers alike; other numbers have no entry.
@@ -120,14 +135,17 @@ public:
     static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
 
 private:
+    friend class KeyingRun;
+
     /// Sends one key spec once the focus is confirmed and calls `sent` (if any) right after the
     /// hand-off. Its pause of `delay`, counted from the hand-off, runs on while the caller goes on
     /// and ends in the next send_key (which confirms the focus in its last moments) or in
     /// finish_pause.
-    void send_key(const std::string& spec, double delay, const std::function<void()>& sent = {});
+    void send_key(desktop::WindowHandle window, const std::string& spec, double delay,
+                  const std::function<void()>& sent = {});
     /// Ends the running pause (if any) and confirms the focus for the next key in its last
     /// moments, after `before` (if any), which calls the key off by returning false.
-    void ready_for_key(const std::function<bool()>& before = {});
+    void ready_for_key(desktop::WindowHandle window, const std::function<bool()>& before = {});
     /// Waits out the pause of the last key sent, if it is still running.
     void finish_pause();
 

@@ -22,14 +22,9 @@
 #include "text/ascii_case.h"
 #include "text/shortened.h"
 #include "text/utf8_path.h"
-#include "xml_records.h"
 
 namespace zelvane {
 namespace {
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 UnusableFile time_problem(std::string_view value, std::string_view where, const std::exception& failure) {
     return UnusableFile(
@@ -399,102 +394,6 @@ MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
 
 MulticamReading read_multicam(FcpxmlFacts facts) {
     return read_candidate(facts, 0);
-}
-
-void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& folder) {
-    // What the error box names: the folder, and the file once one is chosen.
-    std::string shown;
-    const auto fail = [&](const std::string& problem) {
-        std::string message =
-            fill_positional("The multicam file %s cannot be used:", {shown}) + "\n\n" + problem + "\n\n" +
-            _("Please choose a folder with the FCPXML file of a multicam timeline, or export the "
-              "timeline again.");
-        if (DEBUG) {
-            const std::string report = full_report(std::current_exception());
-            console_line(report);
-            console_line("error during fcpxml parsing");
-            message += "\n\n" + report;
-        }
-        message_box_error(message);
-        throw QuietStop{exit_status::unusable_fcpxml};
-    };
-
-    try {
-        if (!folder) throw std::invalid_argument("no source folder");
-        shown = text::path_utf8(*folder);
-
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(*folder))
-            names.push_back(text::path_utf8(entry.path().filename()));
-        std::string listing;
-        for (const auto& name : names) listing += (listing.empty() ? "" : " ") + name;
-        console_line(listing);
-
-        auto chosen = std::find_if(names.rbegin(), names.rend(), [](const std::string& name) {
-            return ends_with(text::ascii_upper(name), ".FCPXML");
-        });
-        if (chosen == names.rend()) {
-            message_box_error(fill_positional("No FCPXML file found in %s", {text::path_utf8(*folder)}));
-            throw QuietStop{exit_status::no_fcpxml};
-        }
-        const std::filesystem::path file = *folder / text::utf8_path(*chosen);
-        shown = text::path_utf8(file);
-
-        FcpxmlFacts facts = scan_fcpxml(file, max_fcpxml_bytes);
-        console_line("found in XML count:", facts.formats.size(), "//fcpxml/resources/format");
-        console_line("->project_settings", records_text(facts.formats));
-        std::vector<AttributeRecord> listed;
-        listed.reserve(facts.assets.size());
-        for (const AssetFacts& asset : facts.assets) listed.push_back(asset.record);
-        console_line("found in XML count:", listed.size(), "//fcpxml/resources/asset");
-        console_line("assets_list", records_text(listed));
-        listed.clear();
-        for (const MulticamFacts& multicam : facts.multicams)
-            for (const AngleFacts& angle : multicam.angles) listed.push_back(angle.record);
-        console_line("found in XML count:", listed.size(), "ces/media/multicam/mc-angle");
-        console_line("mc_angle_list", records_text(listed));
-        listed.clear();
-
-        MulticamReading reading = read_multicam(std::move(facts));
-        const std::string& path = reading.cuts_path;
-        console_line("found in XML count:", reading.cuts.size(),
-                     path.size() > 40 ? path.substr(path.size() - 40) : path);
-        num = reading.frame.num;
-        den = reading.frame.den;
-        preparation_prompt(desktop_.dialogs, reading.prompt);
-
-        mc_clip_list = std::move(reading.cut_records);
-        mc_angle_dict = std::move(reading.numbering);
-        cut_list = std::move(reading.cuts);
-    } catch (const QuietStop&) {
-        throw;
-    } catch (const CatalogueTextFault& fault) {
-        // The file is fine; a text of the tool's own catalogue is not.
-        std::string message = catalogue_fault_message(fault);
-        if (DEBUG) {
-            const std::string report = full_report(std::current_exception());
-            console_line(report);
-            message += "\n\n" + report;
-        }
-        message_box_error(message);
-        throw QuietStop{exit_status::startup_failed};
-    } catch (const UnusableFile& problem) {
-        fail(problem.text);
-    } catch (const desktop::InputFileError& failure) {
-        using Reason = desktop::InputFileError::Reason;
-        fail(failure.reason == Reason::not_regular ? _("It is not a regular file.")
-             : failure.reason == Reason::too_large
-                 ? _("It is larger than 256 MB.")
-                 : fill_positional("It cannot be read (%s).", {failure.detail}));
-    } catch (const XmlRefused& failure) {
-        fail(failure.reason == XmlRefused::Reason::entities
-                 ? _("It declares XML entities, which this tool does not read.")
-                 : fill_positional("It is not well-formed XML (%s).", {failure.what()}));
-    } catch (const std::exception& failure) {
-        fail(fill_positional("It cannot be read (%s).", {failure.what()}));
-    } catch (...) {
-        fail(fill_positional("It cannot be read (%s).", {"unknown failure"}));
-    }
 }
 
 }  // namespace zelvane

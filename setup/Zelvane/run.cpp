@@ -1,5 +1,7 @@
 // The run: the transfer object, the Esc listener around the four stages, and the quiet end.
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "console.h"
 #include "edius_shogun.h"
@@ -68,13 +70,13 @@ void run(desktop::Desktop desktop) {
         }
 
         console_line("get source folder");
-        transfer.get_source_folder();
+        const std::filesystem::path folder = transfer.get_source_folder();
         console_line("parse fcpxml");
-        transfer.parse_fcpxml(transfer.source_folder);
+        const std::vector<Cut> cuts = transfer.parse_fcpxml(folder);
         console_line("get _edius_tc");
-        transfer.EDIUS_get_app();
+        const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
-        transfer.EDIUS_send_tc_list();
+        transfer.EDIUS_send_tc_list(cuts, window);
     } catch (const QuietStop&) {
         throw;
     } catch (...) {

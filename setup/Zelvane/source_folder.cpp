@@ -9,7 +9,7 @@
 
 namespace zelvane {
 
-void EDIUS_SHOGUN::get_source_folder() {
+std::filesystem::path EDIUS_SHOGUN::get_source_folder() {
     const std::string welcome =
         _("Atomos Shogun Sumo FCPXML multicam to EDIUS transfer tool.\nClick OK to choose the folder contain "
           "FCPXML file.");
@@ -23,7 +23,7 @@ void EDIUS_SHOGUN::get_source_folder() {
         if (std::filesystem::is_directory(text::utf8_path(chosen), error)) {
             console_line(chosen);
             source_folder = text::utf8_path(chosen);
-            return;
+            return *source_folder;
         }
     }
 }

@@ -65,23 +65,8 @@ std::vector<AttributeRecord> _xml_getDict_by_xpath(const xml::SafeDocument& tree
             records.push_back(std::move(record));
         }
     }
-    console_line("found in XML count:", records.size(),
-                 query.size() > 40 ? query.substr(query.size() - 40) : query);
+    found_in_xml(records.size(), query);
     return records;
-}
-
-std::string records_text(const std::vector<AttributeRecord>& records) {
-    std::string text = "[";
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        text += r ? ", {" : "{";
-        const auto attributes = records[r].attributes();
-        for (std::size_t a = 0; a < attributes.size(); ++a) {
-            text += a ? ", '" : "'";
-            text.append(attributes[a].first).append("': '").append(attributes[a].second) += "'";
-        }
-        text += "}";
-    }
-    return text + "]";
 }
 
 }  // namespace zelvane

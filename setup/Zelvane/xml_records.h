@@ -19,7 +19,4 @@ xml::SafeDocument read_untrusted_xml(std::string_view bytes);
 /// Prints "found in XML count:" with the count and the last 40 characters of the query.
 std::vector<AttributeRecord> _xml_getDict_by_xpath(const xml::SafeDocument& tree, std::string_view path);
 
-/// The records as one console value: [{'name': 'value', ...}, ...].
-std::string records_text(const std::vector<AttributeRecord>& records);
-
 }  // namespace zelvane

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "support/fake_desktop.h"
 #include "support/keying_protocol.h"
 #include "support/rehearsal_record.h"
+#include "support/three_cuts.h"
 #include "x11_editor_process.h"
 
 namespace {
@@ -93,15 +95,14 @@ private:
 
 class X11Transfer : public ::testing::Test {
 protected:
+    // The cuts come from the reader, out of the three-cut fixture, as in the program.
     X11Transfer() {
-        transfer_.num = 100;
-        transfer_.den = 2500;
-        transfer_.mc_clip_list.emplace();
-        transfer_.mc_angle_dict.emplace();
-        for (const Cut& cut : kCuts) {
-            transfer_.mc_clip_list->push_back({{{"name", cut.angle}, {"start", cut.start}}});
-            (*transfer_.mc_angle_dict)[cut.angle] = cut.camera;
-        }
+        const std::filesystem::path folder = working_dir_.path() / "shoot";
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(std::filesystem::path(ZV_FIXTURES) / "fcpxml" / kThreeCutsFixture,
+                                   folder / "Rehearsal.fcpxml");
+        cuts_ = transfer_.parse_fcpxml(folder);
+        dialogs_.shown.clear();
     }
 
     void SetUp() override {
@@ -110,7 +111,7 @@ protected:
 
     std::optional<int> send() {
         try {
-            transfer_.EDIUS_send_tc_list();
+            transfer_.EDIUS_send_tc_list(cuts_, window_);
         } catch (const zelvane::QuietStop& stop) {
             return stop.status;
         }
@@ -138,17 +139,19 @@ protected:
     std::unique_ptr<desktop::ProgressWindow> progress_ = desktop::make_progress_window();
     zelvane::EDIUS_SHOGUN transfer_{
         {dialogs_, *automation_, *keyboard_, pause_, listener_, shell_, system_, clock_, *progress_}};
+    std::vector<zelvane::Cut> cuts_;
+    desktop::WindowHandle window_{};
 };
 
 TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
     Editor editor("single", "EDIUS", "progress");
-    transfer_.canopusedius = automation_->attach("EDIUS", "Canopus.Edius.1");
+    window_ = automation_->attach("EDIUS", "Canopus.Edius.1");
     ProgressReader reader;
     std::unique_ptr<desktop::EditorAutomation> observer = desktop::make_editor_automation();
     std::vector<std::string> first_pause_of_cut;
     int unfocused = 0, without_window = 0;
     pause_.after = [&](int count) {
-        if (!observer->has_focus(*transfer_.canopusedius)) ++unfocused;
+        if (!observer->has_focus(window_)) ++unfocused;
         const std::optional<ProgressSeen> seen = reader.read();
         if (!seen || !seen->mapped) ++without_window;
         if (count % kPausesPerCut == 1) first_pause_of_cut.push_back(seen ? seen->name : "(no window)");
@@ -166,7 +169,7 @@ TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
     EXPECT_EQ(reader.read().has_value(), false) << "the window is gone before the finish dialog";
 
     std::vector<std::string> expected;
-    for (const Cut& cut : kCuts) {
+    for (std::size_t cut = 0; cut < kThreeCuts.size(); ++cut) {
         const std::vector<std::string> keys = cut_keys(cut);
         expected.insert(expected.end(), keys.begin(), keys.end());
     }
@@ -190,7 +193,7 @@ TEST_P(X11FocusTaken, NoFurtherKeyGoesOutAnywhere) {
     const int position = GetParam();
     Editor editor("single", "EDIUS", "taken_" + std::to_string(position));
     Editor other("single", "Other program", "other_" + std::to_string(position));
-    transfer_.canopusedius = automation_->attach("EDIUS", "Canopus.Edius.1");
+    window_ = automation_->attach("EDIUS", "Canopus.Edius.1");
     std::unique_ptr<desktop::EditorAutomation> user = desktop::make_editor_automation();
     const desktop::WindowHandle other_window = user->attach("Other program", "Canopus.Edius.1");
     pause_.after = [&](int count) {
@@ -201,8 +204,8 @@ TEST_P(X11FocusTaken, NoFurtherKeyGoesOutAnywhere) {
 
     EXPECT_EQ(send(), zelvane::exit_status::transfer_failed);
 
-    std::vector<std::string> expected = cut_keys(kCuts[0]);
-    const std::vector<std::string> second = cut_keys(kCuts[1], position);
+    std::vector<std::string> expected = cut_keys(0);
+    const std::vector<std::string> second = cut_keys(1, position);
     expected.insert(expected.end(), second.begin(), second.end());
     // V, down when the focus went, is let go; its release goes to the other window and types nothing.
     const std::vector<std::string> other_keys =

@@ -1,7 +1,8 @@
 #pragma once
 // What the keying stage does to a rehearsal editor, for the tests that run it against one under
-// Xvfb and under Wine: three cuts, the record lines their keys give, and a real pause that lets a
-// test act between two keys.
+// Xvfb and under Wine: the record lines the keys of the three-cut fixture give, and a real pause
+// that lets a test act between two keys.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,20 +39,63 @@ private:
     int count_ = 0;
 };
 
-/// One cut of the transfer under test.
-struct Cut {
-    const char* angle;
-    const char* start;
-    const char* timecode;  ///< at 25 frames per second
-    int camera;
+/// What the editor records for each key of each cut of kThreeCuts, in the protocol's order:
+/// F5, the eight digits, Enter, F5, V's press, V's release, F8, Ctrl with the camera's digit.
+// clang-format off
+inline const std::vector<std::vector<std::vector<std::string>>> kCutRecords = {
+    {  // 00:00:00:00 on camera 1
+        {"key F5 down ctrl=0", "key F5 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key Return down ctrl=0", "key Return up ctrl=0"},
+        {"key F5 down ctrl=0", "key F5 up ctrl=0"},
+        {"key v down ctrl=0"},
+        {"key v up ctrl=0"},
+        {"key F8 down ctrl=0", "key F8 up ctrl=0"},
+        {"key Control_L down ctrl=0", "key KP_1 down ctrl=1", "key KP_1 up ctrl=1", "key Control_L up ctrl=1"},
+    },
+    {  // 00:04:48:05 on camera 2
+        {"key F5 down ctrl=0", "key F5 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_4 down ctrl=0", "key KP_4 up ctrl=0"},
+        {"key KP_4 down ctrl=0", "key KP_4 up ctrl=0"},
+        {"key KP_8 down ctrl=0", "key KP_8 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_5 down ctrl=0", "key KP_5 up ctrl=0"},
+        {"key Return down ctrl=0", "key Return up ctrl=0"},
+        {"key F5 down ctrl=0", "key F5 up ctrl=0"},
+        {"key v down ctrl=0"},
+        {"key v up ctrl=0"},
+        {"key F8 down ctrl=0", "key F8 up ctrl=0"},
+        {"key Control_L down ctrl=0", "key KP_2 down ctrl=1", "key KP_2 up ctrl=1", "key Control_L up ctrl=1"},
+    },
+    {  // 01:00:01:00 on camera 3
+        {"key F5 down ctrl=0", "key F5 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_1 down ctrl=0", "key KP_1 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_1 down ctrl=0", "key KP_1 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key KP_0 down ctrl=0", "key KP_0 up ctrl=0"},
+        {"key Return down ctrl=0", "key Return up ctrl=0"},
+        {"key F5 down ctrl=0", "key F5 up ctrl=0"},
+        {"key v down ctrl=0"},
+        {"key v up ctrl=0"},
+        {"key F8 down ctrl=0", "key F8 up ctrl=0"},
+        {"key Control_L down ctrl=0", "key KP_3 down ctrl=1", "key KP_3 up ctrl=1", "key Control_L up ctrl=1"},
+    },
 };
-
-/// Three cuts at 25 frames per second; 7205/25 s is 288.2 s.
-inline const std::vector<Cut> kCuts = {
-    {"Cam A", "0/1s", "00:00:00:00", 1},
-    {"Cam B", "7205/25s", "00:04:48:05", 2},
-    {"Cam C", "3601/1s", "01:00:01:00", 3},
-};
+// clang-format on
 
 /// The record's lines for a press and release of `keysym`, with Control held or not.
 inline std::vector<std::string> key_tap(const std::string& keysym, bool ctrl = false) {
@@ -59,27 +103,13 @@ inline std::vector<std::string> key_tap(const std::string& keysym, bool ctrl = f
     return {"key " + keysym + " down" + state, "key " + keysym + " up" + state};
 }
 
-/// What the editor records for the first `keys` keys of a cut, in the protocol's order: F5, the
-/// eight digits, Enter, F5, V's press, V's release, F8, Ctrl with the camera's digit.
-inline std::vector<std::string> cut_keys(const Cut& cut, int keys = kPausesPerCut) {
-    std::vector<std::vector<std::string>> groups;
-    groups.push_back(key_tap("F5"));
-    for (const char* c = cut.timecode; *c; ++c)
-        if (*c >= '0' && *c <= '9') groups.push_back(key_tap(std::string("KP_") + *c));
-    groups.push_back(key_tap("Return"));
-    groups.push_back(key_tap("F5"));
-    groups.push_back({"key v down ctrl=0"});
-    groups.push_back({"key v up ctrl=0"});
-    groups.push_back(key_tap("F8"));
-    std::vector<std::string> camera = key_tap("KP_" + std::to_string(cut.camera), true);
-    camera.insert(camera.begin(), "key Control_L down ctrl=0");
-    camera.push_back("key Control_L up ctrl=1");
-    groups.push_back(camera);
-
+/// The record's lines for the first `keys` keys of cut `cut` (0-based) of kThreeCuts.
+inline std::vector<std::string> cut_keys(std::size_t cut, int keys = kPausesPerCut) {
     std::vector<std::string> first;
-    for (int i = 0; i < keys && i < static_cast<int>(groups.size()); ++i)
-        first.insert(first.end(), groups[static_cast<std::size_t>(i)].begin(),
-                     groups[static_cast<std::size_t>(i)].end());
+    for (int i = 0; i < keys && i < kPausesPerCut; ++i) {
+        const std::vector<std::string>& group = kCutRecords.at(cut).at(static_cast<std::size_t>(i));
+        first.insert(first.end(), group.begin(), group.end());
+    }
     return first;
 }
 

@@ -26,14 +26,13 @@
 #include "support/fake_desktop.h"
 #include "support/keying_protocol.h"
 #include "support/rehearsal_record.h"
+#include "support/three_cuts.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-using rehearsal_tests::Cut;
 using rehearsal_tests::cut_keys;
-using rehearsal_tests::kCuts;
 using rehearsal_tests::key_tap;
 using rehearsal_tests::kPausesPerCut;
 
@@ -69,17 +68,7 @@ void take_focus_once_received(wine_tests::RecordedEditor& editor, wine_tests::Re
 
 class Transfer : public ::testing::Test {
 protected:
-    Transfer() {
-        transfer_.num = 100;
-        transfer_.den = 2500;
-        transfer_.mc_clip_list.emplace();
-        transfer_.mc_angle_dict.emplace();
-        for (const Cut& cut : kCuts) {
-            transfer_.mc_clip_list->push_back({{{"name", cut.angle}, {"start", cut.start}}});
-            (*transfer_.mc_angle_dict)[cut.angle] = cut.camera;
-        }
-        zelvane::_edius_tc = &transfer_;
-    }
+    Transfer() { zelvane::_edius_tc = &transfer_; }
     ~Transfer() override {
         listener_.stop();
         zelvane::_edius_tc = nullptr;
@@ -92,10 +81,11 @@ protected:
         return *editor_;
     }
 
-    // Runs the keying stage; the exit status when it ends by a QuietStop.
+    // Keys the reader's cuts of the three-cut fixture into the attached window, as the program
+    // does; the exit status when it ends by a QuietStop.
     std::optional<int> send() {
         try {
-            transfer_.EDIUS_send_tc_list();
+            transfer_.EDIUS_send_tc_list(rehearsal_tests::kThreeCuts, window_);
         } catch (const zelvane::QuietStop& stop) {
             return stop.status;
         }
@@ -132,6 +122,7 @@ protected:
     desktop::win32::Win32ProgressWindow progress_;
     zelvane::EDIUS_SHOGUN transfer_{
         {dialogs_, automation_, keyboard_, pause_, listener_, shell_, system_, clock_, progress_}};
+    desktop::WindowHandle window_{};
 };
 
 class TransferInMode : public Transfer, public ::testing::WithParamInterface<const char*> {};
@@ -140,11 +131,12 @@ TEST_P(TransferInMode, ClicksTheModesControlThenKeysEveryCutInProtocolOrder) {
     const bool single = std::string(GetParam()) == "single";
     wine_tests::InProcessEditor& editor = start_editor(GetParam());
 
-    transfer_.EDIUS_get_app();
-    transfer_.EDIUS_send_tc_list();
+    window_ = transfer_.EDIUS_get_app();
+    EXPECT_EQ(send(), std::nullopt);
 
     std::vector<std::string> expected_keys;
-    for (const Cut& cut : kCuts) append(expected_keys, cut_keys(cut));
+    for (std::size_t cut = 0; cut < rehearsal_tests::kThreeCuts.size(); ++cut)
+        append(expected_keys, cut_keys(cut));
     const auto events = editor.wait_for([&](const auto& e) {
         return rehearsal_tests::starting_with(e, "key ").size() >= expected_keys.size();
     });
@@ -169,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TransferInMode, ::testing::Values("single", "dua
 TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
     wine_tests::InProcessEditor& editor = start_editor("single");
     listener_.start(zelvane::on_press);
-    transfer_.EDIUS_get_app();
+    window_ = transfer_.EDIUS_get_app();
     // Esc right after the first cut's last key, the way a user's would come.
     pause_.after = [&](int count) {
         if (count != kPausesPerCut) return;
@@ -179,10 +171,10 @@ TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
             std::this_thread::sleep_for(10ms);
     };
 
-    transfer_.EDIUS_send_tc_list();
+    EXPECT_EQ(send(), std::nullopt);
 
     EXPECT_TRUE(transfer_.stopp) << "the hook heard the Esc";
-    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
+    std::vector<std::string> expected_keys = cut_keys(0);
     append(expected_keys, key_tap("Escape"));
     const auto events = editor.wait_for(
         [&](const auto& e) {
@@ -199,11 +191,11 @@ TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
 TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
     wine_tests::InProcessEditor& editor = start_editor("single");
     wine_tests::RehearsalEditor other(folder_.path(), {"single", "Other program"});
-    transfer_.EDIUS_get_app();
+    window_ = transfer_.EDIUS_get_app();
     // The user clicks another program after the second digit of the second cut.
     constexpr int keys_of_second_cut = 3;  // F5 and two digits
-    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
-    append(expected_keys, cut_keys(kCuts[1], keys_of_second_cut));
+    std::vector<std::string> expected_keys = cut_keys(0);
+    append(expected_keys, cut_keys(1, keys_of_second_cut));
     pause_.after = [&](int count) {
         if (count == kPausesPerCut + keys_of_second_cut)
             take_focus_once_received(editor, other, expected_keys);
@@ -230,9 +222,9 @@ TEST_P(FocusTakenAfterTheLastDigit, NoFurtherKeyGoesOutAnywhere) {
     const int position = GetParam();
     wine_tests::InProcessEditor& editor = start_editor("single");
     wine_tests::RehearsalEditor other(folder_.path(), {"single", "Other program"});
-    transfer_.EDIUS_get_app();
-    std::vector<std::string> expected_keys = cut_keys(kCuts[0]);
-    append(expected_keys, cut_keys(kCuts[1], position));
+    window_ = transfer_.EDIUS_get_app();
+    std::vector<std::string> expected_keys = cut_keys(0);
+    append(expected_keys, cut_keys(1, position));
     pause_.after = [&](int count) {
         if (count == kPausesPerCut + position) take_focus_once_received(editor, other, expected_keys);
     };
@@ -263,7 +255,7 @@ TEST_F(Transfer, TheProgressWindowCountsTheCutsAndNeverTakesTheFocus) {
     fakes::BoundCatalogue catalogue{
         {{"PROGRESS_MSG", "Cut %(cut)s of %(count)s, %(timecode)s, camera %(camera)s, %(left)s s left"}}};
     wine_tests::InProcessEditor& editor = start_editor("single");
-    transfer_.EDIUS_get_app();
+    window_ = transfer_.EDIUS_get_app();
     std::vector<std::string> first_pause_of_cut;
     int unfocused = 0, without_window = 0;
     pause_.after = [&](int count) {

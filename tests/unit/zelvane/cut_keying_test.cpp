@@ -1,7 +1,6 @@
 // The transfer loop against the fakes: the exact key-and-pause protocol, the Esc stop, the checks
 // made before the first key, a lost focus, the log that each path leaves, and how a failure ends.
-// Most of it runs twice: on the reader's checked cuts, which the program always fills in, and on
-// the cut records with their angle numbering.
+// The keying takes the reader's checked cuts and nothing else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,39 +26,91 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// What the editor side receives for one cut, written out from the timecode text and the camera:
-// the focus confirmed before every key, each key followed by its pause. A separator of the
-// timecode has its focus check within the pause of the digit before it.
-Strings expected_cut(const std::string& tc, int camera) {
-    Strings p{"focus", "key {F5}", "pause 0.1"};
-    for (char c : tc) {
-        if (c >= '0' && c <= '9') {
-            p.push_back("focus");
-            p.push_back(std::string("key {VK_NUMPAD") + c + "}");
-            p.push_back("pause 0.02");
-        } else {
-            p.insert(p.end() - 1, "focus");
-        }
-    }
-    const std::pair<std::string, const char*> rest[] = {
-        {"{VK_RETURN}", "0.1"}, {"{F5}", "0.1"}, {"{v down}", "0.02"},
-        {"{v up}", "0.02"},     {"{F8}", "0.1"}, {"^{VK_NUMPAD" + std::to_string(camera) + "}", "0.1"}};
-    for (const auto& [spec, pause] : rest) {
-        p.push_back("focus");
-        p.push_back("key " + spec);
-        p.push_back(std::string("pause ") + pause);
-    }
-    return p;
-}
+// What the editor side receives for each cut of the fixture: the focus confirmed before every
+// key, each key followed by its pause. A separator of the timecode has its focus check within
+// the pause of the digit before it.
+// clang-format off
+// 01:00:00:00 on camera 1.
+const Strings kCut1{
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD1}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_RETURN}", "pause 0.1",
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {v down}", "pause 0.02",
+    "focus", "key {v up}", "pause 0.02",
+    "focus", "key {F8}", "pause 0.1",
+    "focus", "key ^{VK_NUMPAD1}", "pause 0.1",
+};
+
+// 00:04:48:05 on camera 3.
+const Strings kCut2{
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD4}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD4}", "pause 0.02",
+    "focus", "key {VK_NUMPAD8}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD5}", "pause 0.02",
+    "focus", "key {VK_RETURN}", "pause 0.1",
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {v down}", "pause 0.02",
+    "focus", "key {v up}", "pause 0.02",
+    "focus", "key {F8}", "pause 0.1",
+    "focus", "key ^{VK_NUMPAD3}", "pause 0.1",
+};
+
+// 01:02:03:12 on camera 2.
+const Strings kCut3{
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD1}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD2}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD3}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD1}", "pause 0.02",
+    "focus", "key {VK_NUMPAD2}", "pause 0.02",
+    "focus", "key {VK_RETURN}", "pause 0.1",
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {v down}", "pause 0.02",
+    "focus", "key {v up}", "pause 0.02",
+    "focus", "key {F8}", "pause 0.1",
+    "focus", "key ^{VK_NUMPAD2}", "pause 0.1",
+};
+
+// 00:00:01:00 on camera 2.
+const Strings kOneSecondOnCamera2{
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD1}", "focus", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_NUMPAD0}", "pause 0.02",
+    "focus", "key {VK_RETURN}", "pause 0.1",
+    "focus", "key {F5}", "pause 0.1",
+    "focus", "key {v down}", "pause 0.02",
+    "focus", "key {v up}", "pause 0.02",
+    "focus", "key {F8}", "pause 0.1",
+    "focus", "key ^{VK_NUMPAD2}", "pause 0.1",
+};
+// clang-format on
 
 Strings concat(std::initializer_list<Strings> parts) {
     Strings all;
     for (const Strings& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
-}
-
-AttributeRecord cut(const std::string& name, const std::string& start) {
-    return {{{"name", name}, {"offset", "0/1s"}, {"start", start}, {"duration", "100/25s"}}};
 }
 
 std::string read_file(const std::filesystem::path& file) {
@@ -84,82 +135,25 @@ struct DebugMode {
     bool previous;
 };
 
-// What the keying reads: the reader's checked cuts (cut_list), or the cut records and the angle
-// numbering (mc_clip_list and mc_angle_dict).
-enum class CutInput { reader_cuts, clip_records };
-
-const char* input_name(CutInput input) {
-    return input == CutInput::reader_cuts ? "ReaderCuts" : "ClipRecords";
-}
-
-void PrintTo(CutInput input, std::ostream* out) {
-    *out << input_name(input);
-}
-
-// One cut in both forms: the record's angle name and start, and what the reader makes of them.
-struct TestCut {
-    std::string name;
-    std::string start;
-    std::string tc;
-    int camera;
-    double seconds;
-};
-
 class KeyingStage : public testing::Test {
 protected:
     fakes::TempWorkingDir cwd;
     fakes::FakeDesktop fake;
     EDIUS_SHOGUN shogun{fake.view()};
-    // Three cuts at 25 frames per second; the timecodes are worked out by hand.
-    const std::vector<TestCut> cuts{{"Cam A", "90000/25s", "01:00:00:00", 1, 3600.0},
-                                    {"Cam C", "7205/25s", "00:04:48:05", 3, 288.2},
-                                    {"Cam B", "3723480/1000s", "01:02:03:12", 2, 3723.48}};
-    const Strings timecodes{cuts[0].tc, cuts[1].tc, cuts[2].tc};
-    const std::vector<int> cameras{cuts[0].camera, cuts[1].camera, cuts[2].camera};
-
-    virtual CutInput input() const { return CutInput::clip_records; }
-
-    void SetUp() override {
-        shogun.num = 100;
-        shogun.den = 2500;
-        give_cuts(cuts);
-        shogun.canopusedius = fake.editor.window;
-    }
-
-    // Gives the transfer `list` in the form the test reads; the other form stays unset, so only
-    // that one can be keyed.
-    void give_cuts(const std::vector<TestCut>& list) {
-        shogun.cut_list.reset();
-        shogun.mc_clip_list.reset();
-        shogun.mc_angle_dict.reset();
-        if (input() == CutInput::reader_cuts) {
-            shogun.cut_list.emplace();
-            for (const TestCut& c : list) shogun.cut_list->push_back({c.tc, c.camera, c.seconds});
-            return;
-        }
-        shogun.mc_angle_dict = AngleNumbers{{"Cam A", 1}, {"Cam B", 2}, {"Cam C", 3}, {"Cam J", 10}};
-        shogun.mc_clip_list.emplace();
-        for (const TestCut& c : list) shogun.mc_clip_list->push_back(cut(c.name, c.start));
-    }
-
-    // Gives a transfer with seams of its own the fixture's cuts and editor window.
-    void take_cuts(EDIUS_SHOGUN& transfer) const {
-        transfer.num = shogun.num;
-        transfer.den = shogun.den;
-        transfer.mc_angle_dict = shogun.mc_angle_dict;
-        transfer.mc_clip_list = shogun.mc_clip_list;
-        transfer.cut_list = shogun.cut_list;
-        transfer.canopusedius = shogun.canopusedius;
-    }
+    // Three cuts at 25 frames per second, as the reader checks them.
+    std::vector<Cut> cuts{
+        {"01:00:00:00", 1, 3600.0, 25.0}, {"00:04:48:05", 3, 288.2, 25.0}, {"01:02:03:12", 2, 3723.48, 25.0}};
+    desktop::WindowHandle window = fake.editor.window;
+    std::size_t first = 0;
 
     // The exit status the stage ended with, when it ended by a QuietStop.
     std::optional<int> status;
 
-    // Runs the stage of `transfer` (the fixture's by default) with the console captured.
+    // Keys the fixture's cuts through `transfer` (the fixture's by default) with the console captured.
     std::string send(EDIUS_SHOGUN* transfer = nullptr) {
         testing::internal::CaptureStdout();
         try {
-            (transfer ? *transfer : shogun).EDIUS_send_tc_list();
+            (transfer ? *transfer : shogun).EDIUS_send_tc_list(cuts, window, first);
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
@@ -177,18 +171,12 @@ protected:
     }
 };
 
-// The tests that hold for both inputs.
-class CutKeying : public KeyingStage, public testing::WithParamInterface<CutInput> {
-protected:
-    CutInput input() const override { return GetParam(); }
-};
+using CutKeying = KeyingStage;
 
-TEST_P(CutKeying, KeysEveryCutThenLogsAndFinishes) {
+TEST_F(CutKeying, KeysEveryCutThenLogsAndFinishes) {
     const std::string console = send();
 
-    EXPECT_EQ(fake.protocol.entries,
-              concat({expected_cut(timecodes[0], cameras[0]), expected_cut(timecodes[1], cameras[1]),
-                      expected_cut(timecodes[2], cameras[2])}));
+    EXPECT_EQ(fake.protocol.entries, concat({kCut1, kCut2, kCut3}));
     EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
     EXPECT_EQ(shown_kinds(), Strings{"yes_no: FINISHED_MSG"});
 
@@ -201,7 +189,7 @@ TEST_P(CutKeying, KeysEveryCutThenLogsAndFinishes) {
     EXPECT_NE(console.find(second_cut), std::string::npos) << console;
 }
 
-TEST_P(CutKeying, EscBeforeTheFirstCutSendsNothingAndLogsNone) {
+TEST_F(CutKeying, EscBeforeTheFirstCutSendsNothingAndLogsNone) {
     shogun.stopp = true;
     const std::string console = send();
 
@@ -213,7 +201,7 @@ TEST_P(CutKeying, EscBeforeTheFirstCutSendsNothingAndLogsNone) {
     EXPECT_EQ(read_file(log_path()), log_text("0", ""));
 }
 
-TEST_P(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
+TEST_F(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
     _edius_tc = &shogun;
     bool pressed = false;
     fake.protocol.observer = [&](const std::string& entry) {
@@ -225,15 +213,15 @@ TEST_P(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
     const std::string console = send();
     _edius_tc = nullptr;
 
-    EXPECT_EQ(fake.protocol.entries, expected_cut(timecodes[0], cameras[0]));
+    EXPECT_EQ(fake.protocol.entries, kCut1);
     EXPECT_EQ(shown_kinds(), (Strings{"message: You click ESC, exit now.", "yes_no: FINISHED_MSG"}));
     EXPECT_EQ(read_file(log_path()), log_text("1", "01:00:00:00"));
     EXPECT_NE(console.find("### USER EXIT\n"), std::string::npos);
     EXPECT_NE(console.find("self.stopp True\n"), std::string::npos);
 }
 
-TEST_P(CutKeying, AnEmptyCutListSendsNothingAndLogsNone) {
-    give_cuts({});
+TEST_F(CutKeying, AnEmptyCutListSendsNothingAndLogsNone) {
+    cuts.clear();
     send();
 
     EXPECT_TRUE(fake.protocol.entries.empty());
@@ -243,14 +231,14 @@ TEST_P(CutKeying, AnEmptyCutListSendsNothingAndLogsNone) {
 
 struct BadCase {
     const char* what;
-    std::function<void(EDIUS_SHOGUN&)> spoil;
+    std::function<void(std::vector<Cut>&, std::size_t&)> spoil;
 };
 
 class BadCutList : public KeyingStage, public testing::WithParamInterface<BadCase> {};
 
 // Each fault sits after a good cut, so keying before checking would already have sent keys.
 TEST_P(BadCutList, SendsNoKeyWritesNoLogAndEndsWithStatus6) {
-    GetParam().spoil(shogun);
+    GetParam().spoil(cuts, first);
     const std::string console = send();
 
     EXPECT_EQ(status, exit_status::transfer_failed);
@@ -262,48 +250,18 @@ TEST_P(BadCutList, SendsNoKeyWritesNoLogAndEndsWithStatus6) {
     EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
 }
 
-void second_cut(EDIUS_SHOGUN& s, const std::string& name, const std::string& start) {
-    (*s.mc_clip_list)[1] = cut(name, start);
-}
-
-// The reader's cuts with the second on `camera`, beside the fixture's records.
-void second_reader_cut(EDIUS_SHOGUN& s, int camera) {
-    s.cut_list = std::vector<Cut>{{"01:00:00:00", 1, 3600.0}, {"00:04:48:05", camera, 288.2}};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     CutKeying, BadCutList,
-    testing::Values(BadCase{"CameraTen", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam J", "7205/25s"); }},
-                    BadCase{"UnknownAngle", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam Z", "7205/25s"); }},
-                    BadCase{"StartWithTwoSlashes", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "6/4/9s"); }},
-                    BadCase{"StartNotANumber", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "abc/25s"); }},
-                    BadCase{"StartZeroDenominator", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "25/0s"); }},
-                    BadCase{"StartNegative", [](EDIUS_SHOGUN& s) { second_cut(s, "Cam A", "-25/25s"); }},
-                    BadCase{"NoStart",
-                            [](EDIUS_SHOGUN& s) {
-                                (*s.mc_clip_list)[1] = {{{"name", "Cam A"}}};
-                            }},
-                    BadCase{"NoName",
-                            [](EDIUS_SHOGUN& s) {
-                                (*s.mc_clip_list)[1] = {{{"start", "7205/25s"}}};
-                            }},
-                    BadCase{"NoFrameDuration", [](EDIUS_SHOGUN& s) { s.num.reset(); }},
-                    BadCase{"ZeroFrameNumerator", [](EDIUS_SHOGUN& s) { s.num = 0; }},
-                    BadCase{"NoCutList", [](EDIUS_SHOGUN& s) { s.mc_clip_list.reset(); }},
-                    BadCase{"NoAngleNumbering", [](EDIUS_SHOGUN& s) { s.mc_angle_dict.reset(); }},
-                    BadCase{"NoEditorWindow", [](EDIUS_SHOGUN& s) { s.canopusedius.reset(); }},
-                    BadCase{"ReaderCutOnCameraTen", [](EDIUS_SHOGUN& s) { second_reader_cut(s, 10); }},
-                    BadCase{"ReaderCutOnCameraZero", [](EDIUS_SHOGUN& s) { second_reader_cut(s, 0); }},
-                    BadCase{"ReaderCutsWithoutEditorWindow",
-                            [](EDIUS_SHOGUN& s) {
-                                second_reader_cut(s, 2);
-                                s.canopusedius.reset();
-                            }}),
+    testing::Values(BadCase{"CutOnCameraTen", [](std::vector<Cut>& c, std::size_t&) { c[1].camera = 10; }},
+                    BadCase{"CutOnCameraZero", [](std::vector<Cut>& c, std::size_t&) { c[1].camera = 0; }},
+                    BadCase{"CutOnANegativeCamera",
+                            [](std::vector<Cut>& c, std::size_t&) { c[1].camera = -1; }},
+                    BadCase{"FirstCutBeyondTheList", [](std::vector<Cut>&, std::size_t& f) { f = 4; }}),
     [](const testing::TestParamInfo<BadCase>& row) { return row.param.what; });
 
 TEST_F(KeyingStage, InDebugModeTheBoxShowsTheFullReport) {
     DebugMode debug(true);
-    second_cut(shogun, "Cam J", "7205/25s");
+    cuts[1].camera = 10;
     const std::string console = send();
 
     EXPECT_EQ(status, exit_status::transfer_failed);
@@ -320,18 +278,17 @@ const char* const kKeyNames[] = {"F5",      "Digit1", "Digit2", "Digit3", "Digit
                                  "Digit5",  "Digit6", "Digit7", "Digit8", "Enter",
                                  "F5Again", "VDown",  "VUp",    "F8",     "Camera"};
 
-class FocusLostBefore : public KeyingStage, public testing::WithParamInterface<std::tuple<CutInput, int>> {
+class FocusLostBefore : public KeyingStage, public testing::WithParamInterface<int> {
 protected:
-    CutInput input() const override { return std::get<0>(GetParam()); }
-    int key() const { return std::get<1>(GetParam()); }
+    int key() const { return GetParam(); }
 };
 
 // The second cut loses the focus just before one of its keys and does not get it back on the
 // retry: that key and every later one stay unsent (but a held V is let go), and only the first
 // cut is logged.
 TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
-    const Strings first = expected_cut(timecodes[0], cameras[0]);
-    const Strings second = expected_cut(timecodes[1], cameras[1]);
+    const Strings& first_cut = kCut1;
+    const Strings& second = kCut2;
     std::size_t keys = 0, cut_at = 0;
     for (std::size_t i = 0; i < second.size(); ++i)
         if (second[i].rfind("key ", 0) == 0 && keys++ == static_cast<std::size_t>(key())) {
@@ -340,8 +297,8 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
         }
     ASSERT_EQ(second[cut_at], "focus");
     const Strings before(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(cut_at));
-    const auto checks =
-        std::count(first.begin(), first.end(), "focus") + std::count(before.begin(), before.end(), "focus");
+    const auto checks = std::count(first_cut.begin(), first_cut.end(), "focus") +
+                        std::count(before.begin(), before.end(), "focus");
     fake.editor.focus_answers.assign(static_cast<std::size_t>(checks), true);
     fake.editor.focus_answers.insert(fake.editor.focus_answers.end(), {false, false});
 
@@ -350,7 +307,7 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
     Strings stop{"focus", "pause 0.05", "focus"};
     // V is down by then: it is let go, or the system would repeat it into the other window.
     if (std::string(kKeyNames[key()]) == "VUp") stop.push_back("key {v up}");
-    EXPECT_EQ(fake.protocol.entries, concat({first, before, stop}));
+    EXPECT_EQ(fake.protocol.entries, concat({first_cut, before, stop}));
     EXPECT_EQ(status, exit_status::transfer_failed);
     EXPECT_EQ(shown_kinds(),
               (Strings{"message: FOCUS_LOST_MSG", "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
@@ -361,15 +318,10 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
     EXPECT_EQ(fake.progress.events.back(), "close after 0 dialogs") << "the window goes before the first box";
 }
 
-INSTANTIATE_TEST_SUITE_P(CutKeying, FocusLostBefore,
-                         testing::Combine(testing::Values(CutInput::reader_cuts, CutInput::clip_records),
-                                          testing::Range(0, 15)),
-                         [](const testing::TestParamInfo<std::tuple<CutInput, int>>& row) {
-                             return std::string(input_name(std::get<0>(row.param))) + "_" +
-                                    kKeyNames[std::get<1>(row.param)];
-                         });
+INSTANTIATE_TEST_SUITE_P(CutKeying, FocusLostBefore, testing::Range(0, 15),
+                         [](const testing::TestParamInfo<int>& row) { return kKeyNames[row.param]; });
 
-TEST_P(CutKeying, ProgressCountsTheCutsAndClosesBeforeTheFinishDialog) {
+TEST_F(CutKeying, ProgressCountsTheCutsAndClosesBeforeTheFinishDialog) {
     Catalogue catalogue(Texts{{"PROGRESS_MSG",
                                "Cut %(cut)s of %(count)s \u00b7 %(timecode)s \u00b7 camera "
                                "%(camera)s \u00b7 about %(left)s s left \u00b7 Esc stops"}});
@@ -385,16 +337,14 @@ TEST_P(CutKeying, ProgressCountsTheCutsAndClosesBeforeTheFinishDialog) {
                                              "close after 0 dialogs"}));
 }
 
-TEST_P(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
+TEST_F(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
     Catalogue catalogue(
         Texts{{"PROGRESS_MSG", "Cut %(cut)s of %(count)s, camera %(camera)s, %(left)s s left"}});
-    std::vector<TestCut> shoot;
+    cuts.clear();
     for (int i = 0; i < 40; ++i) {
         const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
-        shoot.push_back({i % 2 ? "Cam B" : "Cam A", std::to_string(25 * i) + "/25s",
-                         "00:00:" + second + ":00", i % 2 ? 2 : 1, static_cast<double>(i)});
+        cuts.push_back({"00:00:" + second + ":00", i % 2 ? 2 : 1, static_cast<double>(i), 25.0});
     }
-    give_cuts(shoot);
     send();
 
     ASSERT_EQ(fake.progress.texts.size(), 40u);
@@ -402,7 +352,7 @@ TEST_P(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
     EXPECT_EQ(fake.progress.texts[39], "Cut 40 of 40, camera 2, 1 s left");
 }
 
-TEST_P(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
+TEST_F(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
     struct Broken : fakes::RecordingProgress {
         using RecordingProgress::RecordingProgress;
         int shows = 0;
@@ -414,9 +364,8 @@ TEST_P(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
     desktop::Desktop seams = fake.view();
     EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, seams.pause, seams.listener,
                            seams.shell, seams.system, seams.clock, broken}};
-    take_cuts(transfer);
     testing::internal::CaptureStdout();
-    transfer.EDIUS_send_tc_list();
+    transfer.EDIUS_send_tc_list(cuts, window);
     const std::string console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(broken.shows, 1) << "tried once, then left alone";
@@ -443,14 +392,13 @@ private:
 // The focus for a key is confirmed in the last moments of the pause before it, so that nothing
 // lies between the end of a pause and the next key; only the stage's first key has no pause
 // before it. The last key's pause is waited out before the stage ends.
-TEST_P(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
+TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
     MomentsPause pause{fake.protocol};
     desktop::Desktop seams = fake.view();
     EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, pause, seams.listener, seams.shell,
                            seams.system, seams.clock, seams.progress}};
-    take_cuts(transfer);
     testing::internal::CaptureStdout();
-    transfer.EDIUS_send_tc_list();
+    transfer.EDIUS_send_tc_list(cuts, window);
     testing::internal::GetCapturedStdout();
 
     const Strings& entries = fake.protocol.entries;
@@ -474,7 +422,7 @@ TEST_P(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "focus"), 3 * 18) << "each separator checked too";
 }
 
-TEST_P(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
+TEST_F(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
     Catalogue catalogue(Texts{{"Transfer in progress. These timecodes have reached EDIUS:", "In progress:"}});
     const std::filesystem::path in_progress =
         cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt";
@@ -501,13 +449,13 @@ TEST_P(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
     EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
 }
 
-TEST_P(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatus6) {
+TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatus6) {
     Catalogue catalogue(Texts{{"NO_LOG_MSG", "Sent %(count)s, no log: %(reason)s"}});
     // A folder where the log should go: the file cannot replace it.
     std::filesystem::create_directory(log_path());
     send();
 
-    EXPECT_EQ(fake.protocol.entries.size(), 3 * expected_cut(timecodes[0], cameras[0]).size());
+    EXPECT_EQ(fake.protocol.entries.size(), kCut1.size() + kCut2.size() + kCut3.size());
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const auto& box = fake.dialogs.shown[0];
     EXPECT_EQ(box.kind, "message");
@@ -520,13 +468,38 @@ TEST_P(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatu
         << "the record in progress is all that is left, so it stays";
 }
 
-// The program fills in the cut records and the reader's cuts alike; the keys come from the latter.
-TEST_F(KeyingStage, TheReadersCutsAreKeyedWhenTheRecordsAreThereToo) {
-    shogun.cut_list = std::vector<Cut>{{"00:00:01:00", 2, 1.0}};
+// The keys come from the cuts handed over, whatever the object's views hold.
+TEST_F(KeyingStage, TheCutsHandedOverAreKeyedWhateverTheViewsHold) {
+    shogun.cut_list = cuts;
+    shogun.mc_angle_dict = AngleNumbers{{"Cam A", 1}};
+    shogun.mc_clip_list = std::vector<AttributeRecord>{{{{"name", "Cam A"}, {"start", "0s"}}}};
+    cuts = {{"00:00:01:00", 2, 1.0, 25.0}};
     send();
 
-    EXPECT_EQ(fake.protocol.entries, expected_cut("00:00:01:00", 2));
+    EXPECT_EQ(fake.protocol.entries, kOneSecondOnCamera2);
     EXPECT_EQ(read_file(log_path()), log_text("1", "00:00:01:00"));
+}
+
+// A later run goes on from a given cut: only the cuts from there on are keyed and logged, and the
+// progress and a stop keep the numbers of the whole list.
+TEST_F(KeyingStage, KeyingFromALaterCutSendsAndLogsOnlyTheRestOfTheList) {
+    Catalogue catalogue(Texts{{"PROGRESS_MSG", "Cut %(cut)s of %(count)s"}});
+    first = 1;
+    send();
+
+    EXPECT_EQ(fake.protocol.entries, concat({kCut2, kCut3}));
+    EXPECT_EQ(read_file(log_path()), log_text("2", "00:04:48:05\n01:02:03:12"));
+    EXPECT_EQ(fake.progress.texts, (Strings{"Cut 2 of 3", "Cut 3 of 3"}));
+    EXPECT_EQ(status, std::nullopt);
+}
+
+TEST_F(KeyingStage, KeyingFromTheEndOfTheListSendsNothingAndLogsNone) {
+    first = cuts.size();
+    send();
+
+    EXPECT_TRUE(fake.protocol.entries.empty());
+    EXPECT_EQ(shown_kinds(), Strings{"yes_no: FINISHED_MSG"});
+    EXPECT_EQ(read_file(log_path()), log_text("0", ""));
 }
 
 // A shell that cannot open anything, as without xdg-open or when ShellExecuteW fails.
@@ -548,8 +521,7 @@ TEST_F(KeyingStage, ALogTheShellCannotOpenIsNamedWithItsPathAndEndsWithStatus6) 
         desktop::Desktop seams = desktop.view();
         EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, seams.pause, seams.listener,
                                shell, seams.system, seams.clock, seams.progress}};
-        take_cuts(transfer);
-        transfer.canopusedius = desktop.editor.window;
+        window = desktop.editor.window;
         status.reset();
         send(&transfer);
 
@@ -592,8 +564,7 @@ TEST_P(BrokenKeyingText, IsNamedAndEndsWithStatus6) {
     send();
 
     EXPECT_EQ(status, exit_status::transfer_failed);
-    EXPECT_EQ(fake.protocol.entries.size(),
-              row.keyed ? 3 * expected_cut(timecodes[0], cameras[0]).size() : 0u);
+    EXPECT_EQ(fake.protocol.entries.size(), row.keyed ? kCut1.size() + kCut2.size() + kCut3.size() : 0u);
     Strings boxes{std::string("message: Broken ") + row.key + ": no value named \"nothing\""};
     boxes.insert(boxes.end(), row.boxes.begin(), row.boxes.end());
     EXPECT_EQ(shown_kinds(), boxes);
@@ -607,9 +578,6 @@ INSTANTIATE_TEST_SUITE_P(
                                {"yes_no: FINISHED_MSG\n\nstopped in cut 1 (01:00:00:00)"}},
                     BrokenText{"Finish", "FINISHED_MSG", true, {}}),
     [](const testing::TestParamInfo<BrokenText>& row) { return row.param.name; });
-
-INSTANTIATE_TEST_SUITE_P(Inputs, CutKeying, testing::Values(CutInput::reader_cuts, CutInput::clip_records),
-                         [](const testing::TestParamInfo<CutInput>& row) { return input_name(row.param); });
 
 }  // namespace
 }  // namespace zelvane

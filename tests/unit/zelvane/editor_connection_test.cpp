@@ -54,10 +54,11 @@ class ViewerMode : public EditorConnection, public testing::WithParamInterface<M
 TEST_P(ViewerMode, ClicksTheControlOfTheCheckedMode) {
     fake.editor.menu_result = GetParam().menu;
     testing::internal::CaptureStdout();
-    shogun.EDIUS_get_app();
+    const desktop::WindowHandle window = shogun.EDIUS_get_app();
     const std::string console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(fake.editor.attach_calls, (std::vector{kEditorWindow}));
+    EXPECT_EQ(window, fake.editor.window);
     ASSERT_TRUE(shogun.canopusedius.has_value());
     EXPECT_EQ(*shogun.canopusedius, fake.editor.window);
     EXPECT_EQ(fake.editor.menu_paths, Strings{"#2 -> $55302"});
@@ -223,12 +224,11 @@ struct FocusCase {
 class FocusCheck : public EditorConnection, public testing::WithParamInterface<FocusCase> {};
 
 TEST_P(FocusCheck, RetriesOnceThenGivesUp) {
-    shogun.canopusedius = fake.editor.window;
     fake.editor.focus_answers = GetParam().answers;
     if (GetParam().lost)
-        EXPECT_THROW(shogun.EDIUS_set_focus(), FocusLost);
+        EXPECT_THROW(shogun.EDIUS_set_focus(fake.editor.window), FocusLost);
     else
-        EXPECT_NO_THROW(shogun.EDIUS_set_focus());
+        EXPECT_NO_THROW(shogun.EDIUS_set_focus(fake.editor.window));
     EXPECT_EQ(fake.protocol.entries, GetParam().protocol);
     EXPECT_TRUE(fake.editor.focus_answers.empty()) << "every focus answer asked for";
 }
@@ -239,11 +239,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FocusCase{"OnTheRetry", {false, true}, {"focus", "pause 0.05", "focus"}, false},
                     FocusCase{"Never", {false, false}, {"focus", "pause 0.05", "focus"}, true}),
     [](const testing::TestParamInfo<FocusCase>& row) { return row.param.what; });
-
-TEST_F(EditorConnection, FocusWithoutAnAttachedWindowFails) {
-    EXPECT_THROW(shogun.EDIUS_set_focus(), std::logic_error);
-    EXPECT_TRUE(fake.protocol.entries.empty());
-}
 
 }  // namespace
 }  // namespace zelvane

@@ -19,6 +19,7 @@
 #include "Zelvane/messages.h"
 #include "Zelvane/xml_records.h"
 #include "support/fake_desktop.h"
+#include "support/three_cuts.h"
 
 namespace {
 
@@ -133,6 +134,18 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
     for (const char* label : {"->project_settings [{'id': 'r1', 'name': 'FFVideoFormat1080p25'",
                               "assets_list [", "mc_angle_list [{'name': 'Cam1', 'angleID': 'a1'}", "ret OK"})
         EXPECT_NE(console.find(label), std::string::npos) << label << "\n" << console;
+}
+
+// The table the Wine transfer test keys is what the reader makes of its fixture, so that test
+// keys what the program would.
+TEST_F(Reader, TheThreeCutFixtureReadsToItsWrittenOutTable) {
+    add_fixture(rehearsal_tests::kThreeCutsFixture, "Rehearsal.fcpxml");
+    testing::internal::CaptureStdout();
+    const std::vector<zelvane::Cut> cuts = transfer.parse_fcpxml(folder());
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(cuts, rehearsal_tests::kThreeCuts);
+    EXPECT_EQ(transfer.cut_list, rehearsal_tests::kThreeCuts) << "the view holds the same cuts";
 }
 
 TEST_F(Reader, NumbersAnglesInFileOrderAndStartsAtTheProjectRate) {

@@ -92,20 +92,13 @@ private:
 
 class LogPlaces : public testing::Test {
 protected:
-    LogPlaces() {
-        shogun.num = 100;
-        shogun.den = 2500;
-        shogun.mc_angle_dict = AngleNumbers{{"Cam A", 1}, {"Cam B", 2}};
-        shogun.mc_clip_list = std::vector<AttributeRecord>{{{{"name", "Cam A"}, {"start", "90000/25s"}}},
-                                                           {{{"name", "Cam B"}, {"start", "7205/25s"}}}};
-        shogun.canopusedius = fake.editor.window;
-    }
+    const std::vector<Cut> cuts{{"01:00:00:00", 1, 3600.0, 25.0}, {"00:04:48:05", 2, 288.2, 25.0}};
 
     std::optional<int> send() {
         testing::internal::CaptureStdout();
         std::optional<int> status;
         try {
-            shogun.EDIUS_send_tc_list();
+            shogun.EDIUS_send_tc_list(cuts, fake.editor.window);
         } catch (const QuietStop& stop) {
             status = stop.status;
         }

@@ -1,0 +1,125 @@
+// The reading stage: the folder's FCPXML file, its trace on the console, the reader's checked
+// cuts, and the box that says why a file cannot be used.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "desktop/input_file.h"
+#include "edius_shogun.h"
+#include "fcpxml_reader.h"
+#include "globals.h"
+#include "messages.h"
+#include "project_prompt.h"
+#include "text/ascii_case.h"
+#include "text/utf8_path.h"
+
+namespace zelvane {
+namespace {
+
+// The folder's FCPXML file: the last one of the listing. Lists the folder on the console.
+std::optional<std::filesystem::path> find_fcpxml(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(text::path_utf8(entry.path().filename()));
+    std::string listing;
+    for (const auto& name : names) listing += (listing.empty() ? "" : " ") + name;
+    console_line(listing);
+
+    auto chosen = std::find_if(names.rbegin(), names.rend(), [](const std::string& name) {
+        return text::ascii_upper(name).ends_with(".FCPXML");
+    });
+    if (chosen == names.rend()) return std::nullopt;
+    return folder / text::utf8_path(*chosen);
+}
+
+// What the pass found, on the console: formats, assets and angles.
+void report_facts(const FcpxmlFacts& facts) {
+    found_in_xml(facts.formats.size(), "//fcpxml/resources/format");
+    console_line("->project_settings", records_text(facts.formats));
+    std::vector<AttributeRecord> listed;
+    for (const AssetFacts& asset : facts.assets) listed.push_back(asset.record);
+    found_in_xml(listed.size(), "//fcpxml/resources/asset");
+    console_line("assets_list", records_text(listed));
+    listed.clear();
+    for (const MulticamFacts& multicam : facts.multicams)
+        for (const AngleFacts& angle : multicam.angles) listed.push_back(angle.record);
+    found_in_xml(listed.size(), "ces/media/multicam/mc-angle");
+    console_line("mc_angle_list", records_text(listed));
+}
+
+// What is wrong with the file, in the user's words, for the failure being handled.
+std::string file_problem() {
+    try {
+        throw;
+    } catch (const UnusableFile& problem) {
+        return problem.text;
+    } catch (const desktop::InputFileError& failure) {
+        using Reason = desktop::InputFileError::Reason;
+        if (failure.reason == Reason::not_regular) return _("It is not a regular file.");
+        if (failure.reason == Reason::too_large) return _("It is larger than 256 MB.");
+        return fill_positional("It cannot be read (%s).", {failure.detail});
+    } catch (const XmlRefused& failure) {
+        return failure.reason == XmlRefused::Reason::entities
+                   ? _("It declares XML entities, which this tool does not read.")
+                   : fill_positional("It is not well-formed XML (%s).", {failure.what()});
+    } catch (const std::exception& failure) {
+        return fill_positional("It cannot be read (%s).", {failure.what()});
+    } catch (...) {
+        return fill_positional("It cannot be read (%s).", {"unknown failure"});
+    }
+}
+
+// The message text, with the failure's full report in debug mode.
+std::string with_report(std::string message, bool parsing) {
+    if (!DEBUG) return message;
+    const std::string report = full_report(std::current_exception());
+    console_line(report);
+    if (parsing) console_line("error during fcpxml parsing");
+    return message + "\n\n" + report;
+}
+
+}  // namespace
+
+std::vector<Cut> EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
+    // What the error box names: the folder, and the file once one is chosen.
+    std::string shown = text::path_utf8(folder);
+    try {
+        const std::optional<std::filesystem::path> file = find_fcpxml(folder);
+        if (!file) {
+            message_box_error(fill_positional("No FCPXML file found in %s", {shown}));
+            throw QuietStop{exit_status::no_fcpxml};
+        }
+        shown = text::path_utf8(*file);
+        FcpxmlFacts facts = scan_fcpxml(*file, max_fcpxml_bytes);
+        report_facts(facts);
+
+        MulticamReading reading = read_multicam(std::move(facts));
+        found_in_xml(reading.cuts.size(), reading.cuts_path);
+        num = reading.frame.num;
+        den = reading.frame.den;
+        preparation_prompt(desktop_.dialogs, reading.prompt);
+
+        for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
+        mc_clip_list = std::move(reading.cut_records);
+        mc_angle_dict = std::move(reading.numbering);
+        cut_list = reading.cuts;
+        return std::move(reading.cuts);
+    } catch (const QuietStop&) {
+        throw;
+    } catch (const CatalogueTextFault& fault) {
+        // The file is fine; a text of the tool's own catalogue is not.
+        message_box_error(with_report(catalogue_fault_message(fault), false));
+        throw QuietStop{exit_status::startup_failed};
+    } catch (...) {
+        message_box_error(with_report(fill_positional("The multicam file %s cannot be used:", {shown}) +
+                                          "\n\n" + file_problem() + "\n\n" +
+                                          _("Please choose a folder with the FCPXML file of a multicam "
+                                            "timeline, or export the timeline again."),
+                                      true));
+        throw QuietStop{exit_status::unusable_fcpxml};
+    }
+}
+
+}  // namespace zelvane
