@@ -320,7 +320,7 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
         MulticamReading reading = read_multicam(std::move(facts));
         num = reading.frame.num;
         den = reading.frame.den;
-        preparation_prompt(desktop_.dialogs, reading.prompt);
+        preparation_prompt(desktop_.dialogs, desktop_.editor, reading.prompt);
 
         mc_clip_list = std::move(reading.cut_records);
         mc_angle_dict = std::move(reading.numbering);
