@@ -65,8 +65,11 @@ public:
         if (!view.strip.bands.empty())
             top->Add(new CameraStripPanel(this, view.strip), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
 
-        table_ = new TextTableView(this, view.layout, false);
-        top->Add(table_, 2, wxEXPAND | wxALL, gap);
+        // Without a layout there is no table: an empty one would only take room.
+        if (!view.layout.rows.empty()) {
+            table_ = new TextTableView(this, view.layout, false);
+            top->Add(table_, 2, wxEXPAND | wxALL, gap);
+        }
 
         auto* shift_row = new wxBoxSizer(wxHORIZONTAL);
         shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_label)), 0,
@@ -146,18 +149,20 @@ private:
     // of the two parts that scroll, shared out so that the dialog fits the screen.
     void size_to_screen() {
         const wxSize room = client_room(usable_area(this), *this);
-        const int width = std::clamp(table_->total_width(), 640, std::max(640, room.x - 4 * gap));
+        const int width =
+            std::clamp(table_ ? table_->total_width() : 0, 640, std::max(640, room.x - 4 * gap));
         summary_width_ = width - 2 * gap - 24;
         summary_->Wrap(summary_width_);
         for (wxStaticText* warning : warnings_) warning->Wrap(summary_width_);
         texts_->GetSizer()->FitInside(texts_);
         const int texts_wanted = texts_->GetSizer()->GetMinSize().y;
-        const int table_wanted = table_->height_for_rows(view_.layout.rows.size());
-        const int table_least = table_->height_for_rows(std::min<std::size_t>(view_.layout.rows.size(), 3));
+        const int table_wanted = table_ ? table_->height_for_rows(view_.layout.rows.size()) : 0;
+        const int table_least =
+            table_ ? table_->height_for_rows(std::min<std::size_t>(view_.layout.rows.size(), 3)) : 0;
         const int texts_least = std::min(texts_wanted, 4 * GetCharHeight());
 
         texts_->SetMinSize(wxSize(width, 1));
-        table_->SetMinSize(wxSize(width, 1));
+        if (table_) table_->SetMinSize(wxSize(width, 1));
         const int fixed = GetSizer()->CalcMin().y - 2;
         const int budget = std::max(0, room.y - fixed);
         // The table takes what is left once the texts have at most half the room.
@@ -165,7 +170,7 @@ private:
         int table_height = std::max(table_least, std::min(table_wanted, budget - texts_height));
         texts_height = std::max(texts_least, std::min(texts_wanted, budget - table_height));
         texts_->SetMinSize(wxSize(width, texts_height));
-        table_->SetMinSize(wxSize(width, table_height));
+        if (table_) table_->SetMinSize(wxSize(width, table_height));
         fit_to_screen(*this);
     }
 
