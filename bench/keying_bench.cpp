@@ -67,6 +67,9 @@ public:
     desktop::WindowHandle attach(const std::string& title, const std::string& window_class) override {
         return real_.attach(title, window_class);
     }
+    std::size_t count_windows(const std::string& title, const std::string& window_class) override {
+        return real_.count_windows(title, window_class);
+    }
     bool is_menu_item_checked(desktop::WindowHandle window, const std::string& path) override {
         return real_.is_menu_item_checked(window, path);
     }

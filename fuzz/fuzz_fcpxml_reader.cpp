@@ -58,16 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         fuzz::check(line.camera >= 1, "an angle line without a camera");
 
     fakes::ScriptedDialogs dialogs;
+    fakes::Protocol protocol;
+    fakes::FakeEditor editor(protocol);
     std::string text;
     try {
-        zelvane::preparation_prompt(dialogs, reading.prompt);
+        zelvane::preparation_prompt(dialogs, editor, reading.prompt);
         fuzz::check(dialogs.shown.size() == 1, "the prompt was not shown once");
         text = dialogs.shown[0].box.text;
     } catch (const text::FormatError&) {
         // A format name or angle with "%(" in it stays a value; only the catalogue text can fail.
         fuzz::check(false, "the prompt's own text failed to fill");
     }
-    fuzz::check(text.find(reading.prompt.first_cut + ".." + reading.prompt.last_cut) != std::string::npos,
+    const bool drop = zelvane::drops_frames(reading.frame.nominal_rate(), reading.timecode_format);
+    fuzz::check(text.find(zelvane::shown_timecode(reading.prompt.first_cut, drop) + ".." +
+                          zelvane::shown_timecode(reading.prompt.last_cut, drop)) != std::string::npos,
                 "the prompt does not name the first and the last cut");
     return 0;
 }

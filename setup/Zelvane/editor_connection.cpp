@@ -1,13 +1,12 @@
 // Attaching to the running EDIUS, reading its viewer mode, and moving the keyboard focus to it.
 #include "console.h"
+#include "editor_window.h"
 #include "edius_shogun.h"
 #include "messages.h"
 
 namespace zelvane {
 namespace {
 
-constexpr const char* editor_title = "EDIUS";
-constexpr const char* editor_class = "Canopus.Edius.1";
 // Third menu of the menu bar, then the item with command 55302: checked in single viewer mode.
 constexpr const char* mode_menu_item = "#2 -> $55302";
 constexpr const char* single_mode_control = "Button2";

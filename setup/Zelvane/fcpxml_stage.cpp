@@ -99,7 +99,7 @@ std::vector<Cut> EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder)
         found_in_xml(reading.cuts.size(), reading.cuts_path);
         num = reading.frame.num;
         den = reading.frame.den;
-        preparation_prompt(desktop_.dialogs, reading.prompt);
+        preparation_prompt(desktop_.dialogs, desktop_.editor, reading.prompt);
 
         for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
         mc_clip_list = std::move(reading.cut_records);

@@ -1,7 +1,11 @@
 // The format hint and the preparation prompt.
 #include "project_prompt.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "console.h"
+#include "editor_window.h"
 #include "messages.h"
 #include "text/ascii_case.h"
 
@@ -15,6 +19,56 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool drop_labels(const FrameClock& clock) {
+    return drops_frames(clock.frame.nominal_rate(), clock.format);
+}
+
+std::string label_of(std::int64_t frame, const FrameClock& clock) {
+    return shown_timecode(frame_label(frame, clock.frame.nominal_rate(), clock.format), drop_labels(clock));
+}
+
+// The file name first, then the folder it is in; local paths of either platform.
+std::string clip_text(const ClipInstance& instance) {
+    if (!instance.media) {
+        const std::string missing = _("no clip found");
+        return instance.clip_name.empty() ? missing : instance.clip_name + " (" + missing + ")";
+    }
+    const std::string& path = *instance.media;
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return path;
+    // A file at the top of a drive or of the file system keeps its separator as its folder.
+    const std::string folder =
+        path.substr(0, slash == 0 || (slash == 2 && path[1] == ':') ? slash + 1 : slash);
+    return path.substr(slash + 1) + "  (" + folder + ")";
+}
+
+desktop::TextTable layout_table(const TimelineLayout& layout) {
+    desktop::TextTable table;
+    table.headings = {_("Camera"), _("Clip"), _("Timeline in - out"), _("Source in")};
+    table.rows.reserve(layout.instances.size());
+    for (const ClipInstance& instance : layout.instances)
+        table.rows.push_back({std::to_string(instance.camera) + " (" + instance.angle + ")",
+                              clip_text(instance),
+                              label_of(instance.timeline_in, layout.clock) + " - " +
+                                  label_of(instance.timeline_out, layout.clock),
+                              label_of(instance.source_in, instance.source)});
+    return table;
+}
+
+desktop::CameraStrip camera_strip(const TimelineLayout& layout) {
+    desktop::CameraStrip strip;
+    if (layout.cuts.empty()) return strip;
+    strip.begin = layout.cuts.front().frame;
+    strip.end = strip.begin;
+    for (const TimelineCut& cut : layout.cuts) {
+        strip.bands.push_back({cut.frame, cut.end_frame, cut.camera, label_of(cut.frame, layout.clock)});
+        strip.begin = std::min(strip.begin, cut.frame);
+        strip.end = std::max(strip.end, cut.end_frame);
+    }
+    strip.end_label = label_of(strip.end, layout.clock);
+    return strip;
 }
 
 }  // namespace
@@ -49,6 +103,24 @@ std::string frame_rate_text(FrameDuration frame) {
     return text;
 }
 
+std::string shown_timecode(std::string_view label, bool drop_frame) {
+    std::string shown(label);
+    if (!drop_frame) return shown;
+    if (const std::size_t colon = shown.rfind(':'); colon != std::string::npos) shown[colon] = ';';
+    return shown;
+}
+
+std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames) {
+    if (layout.cuts.empty()) return std::nullopt;
+    const auto first =
+        std::min_element(layout.cuts.begin(), layout.cuts.end(),
+                         [](const TimelineCut& a, const TimelineCut& b) { return a.frame < b.frame; });
+    if (first->frame + frames >= 0) return std::nullopt;
+    return fill_positional("Shifted by %s frames, cut %s (%s) would start before 00:00:00:00.",
+                           {std::to_string(frames), std::to_string(first - layout.cuts.begin() + 1),
+                            label_of(first->frame, layout.clock)});
+}
+
 std::string preparation_prompt_text(const PreparationFacts& facts) {
     std::string lines;
     for (const AngleLine& angle : facts.angles) {
@@ -67,27 +139,102 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
     const text::NamedValues values{
         {"project_settings", hint},
         {"track_assign", lines},
-        {"timecode_start", facts.timecode_start},
+        {"timecode_start", shown_timecode(facts.timecode_start, drop)},
         {"timeline", facts.timeline},
         {"frame_rate", frame_rate_text(facts.frame)},
         {"timecode_format",
          drop ? _("drop frame: set the EDIUS project's timecode to drop frame") : _("non-drop frame")},
         {"cut_count", std::to_string(facts.cut_count)},
-        {"first_cut", facts.first_cut},
-        {"last_cut", facts.last_cut},
+        {"first_cut", shown_timecode(facts.first_cut, drop)},
+        {"last_cut", shown_timecode(facts.last_cut, drop)},
         {"cameras", cameras},
         {"not_transferred", std::to_string(facts.not_transferred)},
     };
-    return fill_named("TIMELINE_DETAILS", values) + "\n\n" +
-           fill_named("Please open EDIUS. Create project", values);
+    std::string details = fill_named("TIMELINE_DETAILS", values);
+    if (facts.not_transferred > 0)
+        details += "\n" + fill_positional("Multicam clips elsewhere in the file, not transferred: %s",
+                                          {std::to_string(facts.not_transferred)});
+    return details + "\n\n" + fill_named("Please open EDIUS. Create project", values);
 }
 
-void preparation_prompt(desktop::Dialogs& dialogs, const PreparationFacts& facts) {
-    std::string message = preparation_prompt_text(facts);
-    desktop::Answer answer = dialogs.message_box(
-        {message, _("Please read carefully"), desktop::Buttons::ok_cancel, desktop::Icon::none, false});
-    console_line("ret", answer == desktop::Answer::ok ? "OK" : "Cancel");
-    if (answer != desktop::Answer::ok) throw QuietStop{exit_status::done};
+desktop::PromptView preparation_view(const PreparationFacts& facts, const PromptOffer& offer) {
+    desktop::PromptView view;
+    view.title = _("Please read carefully");
+    view.summary = preparation_prompt_text(facts);
+    view.warnings = facts.warnings;
+    view.strip = camera_strip(facts.layout);
+    view.layout = layout_table(facts.layout);
+    view.shift_label = _("Shift all cuts by");
+    view.shift_unit = _("frames");
+    view.check_shift = [layout = facts.layout](int frames) { return shift_refusal(layout, frames); };
+    if (offer.resume) {
+        const bool drop = drops_frames(facts.frame.nominal_rate(), facts.timecode_format);
+        view.resume = desktop::ResumeChoice{
+            fill_positional("Continue from cut %s (%s)", {std::to_string(offer.resume->cut),
+                                                          shown_timecode(offer.resume->timecode, drop)}),
+            _("Start from cut 1")};
+    }
+    view.ok_label = _("OK");
+    if (offer.export_only) view.export_only_label = _("Export only");
+    view.cancel_label = _("Cancel");
+    return view;
+}
+
+std::string prompt_console_text(const desktop::PromptView& view) {
+    std::string text = view.summary;
+    if (!view.warnings.empty()) text += "\n";
+    for (const std::string& warning : view.warnings) text += "\n" + warning;
+    if (!view.layout.rows.empty()) text += "\n";
+    for (const auto& row : view.layout.rows) {
+        std::string line;
+        for (const std::string& cell : row) line += (line.empty() ? "" : " | ") + cell;
+        text += "\n" + line;
+    }
+    return text;
+}
+
+std::optional<std::string> editor_missing_warning(desktop::EditorAutomation& editor) {
+    try {
+        if (editor.count_windows(editor_title, editor_class) > 0) return std::nullopt;
+    } catch (const desktop::AutomationError& failure) {
+        // Not knowing is no warning: the connection after OK says what is wrong.
+        console_line("editor not looked for:", failure.what());
+        return std::nullopt;
+    }
+    return _("EDIUS is not open yet: please start it and prepare the project before you press OK.");
+}
+
+std::size_t choose_timeline(desktop::Dialogs& dialogs, const std::vector<TimelineOption>& timelines) {
+    if (timelines.empty()) throw std::invalid_argument("choose_timeline: no timelines");
+    if (timelines.size() == 1) return 0;
+    desktop::TimelineChoice choice;
+    choice.title = _("Choose the timeline");
+    choice.text = _("CHOOSE_TIMELINE_MSG");
+    choice.table.headings = {_("Kind"), _("Name"), _("Cuts"), _("Length")};
+    for (const TimelineOption& timeline : timelines)
+        choice.table.rows.push_back({timeline.compound_clip ? _("compound clip") : _("project"),
+                                     timeline.name, std::to_string(timeline.cuts), timeline.length});
+    choice.ok_label = _("OK");
+    choice.cancel_label = _("Cancel");
+    const std::optional<std::size_t> chosen = dialogs.choose_timeline(choice);
+    console_line("timeline", chosen ? std::to_string(*chosen + 1) : "Cancel");
+    if (!chosen || *chosen >= timelines.size()) throw QuietStop{exit_status::done};
+    return *chosen;
+}
+
+desktop::PromptAnswer preparation_prompt(desktop::Dialogs& dialogs, desktop::EditorAutomation& editor,
+                                         const PreparationFacts& facts, const PromptOffer& offer) {
+    desktop::PromptView view = preparation_view(facts, offer);
+    if (std::optional<std::string> missing = editor_missing_warning(editor))
+        view.warnings.push_back(*missing);
+    console_line(prompt_console_text(view));
+    const desktop::PromptAnswer answer = dialogs.prompt(view);
+    const char* said = answer.button == desktop::PromptButton::ok            ? "OK"
+                       : answer.button == desktop::PromptButton::export_only ? "Export only"
+                                                                             : "Cancel";
+    console_line("ret", said);
+    if (answer.button == desktop::PromptButton::cancel) throw QuietStop{exit_status::done};
+    return answer;
 }
 
 }  // namespace zelvane

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/dialogs.h"
+#include "desktop/editor_automation.h"
 #include "edius_shogun.h"
 #include "layout.h"
 #include "timecode.h"
@@ -31,9 +32,40 @@ struct PreparationFacts {
     std::string first_cut, last_cut;    ///< timecodes of the first and the last cut
     std::vector<int> cameras;           ///< the cameras the cuts use, ascending
     std::size_t not_transferred = 0;    ///< mc-clips of the file that are not the timeline's cuts
-    TimelineLayout layout;              ///< every cut and every camera clip, where it lies
+    TimelineLayout layout;              ///< the cuts and every camera clip where it goes
     std::vector<std::string> warnings;  ///< one line each, shown before OK
 };
+
+/// Where a stopped transfer may continue.
+struct ResumePoint {
+    std::size_t cut = 0;   ///< the first cut to send, 1-based
+    std::string timecode;  ///< its timecode, HH:MM:SS:FF
+};
+
+/// What the prompt offers beside OK and Cancel.
+struct PromptOffer {
+    std::optional<ResumePoint> resume;  ///< offers to continue there, preselected
+    bool export_only = false;           ///< offers the "Export only" button
+};
+
+/// A timecode label as shown to the user: with drop-frame labels ";" before the frames
+/// (01:11:00;02); the label is returned as it is otherwise.
+std::string shown_timecode(std::string_view label, bool drop_frame);
+
+/// Why shifting every cut by `frames` is refused, or nullopt when the shift may be used: no cut may
+/// start before frame 0 (00:00:00:00). One shift for all keeps the cuts' spacing, so none meet.
+std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames);
+
+/// Everything the prompt dialog shows, built from the facts: the summary (preparation_prompt_text),
+/// the warnings, the camera strip and the layout table, all in the catalogue's words.
+desktop::PromptView preparation_view(const PreparationFacts& facts, const PromptOffer& offer = {});
+
+/// The prompt's whole text for the console: the summary, the warnings, then one line per layout row.
+std::string prompt_console_text(const desktop::PromptView& view);
+
+/// The warning that EDIUS is not open yet, when no window of it is found (looking only); none when
+/// it is open or when the desktop cannot tell.
+std::optional<std::string> editor_missing_warning(desktop::EditorAutomation& editor);
 
 /// The frame rate as text with up to three decimals and the catalogue's decimal mark
 /// (1001/30000 gives 29.97, 1001/24000 gives 23.976, 100/2500 gives 25).
@@ -44,8 +76,23 @@ std::string frame_rate_text(FrameDuration frame);
 /// catalogue text may use too). Throws CatalogueTextFault for placeholders that do not fit.
 std::string preparation_prompt_text(const PreparationFacts& facts);
 
-/// Shows preparation_prompt_text in an OK/Cancel box titled _("Please read carefully") and prints
-/// "ret" with the answer. Returns on OK; throws QuietStop 0 on Cancel.
-void preparation_prompt(desktop::Dialogs& dialogs, const PreparationFacts& facts);
+/// One timeline of the file, as the timeline chooser lists it.
+struct TimelineOption {
+    bool compound_clip = false;  ///< a compound clip; a project's sequence otherwise
+    std::string name;
+    std::size_t cuts = 0;
+    std::string length;  ///< its length as shown (a timecode)
+};
+
+/// The timeline to transfer: the only one without asking, else the one chosen in the dialog
+/// titled _("Choose the timeline"), the first preselected. Throws QuietStop 0 on Cancel and
+/// std::invalid_argument for no timelines.
+std::size_t choose_timeline(desktop::Dialogs& dialogs, const std::vector<TimelineOption>& timelines);
+
+/// Shows the prompt dialog titled _("Please read carefully") with editor_missing_warning added to the
+/// facts' warnings, after printing its whole text, and prints "ret" with the answer. Returns the
+/// answer on OK and on Export only; throws QuietStop 0 on Cancel.
+desktop::PromptAnswer preparation_prompt(desktop::Dialogs& dialogs, desktop::EditorAutomation& editor,
+                                         const PreparationFacts& facts, const PromptOffer& offer = {});
 
 }  // namespace zelvane

@@ -1,6 +1,7 @@
 #pragma once
-// Desktop UI automation of the editor: attach by title and class, read a menu check mark,
+// Desktop UI automation of the editor: find and attach by title and class, read a menu check mark,
 // click a named child control, move and check the keyboard focus.
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,10 @@ public:
     /// The one top-level window whose title is exactly `title` and whose class is exactly
     /// `window_class`. Throws ElementNotFound for none and ElementAmbiguous for several.
     virtual WindowHandle attach(const std::string& title, const std::string& window_class) = 0;
+
+    /// How many top-level windows have exactly this title and class. Only looks: no click, no
+    /// key, no focus change, so it may be asked before the user has agreed to anything.
+    virtual std::size_t count_windows(const std::string& title, const std::string& window_class) = 0;
 
     /// Whether the menu item at `menu_path` (for example "#2 -> $55302") of the window is checked.
     /// Throws InvalidMenuPath when the path does not parse, ElementNotFound for a missing window,

@@ -27,17 +27,57 @@ struct Protocol {
 };
 
 /// Answers dialogs from a script and records every dialog shown.
+///
+/// The preparation prompt appears in `shown` as the OK/Cancel box it replaces (kind "message",
+/// its title and summary), so that a test of the whole run reads the dialogs in order alike; its
+/// whole view is in `prompts`. It answers from `prompt_answers`, else from `message_answers`
+/// (OK or Cancel, no shift, continuing when offered), else OK.
 class ScriptedDialogs : public desktop::Dialogs {
 public:
     struct Shown {
-        std::string kind;         ///< "message", "folder" or "yes_no"
+        std::string kind;         ///< "message", "folder", "yes_no" or "timeline"
         desktop::MessageBox box;  ///< text and title (for yes_no too); buttons/icon for message boxes
         std::string yes_label, no_label;
     };
     std::vector<Shown> shown;
-    std::deque<desktop::Answer> message_answers;  ///< answers for OK/Cancel boxes; OK when empty
-    std::deque<std::string> folder_answers;       ///< paths for the folder chooser; "" when empty
-    std::deque<bool> yes_no_answers;              ///< answers for Yes/No; false (Exit) when empty
+    std::deque<desktop::Answer> message_answers;       ///< answers for OK/Cancel boxes; OK when empty
+    std::deque<std::string> folder_answers;            ///< paths for the folder chooser; "" when empty
+    std::deque<bool> yes_no_answers;                   ///< answers for Yes/No; false (Exit) when empty
+    std::deque<desktop::PromptAnswer> prompt_answers;  ///< answers for the prompt, taken first
+    /// Each prompt shown, whole; check_shift is kept, so a test can ask it.
+    std::vector<desktop::PromptView> prompts;
+    /// What each prompt's check_shift said of the shift in its answer (nullopt: accepted).
+    std::vector<std::optional<std::string>> shift_refusals;
+    std::vector<desktop::TimelineChoice> timeline_choices;  ///< each timeline chooser shown
+    /// Rows chosen in the timeline chooser; nullopt is Cancel. The preselected row when empty.
+    std::deque<std::optional<std::size_t>> timeline_answers;
+
+    desktop::PromptAnswer prompt(const desktop::PromptView& view) override {
+        prompts.push_back(view);
+        shown.push_back({"message", {view.summary, view.title, desktop::Buttons::ok_cancel}, "", ""});
+        desktop::PromptAnswer answer{desktop::PromptButton::ok, 0, view.resume.has_value()};
+        if (!prompt_answers.empty()) {
+            answer = prompt_answers.front();
+            prompt_answers.pop_front();
+        } else if (!message_answers.empty()) {
+            if (message_answers.front() == desktop::Answer::cancel)
+                answer.button = desktop::PromptButton::cancel;
+            message_answers.pop_front();
+        }
+        // As in the dialog: a refused shift cannot leave it by OK or Export only.
+        shift_refusals.push_back(view.check_shift ? view.check_shift(answer.shift_frames) : std::nullopt);
+        if (shift_refusals.back() && answer.button != desktop::PromptButton::cancel)
+            throw std::logic_error("scripted prompt answer leaves by a button the refused shift disables");
+        return answer;
+    }
+    std::optional<std::size_t> choose_timeline(const desktop::TimelineChoice& choice) override {
+        timeline_choices.push_back(choice);
+        shown.push_back({"timeline", {choice.text, choice.title, desktop::Buttons::ok_cancel}, "", ""});
+        if (timeline_answers.empty()) return choice.preselected;
+        auto row = timeline_answers.front();
+        timeline_answers.pop_front();
+        return row;
+    }
 
     desktop::Answer message_box(const desktop::MessageBox& box) override {
         shown.push_back({"message", box, "", ""});
@@ -81,6 +121,7 @@ public:
     std::deque<bool> focus_answers;
     desktop::IntegrityLevels levels{};
     std::vector<std::pair<std::string, std::string>> attach_calls;  ///< (title, class)
+    std::vector<std::pair<std::string, std::string>> count_calls;   ///< (title, class) of count_windows
     std::vector<std::string> menu_paths;
     /// Title and class of the one editor window that is open; attach matches them exactly.
     std::string window_title = "EDIUS";
@@ -94,6 +135,13 @@ public:
         if (title != window_title || window_class != window_class_name)
             throw desktop::ElementNotFound("no window \"" + title + "\" of class " + window_class);
         return window;
+    }
+    /// As many windows as attach finds: none when it finds none, two when it finds several.
+    std::size_t count_windows(const std::string& title, const std::string& window_class) override {
+        count_calls.emplace_back(title, window_class);
+        if (attach_result == Attach::not_found) return 0;
+        if (attach_result == Attach::ambiguous) return 2;
+        return title == window_title && window_class == window_class_name ? 1 : 0;
     }
     bool is_menu_item_checked(desktop::WindowHandle, const std::string& menu_path) override {
         menu_paths.push_back(menu_path);

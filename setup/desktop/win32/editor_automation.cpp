@@ -168,13 +168,23 @@ std::optional<std::uint32_t> process_integrity(HANDLE process, const std::string
     return static_cast<std::uint32_t>(*GetSidSubAuthority(sid, count - 1u));
 }
 
-}  // namespace
-
-WindowHandle Win32EditorAutomation::attach(const std::string& title, const std::string& window_class) {
+// The top-level windows with exactly this title and class, in EnumWindows order.
+TopLevelSearch top_level_windows(const char* who, const std::string& title, const std::string& window_class) {
     TopLevelSearch search{widen(title), widen(window_class), {}};
     SetLastError(0);
     if (!EnumWindows(collect_top_level, reinterpret_cast<LPARAM>(&search)) && GetLastError() != 0)
-        throw AutomationError(last_call_failure("EditorAutomation::attach", "EnumWindows"));
+        throw AutomationError(last_call_failure(who, "EnumWindows"));
+    return search;
+}
+
+}  // namespace
+
+std::size_t Win32EditorAutomation::count_windows(const std::string& title, const std::string& window_class) {
+    return top_level_windows("EditorAutomation::count_windows", title, window_class).found.size();
+}
+
+WindowHandle Win32EditorAutomation::attach(const std::string& title, const std::string& window_class) {
+    const TopLevelSearch search = top_level_windows("EditorAutomation::attach", title, window_class);
     if (search.found.empty())
         throw ElementNotFound(no_top_level_window("EditorAutomation::attach", title, window_class));
     if (search.found.size() > 1) {

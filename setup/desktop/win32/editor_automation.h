@@ -30,6 +30,7 @@ namespace desktop::win32 {
 class Win32EditorAutomation final : public EditorAutomation {
 public:
     WindowHandle attach(const std::string& title, const std::string& window_class) override;
+    std::size_t count_windows(const std::string& title, const std::string& window_class) override;
     bool is_menu_item_checked(WindowHandle window, const std::string& menu_path) override;
     void click_control(WindowHandle window, const std::string& control) override;
     void set_focus(WindowHandle window) override;

@@ -1,28 +1,17 @@
 // The dialogs of the program, shown with wxWidgets. Every dialog is modal and has no parent.
-#include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
 #include "desktop/desktop.h"
 #include "desktop/dialogs.h"
+#include "prompt_dialog.h"
+#include "wx_support.h"
 
 namespace desktop {
 namespace {
 
-wxString wx_text(const std::string& utf8) {
-    return wxString::FromUTF8(utf8.data(), utf8.size());
-}
-
-// Shows a dialog modally and takes it off the screen before returning. Without a main loop an
-// answered dialog stays mapped until events run again, and would then sit over the editor
-// while the keys go out.
-template <class Dialog>
-int show_and_close(Dialog& dialog) {
-    int answer = dialog.ShowModal();
-    dialog.Hide();
-    if (wxTheApp) wxTheApp->Yield(true);
-    return answer;
-}
+using wxui::show_and_close;
+using wxui::wx_text;
 
 class WxDialogs final : public Dialogs {
 public:
@@ -51,6 +40,12 @@ public:
         dialog.CentreOnScreen();
         // Escape and closing the window answer neither Yes nor No: both count as No.
         return show_and_close(dialog) == wxID_YES;
+    }
+
+    PromptAnswer prompt(const PromptView& view) override { return wxui::show_prompt(view); }
+
+    std::optional<std::size_t> choose_timeline(const TimelineChoice& choice) override {
+        return wxui::show_timeline_chooser(choice);
     }
 };
 

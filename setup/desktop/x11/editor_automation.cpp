@@ -144,8 +144,8 @@ Connection& X11EditorAutomation::connection(const char* who) {
     return *connection_;
 }
 
-WindowHandle X11EditorAutomation::attach(const std::string& title, const std::string& window_class) {
-    const char* who = "EditorAutomation::attach";
+std::vector<Window> X11EditorAutomation::top_level_windows(const char* who, const std::string& title,
+                                                           const std::string& window_class) {
     Connection& x = connection(who);
     Display* display = x.get();
     Atom wm_state = x.atom("WM_STATE");
@@ -171,7 +171,16 @@ WindowHandle X11EditorAutomation::attach(const std::string& title, const std::st
         }
         trap.take();
     }
+    return matches;
+}
 
+std::size_t X11EditorAutomation::count_windows(const std::string& title, const std::string& window_class) {
+    return top_level_windows("EditorAutomation::count_windows", title, window_class).size();
+}
+
+WindowHandle X11EditorAutomation::attach(const std::string& title, const std::string& window_class) {
+    const char* who = "EditorAutomation::attach";
+    const std::vector<Window> matches = top_level_windows(who, title, window_class);
     if (matches.empty()) throw ElementNotFound(no_top_level_window(who, title, window_class));
     if (matches.size() > 1)
         throw ElementAmbiguous(several_top_level_windows(

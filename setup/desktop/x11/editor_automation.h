@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/editor_automation.h"
 #include "x11_display.h"
@@ -13,6 +14,7 @@ namespace desktop::x11 {
 class X11EditorAutomation final : public EditorAutomation {
 public:
     WindowHandle attach(const std::string& title, const std::string& window_class) override;
+    std::size_t count_windows(const std::string& title, const std::string& window_class) override;
     bool is_menu_item_checked(WindowHandle window, const std::string& menu_path) override;
     void click_control(WindowHandle window, const std::string& control) override;
     void set_focus(WindowHandle window) override;
@@ -21,6 +23,9 @@ public:
 
 private:
     Connection& connection(const char* who);
+    /// The top-level windows (children of the root or carrying WM_STATE) with this title and class.
+    std::vector<Window> top_level_windows(const char* who, const std::string& title,
+                                          const std::string& window_class);
     std::unique_ptr<Connection> connection_;
     std::uint64_t focus_given_ = 0;  ///< the window set_focus last saw focused
 };

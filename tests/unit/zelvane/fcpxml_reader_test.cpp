@@ -308,7 +308,7 @@ TEST_F(Reader, DropFrameTimelinesSayToSetTheProjectToDropFrame) {
     parse();
     EXPECT_EQ(prompt_text().substr(0, prompt_text().find("\n\n")),
               "Concert DF at 29.97, drop frame: set the EDIUS project's timecode to drop frame: 7 cuts "
-              "01:00:00:00..01:11:00:02 on 1, 2, 3, 0 other");
+              "01:00:00;00..01:11:00;02 on 1, 2, 3, 0 other");
     EXPECT_EQ(transfer.num, 1001);
     EXPECT_EQ(transfer.den, 30000);
 }

@@ -174,26 +174,35 @@ TEST_F(PromptThroughCatalogue, EveryShippedLanguageFitsThePromptValues) {
 
 TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
     use_catalogue(dir.path() / "cat", "en");
-    fakes::ScriptedDialogs dialogs;
-    dialogs.message_answers = {desktop::Answer::ok, desktop::Answer::cancel};
+    fakes::FakeDesktop fake;
+    fake.dialogs.message_answers = {desktop::Answer::ok, desktop::Answer::cancel};
 
     testing::internal::CaptureStdout();
-    EXPECT_NO_THROW(zelvane::preparation_prompt(dialogs, prompt_facts("FFVideoFormat1080p25", "tc")));
+    desktop::PromptAnswer answer;
+    EXPECT_NO_THROW(answer = zelvane::preparation_prompt(fake.dialogs, fake.editor,
+                                                         prompt_facts("FFVideoFormat1080p25", "tc")));
+    EXPECT_EQ(answer.button, desktop::PromptButton::ok);
     int status = -1;
     try {
-        zelvane::preparation_prompt(dialogs, prompt_facts("FFVideoFormat1080p25", "tc"));
+        zelvane::preparation_prompt(fake.dialogs, fake.editor, prompt_facts("FFVideoFormat1080p25", "tc"));
     } catch (const zelvane::QuietStop& stop) {
         status = stop.status;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ret OK\nret Cancel\n");
+    const std::string text =
+        "Shoot: 3 cuts\n\nFormat '1080p 25'\nTrack Cam 2: clip one.mov (angle Cam1)\n"
+        "Track Cam 1: clip two.mov (angle Cam2)\nStart tc";
+    // The whole text goes to the console just before the dialog, the answer after it.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), text + "\nret OK\n" + text + "\nret Cancel\n");
     EXPECT_EQ(status, 0);
 
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0].box.title, "Read this");
-    EXPECT_EQ(dialogs.shown[0].box.buttons, desktop::Buttons::ok_cancel);
-    EXPECT_EQ(dialogs.shown[0].box.text,
-              "Shoot: 3 cuts\n\nFormat '1080p 25'\nTrack Cam 2: clip one.mov (angle Cam1)\n"
-              "Track Cam 1: clip two.mov (angle Cam2)\nStart tc");
+    ASSERT_EQ(fake.dialogs.prompts.size(), 2u);
+    EXPECT_EQ(fake.dialogs.prompts[0].title, "Read this");
+    EXPECT_EQ(fake.dialogs.prompts[0].summary, text);
+    EXPECT_TRUE(fake.dialogs.prompts[0].warnings.empty());  // the editor is open
+    EXPECT_EQ(fake.editor.count_calls,
+              (std::vector<std::pair<std::string, std::string>>(2, {"EDIUS", "Canopus.Edius.1"})));
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+    EXPECT_TRUE(fake.protocol.entries.empty()) << "the prompt clicked, keyed or focused";
 }
 
 // The prompt of the reader through the shipped catalogue: every fact the user must set up.
@@ -226,14 +235,14 @@ TEST_F(PreparationThroughShippedCatalogue, TellsEverythingToSetUpInEachLanguage)
         zelvane::preparation_prompt_text(drop_frame_facts()),
         "Timeline: Concert DF\n"
         "Frame rate: 29.97 frames per second, drop frame: set the EDIUS project's timecode to drop frame\n"
-        "Cuts to transfer: 7, from 01:00:00:00 to 01:11:00:02, cameras 1, 2\n"
+        "Cuts to transfer: 7, from 01:00:00;00 to 01:11:00;02, cameras 1, 2\n"
         "Multicam clips elsewhere in the file, not transferred: 3\n\n"
         "Please open EDIUS and create a project that matches the recording.\n\n"
         "Video format: '1080p 29.97'\n\n"
         "Tracks, one per camera:\n"
         "Track Cam 1: please put clip file:///Concert/Left.mov (angle Left)\n"
         "Track Cam 2: please put clip no clip found (angle Right)\n\n"
-        "Start timecode: 01:00:00:00\n\n"
+        "Start timecode: 01:00:00;00\n\n"
         "Press OK when the project is ready, or Cancel to stop.");
 
     use_catalogue(dir.path() / "shipped", "de");
@@ -243,7 +252,7 @@ TEST_F(PreparationThroughShippedCatalogue, TellsEverythingToSetUpInEachLanguage)
                              "Videoformat: '1080p 29,97'",
                              "Spur Cam 2: bitte den Clip kein Clip gefunden einf\xc3\xbc"
                              "gen (Winkel Right)",
-                             "von 01:00:00:00 bis 01:11:00:02, Kameras 1, 2",
+                             "von 01:00:00;00 bis 01:11:00;02, Kameras 1, 2",
                              "nicht \xc3\xbc"
                              "bertragen: 3"})
         EXPECT_NE(german.find(part), std::string::npos) << part << " in\n" << german;
@@ -256,10 +265,207 @@ TEST_F(PreparationThroughShippedCatalogue, EveryShippedLanguageFillsEveryFact) {
         std::string text;
         ASSERT_NO_THROW(text = zelvane::preparation_prompt_text(drop_frame_facts()));
         for (const char* value :
-             {"Concert DF", "29", "01:11:00:02", "1, 2", ": 3", "file:///Concert/Left.mov"})
+             {"Concert DF", "29", "01:11:00;02", "01:00:00;00", "1, 2", ": 3", "file:///Concert/Left.mov"})
             EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
         EXPECT_EQ(text.find('%'), std::string::npos) << text;
     }
+}
+
+// The dialog's view of an editor's 29.97 DF timeline: two cameras, three cuts, three clips (one
+// from a Windows drive, one at the top of a file system, one without media), through the
+// shipped English texts.
+class PromptView : public PreparationThroughShippedCatalogue {
+protected:
+    static zelvane::PreparationFacts laid_out_facts() {
+        zelvane::PreparationFacts facts = drop_frame_facts();
+        facts.not_transferred = 0;
+        facts.warnings = {"Cut 1 lies before the start timecode."};
+        zelvane::TimelineLayout& layout = facts.layout;
+        layout.name = "Concert DF";
+        layout.clock = {{1001, 30000}, zelvane::TimecodeFormat::df};
+        layout.start_frame = 107892;  // 01:00:00;00
+        layout.end_frame = 107892 + 1800;
+        layout.angles = {"Left", "Right"};
+        layout.cuts = {{107892, 108492, 1, "Left", 1, true, 1},
+                       {108492, 109092, 2, "Right", std::nullopt, true, 1},
+                       {109092, 109692, 1, "Left", 1, true, 1}};
+        const zelvane::FrameClock ndf25{{1, 25}, zelvane::TimecodeFormat::ndf};
+        layout.instances = {
+            {1, "Left", "Left", "C:\\Shoot K\xc3\xb6ln\\Cam 1.mov", 107892, 109692, 90, ndf25, 1},
+            {2, "Right", "Right", "/Cam 2.mov", 107892, 109692, 0, layout.clock, 1},
+            {2, "Right", "Ambience", std::nullopt, 109000, 109692, 1800, layout.clock, 1}};
+        layout.segments = 1;
+        return facts;
+    }
+};
+
+TEST_F(PromptView, ShowsTheSummaryWarningsStripAndLayoutInTheCataloguesWords) {
+    use_catalogue(dir.path() / "shipped", "en");
+    const desktop::PromptView view = zelvane::preparation_view(laid_out_facts());
+    EXPECT_EQ(view.title, "Please read carefully");
+    // No line for multicam clips elsewhere when there are none.
+    EXPECT_EQ(
+        view.summary.substr(0, view.summary.find("\n\n")),
+        "Timeline: Concert DF\n"
+        "Frame rate: 29.97 frames per second, drop frame: set the EDIUS project's timecode to drop frame\n"
+        "Cuts to transfer: 7, from 01:00:00;00 to 01:11:00;02, cameras 1, 2");
+    EXPECT_EQ(view.warnings, std::vector<std::string>{"Cut 1 lies before the start timecode."});
+
+    EXPECT_EQ(view.strip.begin, 107892);
+    EXPECT_EQ(view.strip.end, 109692);
+    EXPECT_EQ(view.strip.end_label, "01:01:00;02");
+    ASSERT_EQ(view.strip.bands.size(), 3u);
+    const std::pair<int, std::string> bands[] = {{1, "01:00:00;00"}, {2, "01:00:20;00"}, {1, "01:00:40;00"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(view.strip.bands[i].camera, bands[i].first);
+        EXPECT_EQ(view.strip.bands[i].label, bands[i].second);
+        EXPECT_EQ(view.strip.bands[i].end, i + 1 < 3 ? view.strip.bands[i + 1].start : 109692);
+    }
+
+    EXPECT_EQ(view.layout.headings,
+              (std::vector<std::string>{"Camera", "Clip", "Timeline in - out", "Source in"}));
+    EXPECT_EQ(
+        view.layout.rows,
+        (std::vector<std::vector<std::string>>{
+            {"1 (Left)", "Cam 1.mov  (C:\\Shoot K\xc3\xb6ln)", "01:00:00;00 - 01:01:00;02", "00:00:03:15"},
+            {"2 (Right)", "Cam 2.mov  (/)", "01:00:00;00 - 01:01:00;02", "00:00:00;00"},
+            {"2 (Right)", "Ambience (no clip found)", "01:00:36;28 - 01:01:00;02", "00:01:00;02"}}));
+
+    EXPECT_EQ(view.shift_label, "Shift all cuts by");
+    EXPECT_EQ(view.shift_unit, "frames");
+    EXPECT_EQ(view.shift_min, -100);
+    EXPECT_EQ(view.shift_max, 100);
+    EXPECT_EQ(view.ok_label, "OK");
+    EXPECT_EQ(view.cancel_label, "Cancel");
+    EXPECT_FALSE(view.export_only_label.has_value());
+    EXPECT_FALSE(view.resume.has_value());
+}
+
+TEST_F(PromptView, OffersToContinueAndToExportOnlyWhenAsked) {
+    use_catalogue(dir.path() / "shipped", "de");
+    const desktop::PromptView view =
+        zelvane::preparation_view(laid_out_facts(), {zelvane::ResumePoint{214, "01:07:12:04"}, true});
+    ASSERT_TRUE(view.resume.has_value());
+    EXPECT_EQ(view.resume->continue_label, "Fortsetzen ab Schnitt 214 (01:07:12;04)");
+    EXPECT_EQ(view.resume->restart_label, "Bei Schnitt 1 beginnen");
+    EXPECT_EQ(view.export_only_label, "Nur exportieren");
+    EXPECT_EQ(view.cancel_label, "Abbrechen");
+}
+
+TEST_F(PromptView, RefusesAShiftThatMovesACutBeforeTheZeroTimecode) {
+    use_catalogue(dir.path() / "shipped", "en");
+    zelvane::PreparationFacts facts = laid_out_facts();
+    // The earliest cut need not come first: a cut list is in timeline order, but say so anyway.
+    facts.layout.cuts = {{40, 100, 1, "Left", 1, true, 1}, {100, 160, 2, "Right", 2, true, 1}};
+    const desktop::PromptView view = zelvane::preparation_view(facts);
+    ASSERT_TRUE(view.check_shift);
+    const struct {
+        int frames;
+        std::optional<std::string> refusal;
+    } cases[] = {{0, std::nullopt},
+                 {100, std::nullopt},
+                 {-40, std::nullopt},
+                 {-41, "Shifted by -41 frames, cut 1 (00:00:01;10) would start before 00:00:00:00."},
+                 {-100, "Shifted by -100 frames, cut 1 (00:00:01;10) would start before 00:00:00:00."}};
+    for (const auto& c : cases) EXPECT_EQ(view.check_shift(c.frames), c.refusal) << c.frames;
+    // Without cuts there is nothing to refuse.
+    EXPECT_EQ(zelvane::shift_refusal({}, -100), std::nullopt);
+}
+
+TEST_F(PromptView, WarnsWhenEditorIsNotOpenAndPrintsEveryRowBeforeTheDialog) {
+    use_catalogue(dir.path() / "shipped", "en");
+    fakes::FakeDesktop fake;
+    fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
+    fake.dialogs.prompt_answers = {{desktop::PromptButton::export_only, -3, false}};
+    testing::internal::CaptureStdout();
+    const desktop::PromptAnswer answer =
+        zelvane::preparation_prompt(fake.dialogs, fake.editor, laid_out_facts(), {std::nullopt, true});
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answer.button, desktop::PromptButton::export_only);
+    EXPECT_EQ(answer.shift_frames, -3);
+
+    ASSERT_EQ(fake.dialogs.prompts.size(), 1u);
+    const desktop::PromptView& view = fake.dialogs.prompts[0];
+    const std::string missing =
+        "EDIUS is not open yet: please start it and prepare the project before you press OK.";
+    EXPECT_EQ(view.warnings, (std::vector<std::string>{"Cut 1 lies before the start timecode.", missing}));
+    EXPECT_EQ(fake.dialogs.shift_refusals, std::vector<std::optional<std::string>>{std::nullopt});
+    EXPECT_TRUE(fake.protocol.entries.empty());
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+
+    const std::string tail =
+        "\n\nCut 1 lies before the start timecode.\n" + missing +
+        "\n\n1 (Left) | Cam 1.mov  (C:\\Shoot K\xc3\xb6ln) | 01:00:00;00 - 01:01:00;02 | "
+        "00:00:03:15\n"
+        "2 (Right) | Cam 2.mov  (/) | 01:00:00;00 - 01:01:00;02 | 00:00:00;00\n"
+        "2 (Right) | Ambience (no clip found) | 01:00:36;28 - 01:01:00;02 | 00:01:00;02\n"
+        "ret Export only\n";
+    EXPECT_EQ(console, view.summary + tail);
+}
+
+TEST_F(PromptView, ADesktopThatCannotTellGivesNoWarning) {
+    struct Blind : fakes::FakeEditor {
+        using FakeEditor::FakeEditor;
+        std::size_t count_windows(const std::string&, const std::string&) override {
+            throw desktop::AutomationError("EditorAutomation::count_windows: XOpenDisplay failed");
+        }
+    };
+    use_catalogue(dir.path() / "shipped", "en");
+    fakes::Protocol protocol;
+    Blind editor(protocol);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zelvane::editor_missing_warning(editor), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "editor not looked for: EditorAutomation::count_windows: XOpenDisplay failed\n");
+    fakes::FakeEditor ambiguous(protocol);
+    ambiguous.attach_result = fakes::FakeEditor::Attach::ambiguous;
+    EXPECT_EQ(zelvane::editor_missing_warning(ambiguous), std::nullopt);
+}
+
+TEST_F(PromptView, ChoosesTheOnlyTimelineWithoutAskingAndAsksAmongSeveral) {
+    use_catalogue(dir.path() / "shipped", "en");
+    fakes::ScriptedDialogs dialogs;
+    const std::vector<zelvane::TimelineOption> one{{false, "Main", 12, "00:02:00:00"}};
+    EXPECT_EQ(zelvane::choose_timeline(dialogs, one), 0u);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    const std::vector<zelvane::TimelineOption> two{{false, "EAS-201-Main", 3, "00:10:00:00"},
+                                                   {true, "Interview", 67, "00:45:10:12"}};
+    dialogs.timeline_answers = {1, std::nullopt};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zelvane::choose_timeline(dialogs, two), 1u);
+    int status = -1;
+    try {
+        zelvane::choose_timeline(dialogs, two);
+    } catch (const zelvane::QuietStop& stop) {
+        status = stop.status;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "timeline 2\ntimeline Cancel\n");
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(dialogs.timeline_choices.size(), 2u);
+    const desktop::TimelineChoice& shown = dialogs.timeline_choices[0];
+    EXPECT_EQ(shown.title, "Choose the timeline");
+    EXPECT_EQ(shown.preselected, 0u);
+    EXPECT_EQ(shown.table.headings, (std::vector<std::string>{"Kind", "Name", "Cuts", "Length"}));
+    EXPECT_EQ(shown.table.rows,
+              (std::vector<std::vector<std::string>>{{"project", "EAS-201-Main", "3", "00:10:00:00"},
+                                                     {"compound clip", "Interview", "67", "00:45:10:12"}}));
+    EXPECT_EQ(shown.ok_label, "OK");
+    EXPECT_EQ(shown.cancel_label, "Cancel");
+    EXPECT_THROW(zelvane::choose_timeline(dialogs, {}), std::invalid_argument);
+}
+
+TEST(ShownTimecode, PutsTheSemicolonBeforeTheFramesOfDropFrameLabelsOnly) {
+    const struct {
+        const char* label;
+        bool drop;
+        const char* shown;
+    } cases[] = {{"01:11:00:02", true, "01:11:00;02"},
+                 {"01:11:00:02", false, "01:11:00:02"},
+                 {"100:00:00:00", true, "100:00:00;00"},
+                 {"", true, ""},
+                 {"tc", true, "tc"}};
+    for (const auto& c : cases) EXPECT_EQ(zelvane::shown_timecode(c.label, c.drop), c.shown) << c.label;
 }
 
 TEST(FrameRateText, ShowsUpToThreeDecimals) {
