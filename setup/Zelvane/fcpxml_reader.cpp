@@ -141,6 +141,11 @@ MulticamReading read_multicam(FcpxmlFacts facts) {
     } catch (const TimeValueError& failure) {
         throw time_problem(*format->find("frameDuration"), "frameDuration", failure);
     }
+    if (reading.frame.num >= reading.frame.den)
+        throw UnusableFile(fill_positional("Its frame duration %s is a second or more; a video frame lasts a "
+                                           "fraction of a second, such as 1001/30000s.",
+                                           {text::shortened(*format->find("frameDuration"))}),
+                           "a frameDuration of a second or more");
     if (value_or_empty(timeline.sequence, "tcFormat") == "DF") reading.timecode_format = TimecodeFormat::df;
 
     // Angles numbered across the file, in document order; a repeated name keeps the later number.
@@ -346,7 +351,8 @@ void EDIUS_SHOGUN::parse_fcpxml(const std::optional<std::filesystem::path>& fold
                  ? _("It is larger than 256 MB.")
                  : fill_positional("It cannot be read (%s).", {failure.detail}));
     } catch (const XmlRefused& failure) {
-        fail(failure.reason == XmlRefused::Reason::entities
+        fail(!failure.text.empty() ? failure.text
+             : failure.reason == XmlRefused::Reason::entities
                  ? _("It declares XML entities, which this tool does not read.")
                  : fill_positional("It is not well-formed XML (%s).", {failure.what()}));
     } catch (const std::exception& failure) {

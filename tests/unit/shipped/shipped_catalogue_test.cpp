@@ -202,14 +202,16 @@ const std::vector<ProgramKey>& program_keys() {
          {}},
         // The reader's errors, the preparation prompt's details and the run's own failures.
         {"The multicam file %s cannot be used:", {"%s"}},
-        {"Please choose a folder with the FCPXML file of a multicam timeline, or export the timeline again.", {}},
+        {"Please choose a folder with the FCPXML file of a multicam timeline, or export the timeline again.",
+         {}},
         {"It is not a regular file.", {}},
         {"It is larger than 256 MB.", {}},
         {"It cannot be read (%s).", {"%s"}},
         {"It is not well-formed XML (%s).", {"%s"}},
         {"It declares XML entities, which this tool does not read.", {}},
         {"It names no video format with a frame duration.", {}},
-        {"The time value \"%s\" of %s cannot be read: it must be a number of seconds such as 1001/30000s, not "
+        {"The time value \"%s\" of %s cannot be read: it must be a number of seconds such as 1001/30000s, "
+         "not "
          "negative, with a denominator above zero.",
          {"%s", "%s"}},
         {"No timeline in it has multicam clips in its storyline.", {}},
@@ -222,18 +224,20 @@ const std::vector<ProgramKey>& program_keys() {
         {"it has no video angle.", {}},
         {"its video angle %s is not an angle of its multicam clip.", {"%s"}},
         {"it is on camera %s, but EDIUS switches only cameras 1 to 9 from the keypad.", {"%s"}},
-        {"it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the timeline must come from "
+        {"it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the timeline must come "
+         "from "
          "one multicam clip.",
          {"%s", "%s"}},
         {"its multicam clip %s is not in the file.", {"%s"}},
         {"TIMELINE_DETAILS",
-         {"%(cameras)s", "%(cut_count)s", "%(first_cut)s", "%(frame_rate)s", "%(last_cut)s", "%(not_transferred)s",
-          "%(timecode_format)s", "%(timeline)s"}},
+         {"%(cameras)s", "%(cut_count)s", "%(first_cut)s", "%(frame_rate)s", "%(last_cut)s",
+          "%(not_transferred)s", "%(timecode_format)s", "%(timeline)s"}},
         {"non-drop frame", {}},
         {"drop frame: set the EDIUS project's timecode to drop frame", {}},
         {"(angle %s)", {"%s"}},
         {"no clip found", {}},
-        {"The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the tool again.",
+        {"The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the tool "
+         "again.",
          {"%s"}},
         {"The tool stopped on an unexpected failure (%s). Please start it again.", {"%s"}},
         {"PROGRESS_MSG", {"%(camera)s", "%(count)s", "%(cut)s", "%(left)s", "%(timecode)s"}},
@@ -242,14 +246,39 @@ const std::vector<ProgramKey>& program_keys() {
         {"LOG_IN_DOCUMENTS_MSG", {"%(reason)s"}},
         {"NO_LOG_MSG", {"%(count)s", "%(reason)s"}},
         {"Transfer in progress. These timecodes have reached EDIUS:", {}},
-        {"The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS and start "
+        {"The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS and "
+         "start "
          "this tool again.",
          {"%s"}},
-        {"The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main window and "
+        {"The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main window "
+         "and "
          "start this tool again.",
          {"%s"}},
         {"LOG_NOT_OPENED_MSG", {"%(path)s", "%(reason)s"}},
         {"CATALOGUE_TEXT_MSG", {"%(key)s", "%(problem)s"}},
+        {"Line %s holds an element with more than 256 attributes; no FCPXML export has that many, so the "
+         "file is "
+         "damaged or of another kind.",
+         {"%s"}},
+        {"Line %s holds an element tag longer than 64 KB; no FCPXML export has one that long, so the file is "
+         "damaged or of another kind.",
+         {"%s"}},
+        {"It starts with the mark of UTF-8 text, but its XML declaration says the encoding is %s.", {"%s"}},
+        {"The file ends in the middle of the element %s: it is cut short, perhaps by a copy or an export "
+         "that did "
+         "not finish.",
+         {"%s"}},
+        {"The file ends in the middle of its XML: it is cut short, perhaps by a copy or an export that did "
+         "not "
+         "finish.",
+         {}},
+        {"Its frame duration %s is a second or more; a video frame lasts a fraction of a second, such as "
+         "1001/30000s.",
+         {"%s"}},
+        {"The path of the chosen folder is too long (%s bytes). Please choose a folder with a shorter path, "
+         "or move "
+         "the folder nearer to the top of its drive.",
+         {"%s"}},
     };
     return keys;
 }
