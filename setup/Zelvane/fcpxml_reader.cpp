@@ -157,6 +157,11 @@ void choose_format(Reading& r) {
     } catch (const TimeValueError& failure) {
         throw time_problem(*r.format->find("frameDuration"), "frameDuration", failure);
     }
+    if (r.result.frame.num >= r.result.frame.den)
+        throw UnusableFile(fill_positional("Its frame duration %s is a second or more; a video frame lasts a "
+                                           "fraction of a second, such as 1001/30000s.",
+                                           {text::shortened(*r.format->find("frameDuration"))}),
+                           "a frameDuration of a second or more");
     if (value_or_empty(r.sequence.sequence, "tcFormat") == "DF")
         r.result.timecode_format = TimecodeFormat::df;
 }

@@ -4,13 +4,19 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "desktop/input_file.h"
+#include "messages.h"
+#include "start_tag_limits.h"
+#include "text/shortened.h"
 #include "xml/safe_xml.h"
 
 namespace zelvane {
@@ -376,7 +382,43 @@ void free_context(xmlParserCtxtPtr context) {
     xmlFreeParserCtxt(context);
 }
 
-// Feeds the parser from `next` (which returns the next chunk, empty at the end).
+// The encoding an XML declaration after a UTF-8 byte order mark names, when it names one other
+// than UTF-8: the two contradict each other, and libxml2 would follow the declaration.
+std::optional<std::string> encoding_against_bom(std::string_view first) {
+    if (first.substr(0, 3) != "\xEF\xBB\xBF" || first.substr(3, 5) != "<?xml") return std::nullopt;
+    const std::string_view declaration = first.substr(0, first.find("?>"));
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) return std::nullopt;
+    const std::size_t open = declaration.find_first_of("\"'", key);
+    if (open == std::string_view::npos) return std::nullopt;
+    const std::size_t close = declaration.find(declaration[open], open + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string name(declaration.substr(open + 1, close - open - 1));
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "UTF-8" || upper == "UTF8") return std::nullopt;
+    return name;
+}
+
+XmlRefused too_large(const TagTooLarge& tag) {
+    const std::string line = std::to_string(tag.line);
+    if (tag.kind == TagTooLarge::Kind::attributes)
+        return XmlRefused(XmlRefused::Reason::tag_too_large,
+                          "refused: a start tag with more than " + std::to_string(max_tag_attributes) +
+                              " attributes, line " + line,
+                          fill_positional("Line %s holds an element with more than 256 attributes; no FCPXML "
+                                          "export has that many, so the file is damaged or of another kind.",
+                                          {line}));
+    return XmlRefused(
+        XmlRefused::Reason::tag_too_large,
+        "refused: a start tag longer than " + std::to_string(max_tag_bytes) + " bytes, line " + line,
+        fill_positional("Line %s holds an element tag longer than 64 KB; no FCPXML export has one "
+                        "that long, so the file is damaged or of another kind.",
+                        {line}));
+}
+
+// Feeds the parser from `next` (which returns the next chunk, empty at the end). Every chunk
+// passes the start-tag watch before libxml2 sees it.
 template <class Next>
 FcpxmlFacts scan(Next next) {
     xmlSAXHandler handler;
@@ -388,11 +430,20 @@ FcpxmlFacts scan(Next next) {
     handler.serror = on_error;
 
     xml::RefuseExternalEntities guard;
+    StartTagLimits limits;
 
     Scanner scanner;
     // The first bytes go in at creation, where the encoding is detected from them.
     std::string_view chunk = next();
     bool last = chunk.empty();
+    if (const auto declared = encoding_against_bom(chunk))
+        throw XmlRefused(
+            XmlRefused::Reason::encoding_against_bom,
+            "refused: a UTF-8 byte order mark with the declared encoding " + *declared,
+            fill_positional("It starts with the mark of UTF-8 text, but its XML declaration says "
+                            "the encoding is %s.",
+                            {text::shortened(*declared)}));
+    if (const auto found = limits.feed(chunk)) throw too_large(*found);
     std::unique_ptr<xmlParserCtxt, decltype(&free_context)> context(
         xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),
                                 static_cast<int>(chunk.size()), nullptr),
@@ -401,26 +452,51 @@ FcpxmlFacts scan(Next next) {
     scanner.context = context.get();
     xmlCtxtUseOptions(context.get(), xml::safe_parse_options);
 
+    const auto stopped_now = [&] {
+        return scanner.failure || scanner.entities || context->disableSAX || !context->wellFormed;
+    };
     bool stopped = false;
-    xmlParseChunk(context.get(), nullptr, 0, last ? 1 : 0);
+    // Whether the document was still fine when its last byte went in: an error that only the end
+    // brings means it stops in the middle of something.
+    bool cut_short = false;
+    xmlParseChunk(context.get(), nullptr, 0, 0);
     for (;;) {
-        if (scanner.failure || scanner.entities || context->disableSAX || !context->wellFormed) {
+        if (stopped_now()) {
             stopped = true;
             break;
         }
-        if (last) break;
+        if (last) {
+            // The end stops the parser; where it stood is known only before.
+            const xmlParserInputState state = context->instate;
+            xmlParseChunk(context.get(), nullptr, 0, 1);
+            cut_short = stopped_now() && !scanner.failure && !scanner.entities && state != XML_PARSER_START &&
+                        state != XML_PARSER_EPILOG;
+            stopped = stopped_now();
+            break;
+        }
         chunk = next();
         last = chunk.empty();
-        xmlParseChunk(context.get(), chunk.data(), static_cast<int>(chunk.size()), last ? 1 : 0);
+        if (const auto found = limits.feed(chunk)) throw too_large(*found);
+        if (!last) xmlParseChunk(context.get(), chunk.data(), static_cast<int>(chunk.size()), 0);
     }
     if (scanner.failure) std::rethrow_exception(scanner.failure);
     if (scanner.entities)
         throw XmlRefused(XmlRefused::Reason::entities, "refused: the XML document declares entities");
-    if (stopped || !context->wellFormed)
-        throw XmlRefused(
-            XmlRefused::Reason::not_well_formed,
-            "not a well-formed XML document: " +
-                (scanner.first_error.empty() ? std::string("unknown error") : scanner.first_error));
+    const std::string detail =
+        "not a well-formed XML document: " +
+        (scanner.first_error.empty() ? std::string("unknown error") : scanner.first_error);
+    if (cut_short && context->nameNr > 0 && context->name) {
+        const std::string open(reinterpret_cast<const char*>(context->name));
+        throw XmlRefused(XmlRefused::Reason::cut_short, detail,
+                         fill_positional("The file ends in the middle of the element %s: it is cut short, "
+                                         "perhaps by a copy or an export that did not finish.",
+                                         {"\"" + text::shortened(open) + "\""}));
+    }
+    if (cut_short)
+        throw XmlRefused(XmlRefused::Reason::cut_short, detail,
+                         _("The file ends in the middle of its XML: it is cut short, perhaps by a copy or an "
+                           "export that did not finish."));
+    if (stopped || !context->wellFormed) throw XmlRefused(XmlRefused::Reason::not_well_formed, detail);
     return std::move(scanner.facts);
 }
 

@@ -88,16 +88,20 @@ struct FcpxmlFacts {
     std::vector<McClipPlace> other_places;  ///< where those not in a project's primary storyline are
 };
 
-/// The document cannot be read as XML.
+/// The document cannot be read as XML. `text`, when not empty, says why in the user's language.
 struct XmlRefused : std::runtime_error {
-    enum class Reason { not_well_formed, entities };
-    XmlRefused(Reason reason_, const std::string& detail) : std::runtime_error(detail), reason(reason_) {}
+    enum class Reason { not_well_formed, entities, tag_too_large, encoding_against_bom, cut_short };
+    XmlRefused(Reason reason_, const std::string& detail, std::string text_ = {})
+        : std::runtime_error(detail), reason(reason_), text(std::move(text_)) {}
     Reason reason;
+    std::string text;
 };
 
 /// Reads `file` (a regular file of at most `max_bytes`) in one pass. Throws
 /// desktop::InputFileError for a file that cannot be read, XmlRefused for a document that is not
-/// well-formed or declares entities; never loads a DTD or anything else the document names.
+/// well-formed, is cut short, declares entities, has a start tag with more than 256 attributes or
+/// longer than 64 KB (refused before the parser sees it) or an encoding that contradicts its
+/// byte order mark; never loads a DTD or anything else the document names.
 FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes);
 
 /// The same pass over bytes in memory.

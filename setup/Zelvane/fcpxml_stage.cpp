@@ -61,6 +61,7 @@ std::string file_problem() {
         if (failure.reason == Reason::too_large) return _("It is larger than 256 MB.");
         return fill_positional("It cannot be read (%s).", {failure.detail});
     } catch (const XmlRefused& failure) {
+        if (!failure.text.empty()) return failure.text;
         return failure.reason == XmlRefused::Reason::entities
                    ? _("It declares XML entities, which this tool does not read.")
                    : fill_positional("It is not well-formed XML (%s).", {failure.what()});

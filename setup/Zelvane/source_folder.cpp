@@ -1,5 +1,7 @@
 // The welcome box and the folder prompt.
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "console.h"
 #include "edius_shogun.h"
@@ -8,6 +10,12 @@
 #include "text/utf8_path.h"
 
 namespace zelvane {
+namespace {
+
+// The longest path Linux opens; Windows takes longer ones only with long paths enabled.
+constexpr std::size_t max_folder_path_bytes = 4096;
+
+}  // namespace
 
 std::filesystem::path EDIUS_SHOGUN::get_source_folder() {
     const std::string welcome =
@@ -20,7 +28,17 @@ std::filesystem::path EDIUS_SHOGUN::get_source_folder() {
         std::string chosen = desktop_.dialogs.choose_folder(message);
         if (chosen.empty()) throw QuietStop{exit_status::done};
         std::error_code error;
-        if (std::filesystem::is_directory(text::utf8_path(chosen), error)) {
+        const bool folder = std::filesystem::is_directory(text::utf8_path(chosen), error);
+        if (chosen.size() > max_folder_path_bytes || error == std::errc::filename_too_long) {
+            // A path the system cannot open would bring the chooser back with no word of why.
+            message_box_error(
+                fill_positional("The path of the chosen folder is too long (%s bytes). Please "
+                                "choose a folder with a shorter path, or move the folder nearer "
+                                "to the top of its drive.",
+                                {std::to_string(chosen.size())}));
+            continue;
+        }
+        if (folder) {
             console_line(chosen);
             source_folder = text::utf8_path(chosen);
             return *source_folder;

@@ -16,19 +16,9 @@ std::string log_name(const char* stem, std::chrono::system_clock::time_point tim
     return stem + std::to_string(seconds) + ".txt";
 }
 
-// Writes `text` to `file` through a temporary file beside it renamed over it, so that `file` is
-// at every moment its old or its new self. The failure names the file and the system's reason.
+// Writes `text` as `file`, whole at every moment, never through a link another user planted.
 void write_whole(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    try {
-        desktop::write_system_text_file(temporary, text);
-        desktop::replace_file(temporary, file);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw;
-    }
+    desktop::write_text_file_safely(file.parent_path(), text::path_utf8(file.filename()), text);
 }
 
 }  // namespace

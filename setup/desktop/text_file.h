@@ -1,6 +1,7 @@
 #pragma once
 // Writing a plain text file the way the system's own editors expect it.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,27 @@ std::string system_text_bytes(std::string_view text);
 /// Renames `from` to `to` in one step, replacing a file `to` that exists: at every moment `to`
 /// is either the old file or the new one. Throws std::system_error naming both when it cannot.
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+/// Gives the random part of a temporary file's name, a new one each call.
+using NameSuffixes = std::function<std::string()>;
+
+/// Sixteen hex digits from the system's random source, unpredictable to other users.
+std::string random_name_suffix();
+
+/// "<name>.tmp.<suffix>": the temporary file write_text_file_safely writes before the rename.
+std::string temporary_name(std::string_view name, std::string_view suffix);
+
+/// Writes `text` as write_system_text_file does, as the file `name` (a plain file name, no folder)
+/// of `folder`, in a way no other user of the machine can turn towards a file of their choice:
+/// the folder is opened once and everything after is relative to it; the text goes to a new
+/// temporary file, created exclusively (never through a link, never into a file that exists)
+/// under an unpredictable name, then renamed over `name`. A name that exists only means a fresh
+/// one. Whatever stands at `name` (a file, a link, a hard link to another file) is replaced, not
+/// written through; at every moment `name` is its old or its new self. `suffixes` gives the
+/// temporaries' random parts (random_name_suffix by default). Throws std::system_error naming the
+/// file ("cannot write <temporary>: …", "cannot rename <temporary> to <file>: …"), leaving no
+/// temporary behind.
+void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
+                            const NameSuffixes& suffixes = random_name_suffix);
 
 }  // namespace desktop

@@ -2,10 +2,13 @@
 #include "desktop/text_file.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "text/utf8_path.h"
 #include "wide_text.h"
@@ -75,6 +78,125 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     if (!closed)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                 "cannot write " + text::path_utf8(file) + " (CloseHandle)");
+}
+
+namespace {
+
+// A handle closed on every way out.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid()) CloseHandle(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE get() const { return handle_; }
+    HANDLE release() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+[[noreturn]] void fail(DWORD error, const std::string& what) {
+    throw std::system_error(static_cast<int>(error), std::system_category(), what);
+}
+
+bool plain_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+constexpr NTSTATUS name_collision = static_cast<NTSTATUS>(0xC0000035L);  // STATUS_OBJECT_NAME_COLLISION
+
+// Creates `name` in the opened `folder` as a new file, relative to the folder's handle: an
+// existing entry of that name, a link or junction included, is never opened. Null when the name
+// exists; throws for any other failure.
+HANDLE create_new(HANDLE folder, const std::wstring& name, const std::string& shown) {
+    UNICODE_STRING text;
+    text.Buffer = const_cast<PWSTR>(name.c_str());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(WCHAR));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE file = nullptr;
+    const NTSTATUS status = NtCreateFile(
+        &file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+        FILE_SHARE_READ, FILE_CREATE,
+        FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (status == name_collision) return nullptr;
+    if (status < 0) fail(RtlNtStatusToDosError(status), "cannot write " + shown + " (NtCreateFile)");
+    return file;
+}
+
+// Drops the temporary by its handle, so no other file of its name can be hit.
+void delete_by_handle(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+}  // namespace
+
+void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
+                            const NameSuffixes& suffixes) {
+    const std::filesystem::path file = folder / text::utf8_path(name);
+    if (!plain_name(name)) fail(ERROR_INVALID_NAME, "cannot write " + text::path_utf8(file));
+    const std::string ansi = ansi_text(text, file);
+    if (ansi.size() > MAXDWORD) fail(ERROR_ARITHMETIC_OVERFLOW, "cannot write " + text::path_utf8(file));
+
+    // The folder stays open, shared for neither deletion nor renaming, until the file is in place:
+    // every step after is relative to this handle and the folder cannot be swapped meanwhile.
+    Handle directory(CreateFileW(
+        folder.wstring().c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!directory.valid())
+        fail(GetLastError(),
+             "cannot write " + text::path_utf8(file) + ": cannot open its folder (CreateFileW)");
+
+    std::string temporary;
+    HANDLE created = nullptr;
+    for (int draw = 0; draw < 100 && !created; ++draw) {
+        temporary = temporary_name(name, suffixes());
+        created = create_new(directory.get(), text::utf8_path(temporary).wstring(),
+                             text::path_utf8(folder / text::utf8_path(temporary)));
+    }
+    const std::string shown = text::path_utf8(folder / text::utf8_path(temporary));
+    if (!created) fail(ERROR_FILE_EXISTS, "cannot write " + shown + " (NtCreateFile)");
+    Handle out(created);
+
+    DWORD written = 0;
+    if (!ansi.empty() &&
+        (!WriteFile(out.get(), ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr) ||
+         written != ansi.size())) {
+        const DWORD error = GetLastError();
+        delete_by_handle(out.get());
+        fail(error, "cannot write " + shown + " (WriteFile)");
+    }
+
+    // The rename by handle, to a name relative to the folder's handle, replaces the entry at
+    // `name` (a link there included) and never follows it.
+    const std::wstring target = text::utf8_path(name).wstring();
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(WCHAR));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = directory.get();
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+    std::memcpy(rename->FileName, target.c_str(), target.size() * sizeof(WCHAR));
+    if (!SetFileInformationByHandle(out.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+        const DWORD error = GetLastError();
+        delete_by_handle(out.get());
+        fail(error,
+             "cannot rename " + shown + " to " + text::path_utf8(file) + " (SetFileInformationByHandle)");
+    }
+    if (!CloseHandle(out.release()))
+        fail(GetLastError(), "cannot write " + text::path_utf8(file) + " (CloseHandle)");
 }
 
 }  // namespace desktop

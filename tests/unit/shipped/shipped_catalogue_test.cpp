@@ -232,6 +232,7 @@ const std::vector<ProgramKey>& program_keys() {
         {"TIMELINE_DETAILS",
          {"%(cameras)s", "%(cut_count)s", "%(first_cut)s", "%(frame_rate)s", "%(last_cut)s",
           "%(timecode_format)s", "%(timeline)s"}},
+          "%(not_transferred)s", "%(timecode_format)s", "%(timeline)s"}},
         {"non-drop frame", {}},
         {"drop frame: set the EDIUS project's timecode to drop frame", {}},
         {"(angle %s)", {"%s"}},
@@ -297,6 +298,29 @@ const std::vector<ProgramKey>& program_keys() {
         {"Stopped", {}},
         {"Stopped after %s of %s cuts", {"%s", "%s"}},
         {"%s of %s cuts", {"%s", "%s"}},
+        {"Line %s holds an element with more than 256 attributes; no FCPXML export has that many, so the "
+         "file is "
+         "damaged or of another kind.",
+         {"%s"}},
+        {"Line %s holds an element tag longer than 64 KB; no FCPXML export has one that long, so the file is "
+         "damaged or of another kind.",
+         {"%s"}},
+        {"It starts with the mark of UTF-8 text, but its XML declaration says the encoding is %s.", {"%s"}},
+        {"The file ends in the middle of the element %s: it is cut short, perhaps by a copy or an export "
+         "that did "
+         "not finish.",
+         {"%s"}},
+        {"The file ends in the middle of its XML: it is cut short, perhaps by a copy or an export that did "
+         "not "
+         "finish.",
+         {}},
+        {"Its frame duration %s is a second or more; a video frame lasts a fraction of a second, such as "
+         "1001/30000s.",
+         {"%s"}},
+        {"The path of the chosen folder is too long (%s bytes). Please choose a folder with a shorter path, "
+         "or move "
+         "the folder nearer to the top of its drive.",
+         {"%s"}},
     };
     return keys;
 }

@@ -230,7 +230,26 @@ std::string utf16le(const std::string& ascii) {
     return wide;
 }
 
+// ` name="<n>"` attributes for one start tag.
+std::string attributes(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return text;
+}
+
+// The length of a format name that makes the format's start tag `bytes` long.
+std::size_t format_name_for(std::size_t bytes) {
+    return bytes - std::string("<format id=\"r1\" name=\"\" frameDuration=\"100/2500s\"/>").size();
+}
+
 const char* const not_regular = "It is not a regular file.";
+const char* const tag_too_long =
+    "Line 2 holds an element tag longer than 64 KB; no FCPXML export has one that long, so the file is "
+    "damaged or of another kind.";
+const char* const too_many_attributes =
+    "Line 2 holds an element with more than 256 attributes; no FCPXML export has that many, so the file is "
+    "damaged or of another kind.";
 const char* const entities = "It declares XML entities, which this tool does not read.";
 const char* const time_text =
     " cannot be read: it must be a number of seconds such as 1001/30000s, not negative, with a "
@@ -364,16 +383,81 @@ std::vector<Row> rows() {
          },
          std::nullopt},
         // Size inside the document.
+        // A start tag of up to 64 KB and 256 attributes is read; a larger one is refused before
+        // libxml2, whose duplicate check takes time in the square of the attributes, sees it.
+        {"TagOf64KB",
+         [](const Places& at) {
+             write_file(at,
+                        with([](Recorder& r) { r.format_name = std::string(format_name_for(65'536), 'F'); }));
+         },
+         std::nullopt},
+        {"TagOf64KBAndOneByte",
+         [](const Places& at) {
+             write_file(at,
+                        with([](Recorder& r) { r.format_name = std::string(format_name_for(65'537), 'F'); }));
+         },
+         tag_too_long},
         {"OneMegabyteAttribute",
          [](const Places& at) {
              write_file(at, with([](Recorder& r) { r.format_name = std::string(1'000'000, 'F'); }));
          },
-         std::nullopt},
+         tag_too_long},
         {"TwentyMegabyteAttribute",
          [](const Places& at) {
              write_file(at, with([](Recorder& r) { r.format_name = std::string(20'000'000, 'F'); }));
          },
-         "It is not well-formed XML (not a well-formed XML document: internal error: Huge input lookup"},
+         tag_too_long},
+        {"Attributes256",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) { r.fcpxml_attributes = attributes(255); }));
+         },
+         std::nullopt},
+        {"Attributes257",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) { r.fcpxml_attributes = attributes(256); }));
+         },
+         too_many_attributes},
+        {"Attributes200000",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) { r.fcpxml_attributes = attributes(200'000); }));
+         },
+         too_many_attributes},
+        // Namespace declarations are attributes to the parser's checks as well.
+        {"NamespaceDeclarations257",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) {
+                            for (int i = 0; i < 256; ++i)
+                                r.fcpxml_attributes += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
+                        }));
+         },
+         too_many_attributes},
+        // '>' in a quoted value does not end the tag, so the attributes after it still count.
+        {"GreaterThanInAValueBeforeManyAttributes",
+         [](const Places& at) {
+             write_file(at,
+                        with([](Recorder& r) { r.fcpxml_attributes = " note='a > b'" + attributes(256); }));
+         },
+         too_many_attributes},
+        // What looks like a huge tag inside a comment, CDATA, a processing instruction or the
+        // internal subset is text: the file reads.
+        {"HugeTagsInCommentCdataAndInstruction",
+         [](const Places& at) {
+             const std::string tag = "<x" + attributes(300) + " y='" + std::string(70'000, 'y') + "'>";
+             write_file(at, with([&](Recorder& r) {
+                            r.extra = "<!--" + tag + "--><![CDATA[" + tag + "]]><?note " + tag + "?>";
+                        }));
+         },
+         std::nullopt},
+        {"HugeTagInTheInternalSubset",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) {
+                            r.prolog +=
+                                "<!DOCTYPE fcpxml [<!ATTLIST fcpxml note CDATA 'a>]b'><!-- a > b "
+                                "<x" +
+                                attributes(300) + "> --><?pi a > b ?>]>\n";
+                        }));
+         },
+         std::nullopt},
         // Depth: the library is the second level, so 254 levels in it make 256 in all.
         {"Depth256",
          [](const Places& at) { write_file(at, with([](Recorder& r) { r.extra = nested(254); })); },
@@ -397,6 +481,23 @@ std::vector<Row> rows() {
                         }));
          },
          "It is not well-formed XML (not a well-formed XML document: Unsupported encoding x-klingon"},
+        // A byte order mark says UTF-8; a declaration that says otherwise contradicts it.
+        {"Utf8BomDeclaredLatin1",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) {
+                            r.prolog = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+                            r.format_name = "K\xc3\xa4m1";
+                        }));
+         },
+         "It starts with the mark of UTF-8 text, but its XML declaration says the encoding is ISO-8859-1."},
+        {"Utf8BomDeclaredUtf8",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) {
+                            r.prolog = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding='utf-8'?>\n";
+                            r.format_name = "K\xc3\xa4m1";
+                        }));
+         },
+         std::nullopt},
         {"Utf8DeclaredLatin1",
          [](const Places& at) {
              write_file(at, with([](Recorder& r) {
@@ -420,7 +521,18 @@ std::vector<Row> rows() {
              std::string text = utf16le(with([](Recorder& r) { r.prolog = ""; }));
              write_file(at, text.substr(0, text.size() / 2 + 1));
          },
-         "It is not well-formed XML (not a well-formed XML document: "},
+         "The file ends in the middle of the element \"mc-angle\": it is cut short"},
+        {"CutShort",
+         [](const Places& at) {
+             const std::string text = Recorder().text();
+             write_file(at, text.substr(0, text.find("<mc-clip ref=\"r5\" name=\"Cam1\"") + 20));
+         },
+         "The file ends in the middle of the element \"mc-clip\": it is cut short, perhaps by a copy or an "
+         "export that did not finish."},
+        {"FrameDurationOfAnHour",
+         [](const Places& at) { write_file(at, with([](Recorder& r) { r.frame_duration = "3600s"; })); },
+         "Its frame duration 3600s is a second or more; a video frame lasts a fraction of a second, such as "
+         "1001/30000s."},
         // NUL bytes anywhere.
         {"NulInAnAttribute",
          [](const Places& at) {

@@ -387,11 +387,21 @@ const char* const kNoTimeline = "No timeline in it has multicam clips in its sto
 INSTANTIATE_TEST_SUITE_P(
     Documents, ReaderFailure,
     testing::Values(
+        // A file that stops inside an element says so and names the element, where libxml2's push
+        // parser would only name the end of the input.
         FailureCase{
-            "NotWellFormed", nullptr, "<fcpxml><resources><format frameDuration=\"1/25s\">",
-            // libxml2's push parser names the end of the input, wherever the document broke off.
-            "It is not well-formed XML (not a well-formed XML document: Extra content at the end of the "
-            "document, line 1)."},
+            "CutShort", nullptr, "<fcpxml><resources><format frameDuration=\"1/25s\">",
+            "The file ends in the middle of the element \"format\": it is cut short, perhaps by a copy "
+            "or an export that did not finish."},
+        FailureCase{"CutShortInAStartTag", nullptr, "<fcpxml><resources><format frameDuration=\"1/2",
+                    "The file ends in the middle of the element \"format\": it is cut short, perhaps by a "
+                    "copy or an export that did not finish."},
+        FailureCase{"CutShortInTheProlog", nullptr, "<?xml version=\"1.0\"?>\n<!-- an export",
+                    "The file ends in the middle of its XML: it is cut short, perhaps by a copy or an export "
+                    "that did not finish."},
+        FailureCase{"NotWellFormed", nullptr, "<fcpxml><resources></fcpxml>",
+                    "It is not well-formed XML (not a well-formed XML document: Opening and ending tag "
+                    "mismatch: resources line 1 and fcpxml, line 1)."},
         FailureCase{"Empty", nullptr, "",
                     "It is not well-formed XML (not a well-formed XML document: Extra content at "
                     "the end of the document, line 1)."},
@@ -415,6 +425,17 @@ INSTANTIATE_TEST_SUITE_P(
             document(R"(<format id="r1" frameDuration="1/0s"/>)" + two_angles, cut(R"(ref="mc")", video_a)),
             "The time value \"1/0s\" of frameDuration cannot be read: it must be a number of seconds such "
             "as 1001/30000s, not negative, with a denominator above zero."},
+        // A second or more per frame is no video rate: the prompt would say "0 frames per second".
+        FailureCase{"FrameDurationOfASecond", nullptr,
+                    document(R"(<format id="r1" frameDuration="2500/2500s"/>)" + two_angles,
+                             cut(R"(ref="mc")", video_a)),
+                    "Its frame duration 2500/2500s is a second or more; a video frame lasts a fraction of a "
+                    "second, such as 1001/30000s."},
+        FailureCase{
+            "FrameDurationOfAnHour", nullptr,
+            document(R"(<format id="r1" frameDuration="3600s"/>)" + two_angles, cut(R"(ref="mc")", video_a)),
+            "Its frame duration 3600s is a second or more; a video frame lasts a fraction of a "
+            "second, such as 1001/30000s."},
         FailureCase{"NoTimeline", "no_mc_clip.fcpxml", "", kNoTimeline},
         FailureCase{"NoLibrary", "asset_without_src.fcpxml", "", kNoTimeline},
         FailureCase{
@@ -617,8 +638,9 @@ TEST_F(Reader, OpensOnlyRegularFilesOfBoundedSize) {
     EXPECT_EQ(transfer.cut_list.value().size(), 3u);
 }
 
-TEST(Scan, AMegabyteFormatNameIsScannedWithoutRecursion) {
-    const std::string name = "FFVideoFormat" + std::string(1'000'000, '7') + "p25";
+// The longest value a start tag can hold (the limit is 64 KB a tag) is read whole.
+TEST(Scan, ANearly64KBFormatNameIsScannedWhole) {
+    const std::string name = "FFVideoFormat" + std::string(65'000, '7') + "p25";
     const std::string text =
         document("<format id=\"r1\" name=\"" + name + "\" frameDuration=\"100/2500s\"/>" + two_angles,
                  cut(R"(ref="mc")", video_a));
@@ -626,7 +648,7 @@ TEST(Scan, AMegabyteFormatNameIsScannedWithoutRecursion) {
     ASSERT_TRUE(reading.prompt.format_name.has_value());
     EXPECT_EQ(reading.prompt.format_name->size(), name.size());
     EXPECT_EQ(EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"name", name}}}}),
-              "'" + std::string(1'000'000, '7') + "p 25'");
+              "'" + std::string(65'000, '7') + "p 25'");
 }
 
 TEST(Scan, ASequenceInsideTheTimelinesStorylineIsNotATimelineOfItsOwn) {
