@@ -173,7 +173,13 @@ void Translator::_safe_rewrite(std::string_view locale, XmlDocument& doc) {
 }
 
 XmlDocument Translator::read_log(std::string_view filename, std::string_view root) {
-    if (!file_exists(filename)) return XmlDocument::with_root(root);
+    const disk::Kind kind = store_->kind(checked(filename));
+    if (kind == disk::Kind::none) return XmlDocument::with_root(root);
+    if (kind != disk::Kind::file) {
+        // A link or a folder in the log's place is nothing this program wrote: the new log replaces it.
+        log::warning("Replacing %s, which is not a plain file", {std::string(filename)});
+        return XmlDocument::with_root(root);
+    }
     try {
         return read_xml(filename);
     } catch (const std::exception& e) {
