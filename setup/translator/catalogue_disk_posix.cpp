@@ -323,6 +323,7 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
     const std::string path = where(path_, ".lock");
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
+    int attempts = 0;
     for (;;) {
         int fd = retrying([&] { return ::openat(folder, ".lock", O_RDWR | O_NOFOLLOW | O_CLOEXEC); });
         if (fd < 0 && errno == EACCES) {
@@ -343,9 +344,13 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
             try {
                 move_to(fresh.name, *this, ".lock");
             } catch (const IoError&) {
-                remove(fresh.name);
-                if (kind(".lock") == Kind::none) throw;
+                // Someone else's ".lock" came first, or the holder's clean-up of leftovers took ours.
+                try {
+                    remove(fresh.name);
+                } catch (const IoError&) {
+                }
             }
+            if (++attempts > 100) fail("open", path, ENOENT);
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -334,8 +334,11 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
         try {
             move_to(fresh.name, *this, ".lock");
         } catch (const IoError&) {
-            remove(fresh.name);
-            if (kind(".lock") == Kind::none) throw;
+            // Someone else's ".lock" came first, or the holder's clean-up of leftovers took ours.
+            try {
+                remove(fresh.name);
+            } catch (const IoError&) {
+            }
         }
     }
 

@@ -89,6 +89,9 @@ TEST_F(CatalogueDisk, FolderLinksAreRefusedAndNothingIsCreated) {
         CreateSymbolicLinkW(linked.c_str(), (root / "outside").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
         CreateSymbolicLinkW(backups.c_str(), (root / "outside").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
     ASSERT_TRUE(made) << "CreateSymbolicLinkW failed: " << GetLastError();
+    // Wine 8 answers CreateSymbolicLinkW without making a link; Windows makes one.
+    if (GetFileAttributesW(backups.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "this system made no folder link";
     EXPECT_THROW(Folder::open(linked), IoError);
     auto folder = Folder::open(root / "catalogue");
     EXPECT_EQ(folder->kind("backups"), Kind::other);

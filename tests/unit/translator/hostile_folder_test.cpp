@@ -124,8 +124,9 @@ std::string pid_name(std::string_view base) {
 }
 
 TEST_F(HostileFolder, FolderPlantedAtTheProcessTemporaryNameDoesNotStopEdits) {
-    std::filesystem::create_directory(catalogue.disk_path(pid_name("de")));
-    std::filesystem::create_directory(catalogue.disk_path(pid_name("default.xml")));
+    // Not empty, so that no clean-up can take them away.
+    catalogue.put(pid_name("de") + "/inside", "x");
+    catalogue.put(pid_name("default.xml") + "/inside", "x");
     Translator t = open();
     t.settext("Welcome", "Hallo");
     t.settext("Welcome", "Servus");
