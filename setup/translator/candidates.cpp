@@ -41,7 +41,7 @@ void Translator::add_candidate(std::string_view name, const CallerLocation& stac
         read_xml("candidates");
     } catch (const std::exception&) {
         log::error("Got no String type (%s): %s", {location, quoted_text(name)});
-        remove_file(fs_ ? "/candidates" : "candidates");
+        remove_file("candidates");
         _clean_cache();
     }
 }

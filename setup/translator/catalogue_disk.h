@@ -1,45 +1,113 @@
 #pragma once
-// The few disk operations that make a rewrite of a catalogue file crash-safe, one backend per
-// platform (catalogue_disk_posix.cpp, catalogue_disk_win32.cpp): writes that reach the disk before
-// they return, second names for a file, a rename that replaces its target in one step, and the
-// lock on the catalogue folder that keeps two writers apart. Failures throw IoError naming the
-// call and the system's reason.
+// The catalogue folder on disk as an opened folder, one backend per platform
+// (catalogue_disk_posix.cpp, catalogue_disk_win32.cpp). Everything is done relative to the opened
+// folder, so a folder swapped for a link after it was opened is never reached through the link;
+// nothing is created through a link that is already there: new files get a fresh random name,
+// are created exclusively and are renamed into place. Writes reach the disk before close()
+// returns. Failures throw IoError naming the call and the system's reason.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "translator/catalogue_filesystem.h"
 
 namespace translator::disk {
 
-/// The file `path`, created or emptied, open for writing; its close() returns once the bytes
-/// are on the disk.
-std::unique_ptr<CatalogueFile> create_for_writing(const std::filesystem::path& path);
-
 /// What hard_link did.
 enum class LinkResult {
-    linked,       ///< `link` now names the same file as `file`
-    exists,       ///< something named `link` exists already; nothing changed
+    linked,       ///< the link now names the same file
+    exists,       ///< something of that name exists already; nothing changed
     unsupported,  ///< the filesystem has no hard links here; nothing changed
 };
 
-/// Gives `file` the second name `link`, never replacing anything.
-LinkResult hard_link(const std::filesystem::path& file, const std::filesystem::path& link);
+/// What a name in a folder is, the name itself looked at (a link is never followed).
+enum class Kind { none, file, folder, other };
 
-/// Renames `from` to `to` in one step, replacing a file `to`; at no moment is there no `to`.
-void replace(const std::filesystem::path& from, const std::filesystem::path& to);
+/// One entry of a folder.
+struct Entry {
+    std::string name;
+    Kind kind = Kind::other;
+};
 
-/// Flushes the entries of `folder` (new names, renames) to the disk; nothing on systems whose
-/// renames do that themselves.
-void sync_folder(const std::filesystem::path& folder);
+/// A newly created file and the name it got.
+struct Created {
+    std::string name;
+    std::unique_ptr<CatalogueFile> file;
+};
 
-/// Locks the catalogue folder `folder` through its file ".lock" (created when missing) for the
-/// returned object's lifetime. Waits up to `wait` for another holder, then throws LockError.
+/// 16 lower-case hexadecimal digits from the system's random source.
+std::string random_suffix();
+
+/// Whether `name` is `<something>.tmp.<suffix>` with a suffix this program gives its temporaries:
+/// random_suffix()'s 16 hexadecimal digits, or the decimal process id older versions used.
+bool is_temporary_name(std::string_view name);
+
+/// An opened folder. It stays the same folder while the object lives, whatever happens to its
+/// path.
+class Folder {
+public:
+    /// The folder `path`, created with its parents when missing. A folder that is a link (or a
+    /// junction) is refused with IoError and nothing is created.
+    static std::unique_ptr<Folder> open(const std::filesystem::path& path);
+
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    /// The sub-folder `name`, created when missing and `create` is set; nullptr when it is
+    /// missing and `create` is not. One that is a link or not a folder is refused with IoError.
+    std::unique_ptr<Folder> child(std::string_view name, bool create);
+
+    /// The file `name` opened for reading. With `no_links` a link there is refused (IoError)
+    /// instead of followed.
+    std::unique_ptr<CatalogueFile> read(std::string_view name, bool no_links);
+
+    /// A new file `<base>.tmp.<random_suffix()>`, created exclusively, never through a link; a
+    /// name that exists is replaced by a fresh one.
+    Created create_temporary(std::string_view base);
+
+    /// Renames `from` to `to` in this folder in one step, replacing a file (or link) `to`.
+    void replace(std::string_view from, std::string_view to);
+
+    /// Moves `from` to `to` in the folder `target`, never replacing anything there: IoError when
+    /// `to` exists.
+    void move_to(std::string_view from, Folder& target, std::string_view to);
+
+    /// Gives `file` the second name `link` in the folder `target`, never replacing anything.
+    LinkResult hard_link(std::string_view file, Folder& target, std::string_view link);
+
+    /// Deletes the file (or link) `name`; IoError when there is none.
+    void remove(std::string_view name);
+
+    /// What `name` is.
+    Kind kind(std::string_view name) const;
+
+    /// The folder's entries.
+    std::vector<Entry> list() const;
+
+    /// Flushes the folder's entries (new names, renames) to the disk where the system can.
+    void sync();
+
+    /// Locks the folder through its file ".lock" for the returned object's lifetime. Waits up to
+    /// `wait` for another holder, then throws LockError.
+    std::unique_ptr<CatalogueLock> lock(std::chrono::milliseconds wait);
+
+    /// The folder's path, for messages.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    Folder(std::intptr_t handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+
+    std::intptr_t handle_;
+    std::filesystem::path path_;
+};
+
+/// Locks the catalogue folder `folder` as Folder::lock does, for the returned object's lifetime.
 std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
                                            std::chrono::milliseconds wait);
-
-/// This process's id, for temporary names no other process uses.
-unsigned long process_id();
 
 }  // namespace translator::disk

@@ -1,5 +1,8 @@
-// The crash-safe disk operations on Windows: WriteFile and FlushFileBuffers, CreateHardLinkW,
-// MoveFileExW with write-through, and LockFileEx on the folder's ".lock".
+// The opened catalogue folder on Windows: the folder is held open by a handle that refuses to be
+// renamed or deleted while it lives, so every name below it stays in this folder; new files are
+// created with CREATE_NEW and FILE_FLAG_OPEN_REPARSE_POINT (never through a link or junction),
+// flushed with FlushFileBuffers and moved with MoveFileExW's write-through; the lock is LockFileEx
+// on the folder's ".lock".
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +12,6 @@
 #include "text/win32/system_message.h"
 #include "translator/catalogue_disk.h"
 #include "translator/catalogue_errors.h"
-#include "translator/catalogue_text.h"
 
 namespace translator::disk {
 namespace {
@@ -25,13 +27,93 @@ std::string error_text(DWORD error) {
     throw IoError(std::string(call) + " " + text::path_utf8(path) + ": " + error_text(error));
 }
 
+std::filesystem::path inside(const std::filesystem::path& folder, std::string_view name) {
+    if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos || name == "." || name == "..")
+        throw IoError("not a name inside the folder: " + std::string(name));
+    return folder / text::utf8_path(name);
+}
+
+HANDLE handle_of(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+bool is_reparse_point(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return !GetFileInformationByHandle(handle, &info) ||
+           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The folder held without FILE_SHARE_DELETE: nobody renames it or swaps it for a junction while
+// the handle lives. One that is a link or junction is refused.
+HANDLE open_folder(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) fail("CreateFileW", path, GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(handle, &info);
+    if (!read || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        throw IoError("the folder " + text::path_utf8(path) +
+                      " is a link, a junction or not a folder; nothing was written there. Use the folder "
+                      "itself, or remove the link, and try again");
+    }
+    return handle;
+}
+
+Kind kind_of(DWORD attributes) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::none;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::other;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::folder;
+    return Kind::file;
+}
+
+class Reader final : public CatalogueFile {
+public:
+    Reader(HANDLE handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+    ~Reader() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    std::string read() override {
+        if (handle_ == INVALID_HANDLE_VALUE) throw IoError("not open for reading: " + text::path_utf8(path_));
+        std::string data;
+        char chunk[65536];
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(handle_, chunk, sizeof chunk, &got, nullptr))
+                fail("ReadFile", path_, GetLastError());
+            if (got == 0) return data;
+            data.append(chunk, got);
+        }
+    }
+
+    void write(std::string_view) override {
+        throw IoError("not open for writing: " + text::path_utf8(path_));
+    }
+
+    void rewind() override {
+        LARGE_INTEGER start{};
+        if (handle_ == INVALID_HANDLE_VALUE || !SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN))
+            throw IoError("rewind of a closed file: " + text::path_utf8(path_));
+    }
+
+    void close() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+    std::filesystem::path path_;
+};
+
 class DurableWriter final : public CatalogueFile {
 public:
-    explicit DurableWriter(std::filesystem::path path) : path_(std::move(path)) {
-        handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle_ == INVALID_HANDLE_VALUE) fail("CreateFileW", path_, GetLastError());
-    }
+    DurableWriter(HANDLE handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
     ~DurableWriter() override {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
@@ -70,8 +152,8 @@ public:
     }
 
 private:
+    HANDLE handle_;
     std::filesystem::path path_;
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 class FolderLock final : public CatalogueLock {
@@ -91,12 +173,90 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CatalogueFile> create_for_writing(const std::filesystem::path& path) {
-    return std::make_unique<DurableWriter>(path);
+std::unique_ptr<Folder> Folder::open(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        throw IoError("the catalogue folder " + text::path_utf8(path) +
+                      " is a link or a junction; use the folder itself, or remove the link");
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) throw IoError("cannot create " + text::path_utf8(path) + ": " + error.message());
+    HANDLE handle = open_folder(path);
+    return std::unique_ptr<Folder>(new Folder(reinterpret_cast<std::intptr_t>(handle), path));
 }
 
-LinkResult hard_link(const std::filesystem::path& file, const std::filesystem::path& link) {
-    if (CreateHardLinkW(link.c_str(), file.c_str(), nullptr)) return LinkResult::linked;
+Folder::~Folder() {
+    CloseHandle(handle_of(handle_));
+}
+
+std::unique_ptr<Folder> Folder::child(std::string_view name, bool create) {
+    const std::filesystem::path path = inside(path_, name);
+    if (create && !CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        fail("CreateDirectoryW", path, GetLastError());
+    if (!create && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return nullptr;
+    }
+    HANDLE handle = open_folder(path);
+    return std::unique_ptr<Folder>(new Folder(reinterpret_cast<std::intptr_t>(handle), path));
+}
+
+std::unique_ptr<CatalogueFile> Folder::read(std::string_view name, bool no_links) {
+    const std::filesystem::path path = inside(path_, name);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                no_links ? FILE_FLAG_OPEN_REPARSE_POINT : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw IoError("cannot open " + text::path_utf8(path) + ": " + error_text(GetLastError()));
+    if (no_links && is_reparse_point(handle)) {
+        CloseHandle(handle);
+        throw IoError("cannot open " + text::path_utf8(path) + ": it is a link, which is not read");
+    }
+    return std::make_unique<Reader>(handle, path);
+}
+
+Created Folder::create_temporary(std::string_view base) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = std::string(base) + ".tmp." + random_suffix();
+        const std::filesystem::path path = inside(path_, name);
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) return {name, std::make_unique<DurableWriter>(handle, path)};
+        const DWORD error = GetLastError();
+        // Taken, by anything at all (a file, a link, a junction, a folder): another name.
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+            !(error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES))
+            fail("CreateFileW", path, error);
+    }
+    throw IoError("no free temporary name for " + text::path_utf8(inside(path_, base)));
+}
+
+void Folder::replace(std::string_view from, std::string_view to) {
+    const std::filesystem::path source = inside(path_, from), target = inside(path_, to);
+    // A reader that has the target open without FILE_SHARE_DELETE holds the rename off briefly.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return;
+        DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
+            fail("MoveFileExW", source, error);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void Folder::move_to(std::string_view from, Folder& target, std::string_view to) {
+    const std::filesystem::path source = inside(path_, from), destination = inside(target.path_, to);
+    if (MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_WRITE_THROUGH)) return;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        throw IoError("cannot move " + text::path_utf8(source) + " to " + text::path_utf8(destination) +
+                      ": target exists");
+    fail("MoveFileExW", source, error);
+}
+
+LinkResult Folder::hard_link(std::string_view file, Folder& target, std::string_view link) {
+    const std::filesystem::path source = inside(path_, file), name = inside(target.path_, link);
+    if (CreateHardLinkW(name.c_str(), source.c_str(), nullptr)) return LinkResult::linked;
     DWORD error = GetLastError();
     switch (error) {
         case ERROR_ALREADY_EXISTS:
@@ -108,37 +268,78 @@ LinkResult hard_link(const std::filesystem::path& file, const std::filesystem::p
         case ERROR_TOO_MANY_LINKS:
             return LinkResult::unsupported;
         default:
-            fail("CreateHardLinkW", file, error);
+            fail("CreateHardLinkW", source, error);
     }
 }
 
-void replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    // A reader that has the target open without FILE_SHARE_DELETE holds the rename off briefly.
-    for (int attempt = 0;; ++attempt) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-        DWORD error = GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
-            fail("MoveFileExW", from, error);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+void Folder::remove(std::string_view name) {
+    const std::filesystem::path path = inside(path_, name);
+    if (!DeleteFileW(path.c_str()))
+        throw IoError("cannot remove " + text::path_utf8(path) + ": " + error_text(GetLastError()));
+}
+
+Kind Folder::kind(std::string_view name) const {
+    return kind_of(GetFileAttributesW(inside(path_, name).c_str()));
+}
+
+std::vector<Entry> Folder::list() const {
+    std::vector<Entry> entries;
+    WIN32_FIND_DATAW found{};
+    const std::filesystem::path pattern = path_ / L"*";
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
+        fail("FindFirstFileW", path_, GetLastError());
     }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({text::path_utf8(std::filesystem::path(name)), kind_of(found.dwFileAttributes)});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
 }
 
-void sync_folder(const std::filesystem::path&) {
-    // MOVEFILE_WRITE_THROUGH has flushed the rename; Windows cannot flush a folder by handle.
+void Folder::sync() {
+    // MOVEFILE_WRITE_THROUGH has flushed the renames; Windows cannot flush a folder by handle.
 }
 
-std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
-                                           std::chrono::milliseconds wait) {
-    const std::filesystem::path path = folder / ".lock";
+std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
+    const std::filesystem::path path = inside(path_, ".lock");
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        // A folder that cannot be written may still hold a lock file that can be read.
-        DWORD error = GetLastError();
-        handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-        if (handle == INVALID_HANDLE_VALUE) fail("CreateFileW", path, error);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+        if (kind(".lock") == Kind::other && !DeleteFileW(path.c_str()) && !RemoveDirectoryW(path.c_str()))
+            fail("DeleteFileW", path, GetLastError());
+        handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+            // A folder that cannot be written may still hold a lock file that can be read.
+            handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        }
+        if (handle != INVALID_HANDLE_VALUE && is_reparse_point(handle)) {
+            CloseHandle(handle);
+            handle = INVALID_HANDLE_VALUE;
+            continue;
+        }
+        if (handle != INVALID_HANDLE_VALUE) break;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) || attempt == 10)
+            fail("CreateFileW", path, error);
+        // Made under a name of its own, then moved to ".lock" without replacing the lock file
+        // another process may have made meanwhile.
+        Created fresh = create_temporary(".lock");
+        fresh.file->close();
+        try {
+            move_to(fresh.name, *this, ".lock");
+        } catch (const IoError&) {
+            // Someone else's ".lock" came first, or the holder's clean-up of leftovers took ours.
+            try {
+                remove(fresh.name);
+            } catch (const IoError&) {
+            }
+        }
     }
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -154,17 +355,13 @@ std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             CloseHandle(handle);
-            throw LockError("another program is writing the catalogue in " + text::path_utf8(folder) +
+            throw LockError("another program is writing the catalogue in " + text::path_utf8(path_) +
                             " (its lock " + text::path_utf8(path) + " stayed taken for " +
                             std::to_string(wait.count()) + " ms); try again when it has finished");
         }
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        pause = std::min(pause * 2, std::chrono::milliseconds(5));
     }
-}
-
-unsigned long process_id() {
-    return static_cast<unsigned long>(GetCurrentProcessId());
 }
 
 }  // namespace translator::disk

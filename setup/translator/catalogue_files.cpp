@@ -18,46 +18,50 @@ bool is_read_mode(std::string_view mode) {
     return mode == "r" || mode == "rb";
 }
 
-std::string last_error() {
-    return std::error_code(errno, std::generic_category()).message();
+// Files whose content a link would let someone else choose: they are read only as themselves.
+bool is_log_name(std::string_view name) {
+    return name == "candidates" || name == "missing_locale";
 }
 
-// A file in the catalogue folder, read in binary so the bytes are the file's own. Writing goes
-// through disk::create_for_writing, whose close() waits for the disk.
-class DiskReader final : public CatalogueFile {
+// A file opened for writing under a fresh temporary name; close() puts it in place in one step,
+// and a file dropped unclosed leaves nothing behind.
+class ReplacingWriter final : public CatalogueFile {
 public:
-    explicit DiskReader(std::filesystem::path path) : path_(std::move(path)) {
-        errno = 0;
-        stream_.open(path_, std::ios::in | std::ios::binary);
-        if (!stream_.is_open()) throw IoError("cannot open " + text::path_utf8(path_) + ": " + last_error());
+    ReplacingWriter(CatalogueStorage& storage, std::string target)
+        : storage_(storage), target_(std::move(target)), created_(storage.create_temporary(target_)) {}
+    ~ReplacingWriter() override {
+        if (!created_.file) return;
+        try {
+            storage_.remove(created_.name);
+        } catch (const std::exception&) {
+            // Left for the clean-up of leftovers.
+        }
     }
+    ReplacingWriter(const ReplacingWriter&) = delete;
+    ReplacingWriter& operator=(const ReplacingWriter&) = delete;
 
-    std::string read() override {
-        if (!stream_.is_open()) throw IoError("not open for reading: " + text::path_utf8(path_));
-        std::string data{std::istreambuf_iterator<char>(stream_), std::istreambuf_iterator<char>()};
-        if (stream_.bad()) throw IoError("cannot read " + text::path_utf8(path_));
-        return data;
+    std::string read() override { throw IoError("not open for reading: " + target_); }
+    void write(std::string_view data) override {
+        if (!created_.file) throw IoError("not open for writing: " + target_);
+        created_.file->write(data);
     }
-
-    void write(std::string_view) override {
-        throw IoError("not open for writing: " + text::path_utf8(path_));
-    }
-
     void rewind() override {
-        if (!stream_.is_open()) throw IoError("rewind of a closed file: " + text::path_utf8(path_));
-        stream_.clear();
-        stream_.seekg(0);
+        if (!created_.file) throw IoError("rewind of a closed file: " + target_);
+        created_.file->rewind();
     }
-
     void close() override {
-        if (!stream_.is_open()) return;
-        stream_.clear();
-        stream_.close();
+        if (!created_.file) return;
+        created_.file->close();
+        storage_.replace(created_.name, target_);
+        created_.file.reset();
+        const std::size_t slash = target_.rfind('/');
+        storage_.sync(slash == std::string::npos ? std::string() : target_.substr(0, slash));
     }
 
 private:
-    std::filesystem::path path_;
-    std::ifstream stream_;
+    CatalogueStorage& storage_;
+    std::string target_;
+    disk::Created created_;
 };
 
 // Catalogue names are bare file names or paths below the catalogue folder, never above it.
@@ -105,9 +109,9 @@ void CachedBuffer::bak_close() {
 
 std::unique_ptr<CatalogueFile> Translator::open_raw(std::string_view filename, std::string_view mode) const {
     check_inside(filename, !fs_);
-    if (fs_) return fs_->open(filename, mode);
-    if (!is_read_mode(mode)) return disk::create_for_writing(path_ / text::utf8_path(filename));
-    return std::make_unique<DiskReader>(path_ / text::utf8_path(filename));
+    const std::string name = relative(filename);
+    if (!is_read_mode(mode)) return std::make_unique<ReplacingWriter>(*store_, name);
+    return store_->read(name, is_log_name(name));
 }
 
 std::shared_ptr<CatalogueFile> Translator::open_file(std::string_view filename, std::string_view mode) {
@@ -139,55 +143,40 @@ std::shared_ptr<CatalogueFile> Translator::open_file(std::string_view filename, 
 }
 
 std::vector<std::string> Translator::listdir() const {
-    if (fs_) return fs_->listdir("/");
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-        names.push_back(text::path_utf8(entry.path().filename()));
+    for (disk::Entry& entry : store_->list("")) names.push_back(std::move(entry.name));
     return names;
 }
 
 bool Translator::has_locale(std::string_view locale) const {
-    const std::string filename = std::string(locale) + ".xml";
-    check_inside(filename, !fs_);
-    if (fs_) return fs_->isfile(filename);
-    std::error_code error;
-    return std::filesystem::is_regular_file(path_ / text::utf8_path(filename), error);
+    return store_->kind(checked(std::string(locale) + ".xml")) == disk::Kind::file;
 }
 
 bool Translator::file_exists(std::string_view filename) const {
-    check_inside(filename, !fs_);
-    if (fs_) return fs_->isfile(filename);
-    std::error_code error;
-    return std::filesystem::exists(path_ / text::utf8_path(filename), error);
+    return store_->kind(checked(filename)) != disk::Kind::none;
 }
 
 void Translator::move_file(std::string_view source, std::string_view target, bool overwrite) {
-    check_inside(source, !fs_);
-    check_inside(target, !fs_);
-    if (fs_) {
-        fs_->move(source, target, overwrite);
-        return;
-    }
-    std::error_code error;
-    if (!overwrite && std::filesystem::exists(path_ / text::utf8_path(target), error))
-        throw IoError("cannot move " + std::string(source) + " to " + std::string(target) +
-                      ": target exists");
-    std::filesystem::rename(path_ / text::utf8_path(source), path_ / text::utf8_path(target), error);
-    if (error)
-        throw IoError("cannot move " + std::string(source) + " to " + std::string(target) + ": " +
-                      error.message());
+    if (overwrite)
+        store_->replace(checked(source), checked(target));
+    else
+        store_->move_new(checked(source), checked(target));
 }
 
 void Translator::remove_file(std::string_view filename) {
+    store_->remove(checked(filename));
+}
+
+std::string Translator::checked(std::string_view filename) const {
     check_inside(filename, !fs_);
-    if (fs_) {
-        fs_->remove(filename);
-        return;
-    }
-    std::error_code error;
-    if (!std::filesystem::remove(path_ / text::utf8_path(filename), error))
-        throw IoError("cannot remove " + std::string(filename) + ": " +
-                      (error ? error.message() : std::string("no such file")));
+    return relative(filename);
+}
+
+// The name relative to the catalogue folder: "/backups\\de.xml" is "backups/de.xml".
+std::string Translator::relative(std::string_view filename) {
+    std::string name = _clean_path(filename);
+    while (name.starts_with("/")) name.erase(0, 1);
+    return name;
 }
 
 void Translator::_clean_cache() {

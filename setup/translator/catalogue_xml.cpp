@@ -192,6 +192,8 @@ xmlNodePtr new_text(xmlNodePtr near, std::string_view value) {
 
 XmlDocument XmlDocument::parse(std::string_view bytes) {
     try {
+        // Catalogue files are small and plain; anything else is a broken file, refused unparsed.
+        ::xml::check_plain(bytes, {.max_bytes = 4 * 1024 * 1024, .max_attributes = 64});
         XmlDocument result(::xml::SafeDocument::parse(bytes, XML_PARSE_NOCDATA));
         if (result.root() == nullptr) throw XmlError("XML document has no root element");
         drop_markup_but_elements(result.root());

@@ -57,9 +57,10 @@ Translator::Translator(Options options, std::source_location where)
     if (options.cache) cache_.emplace();
     if (fs_) {
         path_ = "/";
+        store_ = CatalogueStorage::on(fs_);
     } else {
         path_ = absolute_folder(*options.folder);
-        std::filesystem::create_directories(path_);
+        store_ = CatalogueStorage::on_disk(path_);
     }
 
     std::shared_ptr<spdlog::logger> logger = log::logger();

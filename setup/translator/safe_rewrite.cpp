@@ -26,21 +26,18 @@ std::string backup_name(std::string_view locale, std::string_view prefix, long l
     return std::string(locale) + "_" + std::string(prefix) + "_" + number + ".xml";
 }
 
-// "<name>.tmp.<process id>", the name of a rewrite's temporary file.
-bool is_temporary_name(std::string_view name) {
-    const std::size_t at = name.rfind(".tmp.");
-    if (at == std::string_view::npos || at == 0) return false;
-    const std::string_view process = name.substr(at + 5);
-    return !process.empty() &&
-           std::all_of(process.begin(), process.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A rewrite's temporary is "<locale>.tmp.<random>" for a language file, "<name>.tmp.<random>" for
+// default.xml and the logs.
+std::string temporary_base(std::string name) {
+    if (name != "default.xml" && name.ends_with(".xml")) name.erase(name.size() - 4);
+    return name;
 }
 
 }  // namespace
 
 Translator::WriteLock::WriteLock(Translator& owner) : owner_(owner) {
     if (owner_.lock_depth_ == 0) {
-        owner_.lock_ = owner_.fs_ ? owner_.fs_->lock(owner_.lock_wait_)
-                                  : disk::lock_folder(owner_.path_, owner_.lock_wait_);
+        owner_.lock_ = owner_.store_->lock(owner_.lock_wait_);
         // A read-modify-write reads what another writer may just have changed, never a cached copy.
         if (owner_.cache_) {
             for (auto& entry : *owner_.cache_) entry.second->bak_close();
@@ -52,29 +49,23 @@ Translator::WriteLock::WriteLock(Translator& owner) : owner_(owner) {
 }
 
 // Every temporary file is made and gone again under the write lock, so one that is there while
-// the lock is held was left by a writer that died. Removing it is tidying only: a failure is
-// logged and the rewrite goes on.
+// the lock is held was left by a writer that died. Only plain files by the name this program
+// gives its temporaries go, never a link or a folder. Removing them is tidying only: a failure
+// is logged and the rewrite goes on.
 void Translator::remove_stale_temporaries() {
     for (const std::string folder : {"", "backups"}) {
-        std::vector<std::string> names;
+        std::vector<disk::Entry> entries;
         try {
-            if (fs_) {
-                const std::string path = _clean_path("/" + folder);
-                if (fs_->isdir(path)) names = fs_->listdir(path);
-            } else {
-                std::error_code error;
-                for (const auto& entry : std::filesystem::directory_iterator(path_ / folder, error))
-                    names.push_back(text::path_utf8(entry.path().filename()));
-            }
+            entries = store_->list(folder);
         } catch (const std::exception& failure) {
             log::warning("Cannot list %s for left temporary files: %s", {folder, failure.what()});
             continue;
         }
-        for (const std::string& name : names) {
-            if (!is_temporary_name(name)) continue;
-            const std::string file = folder.empty() ? name : folder + "/" + name;
+        for (const disk::Entry& entry : entries) {
+            if (entry.kind != disk::Kind::file || !disk::is_temporary_name(entry.name)) continue;
+            const std::string file = folder.empty() ? entry.name : folder + "/" + entry.name;
             try {
-                remove_file(fs_ ? _clean_path("/" + file) : file);
+                store_->remove(file);
                 log::info("Removed %s, left by a writer that stopped", {file});
             } catch (const std::exception& failure) {
                 log::warning("Cannot remove %s: %s", {file, failure.what()});
@@ -87,89 +78,69 @@ Translator::WriteLock::~WriteLock() {
     if (--owner_.lock_depth_ == 0) owner_.lock_.reset();
 }
 
-void Translator::make_backups_folder() {
-    if (fs_) {
-        const std::string backups = _clean_path("/backups");
-        if (!fs_->isdir(backups)) fs_->makedirs(backups);
-        return;
-    }
-    std::error_code error;
-    if (std::filesystem::create_directories(path_ / "backups", error)) disk::sync_folder(path_);
-    if (error) throw IoError("cannot create " + text::path_utf8(path_ / "backups") + ": " + error.message());
-}
-
-void Translator::sync_catalogue_folder(std::string_view folder) {
-    if (!fs_) disk::sync_folder(folder.empty() ? path_ : path_ / text::utf8_path(folder));
-}
-
 std::string Translator::free_backup_name(std::string_view locale, std::string_view prefix,
                                          long long& counter) const {
-    const std::string backups = fs_ ? _clean_path("/backups") : std::string("backups");
     std::string target;
     do {
         ++counter;
-        target = backups + "/" + backup_name(locale, prefix, counter);
-    } while (fs_ ? fs_->isfile(target) || fs_->isdir(target) : file_exists(target));
+        target = "backups/" + backup_name(locale, prefix, counter);
+    } while (store_->kind(target) != disk::Kind::none);
     return target;
-}
-
-std::string Translator::temporary_name(std::string_view filename) const {
-    std::string base(filename);
-    if (base != "default.xml" && base.ends_with(".xml")) base.erase(base.size() - 4);
-    return base + ".tmp." + std::to_string(disk::process_id());
 }
 
 void Translator::delete_locale(std::string_view locale, std::string_view prefix) {
     WriteLock lock(*this);
-    make_backups_folder();
-    const std::string source =
-        fs_ ? _clean_path("/" + std::string(locale) + ".xml") : std::string(locale) + ".xml";
+    store_->make_folder("backups");
     long long counter = std::chrono::floor<std::chrono::seconds>(current_time().time_since_epoch()).count();
-    move_file(source, free_backup_name(locale, prefix, counter), false);
-    sync_catalogue_folder("");
-    sync_catalogue_folder("backups");
+    for (;;) {
+        const std::string target = free_backup_name(locale, prefix, counter);
+        try {
+            store_->move_new(std::string(locale) + ".xml", target);
+            break;
+        } catch (const IoError&) {
+            // Taken since it was looked at: the next number. Anything else fails as it is.
+            if (store_->kind(target) == disk::Kind::none) throw;
+        }
+    }
+    store_->sync("");
+    store_->sync("backups");
     _clean_cache();
 }
 
 // Gives `source` a second name <base>_<prefix>_<counter>.xml in backups (a copy where the filesystem
 // has no hard links) and returns it; `source` itself stays in place.
 std::string Translator::keep_backup(std::string_view source, std::string_view base, std::string_view prefix) {
-    make_backups_folder();
+    store_->make_folder("backups");
     long long counter = std::chrono::floor<std::chrono::seconds>(current_time().time_since_epoch()).count();
     std::string target;
     for (;;) {
         target = free_backup_name(base, prefix, counter);
-        if (!fs_) {
-            disk::LinkResult linked =
-                disk::hard_link(path_ / text::utf8_path(source), path_ / text::utf8_path(target));
-            if (linked == disk::LinkResult::exists) continue;
-            if (linked == disk::LinkResult::linked) break;
-        }
+        const disk::LinkResult linked = store_->hard_link(checked(source), target);
+        if (linked == disk::LinkResult::exists) continue;
+        if (linked == disk::LinkResult::linked) break;
         // No second name to be had: a copy, complete under its own name before it takes the backup's.
         std::unique_ptr<CatalogueFile> original = open_raw(source, "rb");
         const std::string content = original->read();
         original->close();
-        const std::string temporary = target + ".tmp." + std::to_string(disk::process_id());
+        disk::Created copy = store_->create_temporary(target);
         try {
-            std::unique_ptr<CatalogueFile> copy =
-                fs_ ? fs_->open(temporary, "wb")
-                    : disk::create_for_writing(path_ / text::utf8_path(temporary));
-            copy->write(content);
-            copy->close();
-            move_file(temporary, target, false);
+            copy.file->write(content);
+            copy.file->close();
+            store_->move_new(copy.name, target);
         } catch (...) {
             try {
-                remove_file(temporary);
+                store_->remove(copy.name);
             } catch (const std::exception&) {
-                // Nothing was written, or it cannot be removed either: the original is untouched.
+                // It cannot be removed either: the clean-up of leftovers takes it; the original is untouched.
             }
+            if (store_->kind(target) != disk::Kind::none) continue;
             throw;
         }
         break;
     }
-    sync_catalogue_folder("backups");
+    store_->sync("backups");
     _clean_cache();
-    return target;
+    return fs_ ? "/" + target : target;
 }
 
 void Translator::rewrite_xml(std::string_view filename, XmlDocument& doc,
@@ -178,25 +149,23 @@ void Translator::rewrite_xml(std::string_view filename, XmlDocument& doc,
     // Text that XML cannot hold fails here, before anything is written.
     const std::string bytes = doc.serialize();
     WriteLock lock(*this);
-    const std::string temporary = temporary_name(filename);
+    disk::Created temporary = store_->create_temporary(temporary_base(checked(filename)));
+    log::debug("Open File: %s (%s)", {temporary.name, std::string("wb")});
+    if (cache_) _clean_cache();
     try {
-        std::shared_ptr<CatalogueFile> file = open_file(temporary, "wb");
-        file->write(bytes);
-        file->close();
+        temporary.file->write(bytes);
+        temporary.file->close();
         if (backup_of) keep_backup(filename, *backup_of, "old");
-        if (fs_)
-            move_file(temporary, filename, true);
-        else
-            disk::replace(path_ / text::utf8_path(temporary), path_ / text::utf8_path(filename));
+        store_->replace(temporary.name, checked(filename));
     } catch (...) {
         try {
-            remove_file(temporary);
+            store_->remove(temporary.name);
         } catch (const std::exception&) {
-            // It was never created, or it cannot be removed: the file itself is untouched.
+            // It cannot be removed: the clean-up of leftovers takes it; the file itself is untouched.
         }
         throw;
     }
-    sync_catalogue_folder("");
+    store_->sync("");
 }
 
 void Translator::_safe_rewrite(std::string_view locale, XmlDocument& doc) {
@@ -204,7 +173,13 @@ void Translator::_safe_rewrite(std::string_view locale, XmlDocument& doc) {
 }
 
 XmlDocument Translator::read_log(std::string_view filename, std::string_view root) {
-    if (!file_exists(filename)) return XmlDocument::with_root(root);
+    const disk::Kind kind = store_->kind(checked(filename));
+    if (kind == disk::Kind::none) return XmlDocument::with_root(root);
+    if (kind != disk::Kind::file) {
+        // A link or a folder in the log's place is nothing this program wrote: the new log replaces it.
+        log::warning("Replacing %s, which is not a plain file", {std::string(filename)});
+        return XmlDocument::with_root(root);
+    }
     try {
         return read_xml(filename);
     } catch (const std::exception& e) {

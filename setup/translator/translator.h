@@ -21,6 +21,7 @@
 #include "text/text_format.h"
 #include "translator/catalogue_errors.h"
 #include "translator/catalogue_filesystem.h"
+#include "translator/catalogue_storage.h"
 #include "translator/locale_probe.h"
 
 namespace translator {
@@ -133,7 +134,7 @@ public:
         /// The clock for backup names and candidate dates; null: the system clock.
         std::function<std::chrono::system_clock::time_point()> now{};
         /// How long a rewrite waits for another writer's lock on the catalogue before it fails.
-        std::chrono::milliseconds lock_wait{3000};
+        std::chrono::milliseconds lock_wait{10000};
     };
 
     /// Opens the catalogue: picks the language, logs the start, stamps the version and records a
@@ -309,16 +310,15 @@ private:
     XmlDocument read_xml(std::string_view filename);
     XmlDocument read_log(std::string_view filename, std::string_view root);
     void rewrite_xml(std::string_view filename, XmlDocument& doc, std::optional<std::string_view> backup_of);
-    std::string temporary_name(std::string_view filename) const;
     void remove_stale_temporaries();
     std::string free_backup_name(std::string_view locale, std::string_view prefix, long long& counter) const;
     std::string keep_backup(std::string_view source, std::string_view base, std::string_view prefix);
-    void make_backups_folder();
-    void sync_catalogue_folder(std::string_view folder);
     std::unique_ptr<CatalogueFile> open_raw(std::string_view filename, std::string_view mode) const;
     void move_file(std::string_view source, std::string_view target, bool overwrite);
     void remove_file(std::string_view filename);
     bool file_exists(std::string_view filename) const;
+    std::string checked(std::string_view filename) const;
+    static std::string relative(std::string_view filename);
     void _safe_rewrite(std::string_view locale, XmlDocument& doc);
     void record_candidate(std::string_view key, const CallerLocation& caller);
     void record_missing_locale();
@@ -326,6 +326,7 @@ private:
 
     bool force_frozen_;
     std::shared_ptr<CatalogueFilesystem> fs_;
+    std::unique_ptr<CatalogueStorage> store_;
     bool candidates_;
     bool update_version_;
     std::shared_ptr<const LocaleProbe> probe_;

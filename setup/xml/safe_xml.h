@@ -40,6 +40,18 @@ struct ParseError : std::runtime_error {
     std::optional<int> line;
 };
 
+/// What a document may hold before it is refused unread.
+struct Bounds {
+    std::size_t max_bytes;       ///< the document's size
+    std::size_t max_attributes;  ///< attributes of one element
+};
+
+/// Throws ParseError, before libxml2 sees the bytes, for a document larger than `bounds`
+/// allows, a document type declaration, a reference to an entity other than the five that XML
+/// predefines (in text or in an attribute value; character references are fine) and an element
+/// with more attributes than `bounds` allows. Takes time in proportion to the size.
+void check_plain(std::string_view bytes, const Bounds& bounds);
+
 /// An owned libxml2 document.
 class SafeDocument {
 public:

@@ -28,7 +28,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-TEMPORARY = re.compile(r"\.tmp\.\d+$")
+TEMPORARY = re.compile(r"\.tmp\.(\d+|[0-9a-f]{16})$")
 FILESYSTEM_CALLS = ["open", "openat", "creat", "write", "pwrite64", "fsync", "fdatasync", "close",
                     "rename", "renameat", "renameat2", "link", "linkat", "unlink", "unlinkat",
                     "mkdir", "mkdirat", "flock", "ftruncate"]

@@ -165,13 +165,15 @@ public:
     /// The filesystem object (memory backend), else null.
     const std::shared_ptr<translator::MemoryFilesystem>& memory() const { return memory_; }
 
+    /// The path of `name` in the disk folder (disk backend).
+    std::filesystem::path disk_path(std::string_view name) const {
+        return name.empty() ? folder_.path() : folder_.path() / text::utf8_path(name);
+    }
+
 private:
     static std::string parent(std::string_view name) {
         std::size_t slash = name.rfind('/');
         return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
-    }
-    std::filesystem::path disk_path(std::string_view name) const {
-        return name.empty() ? folder_.path() : folder_.path() / text::utf8_path(name);
     }
 
     Backend backend_;

@@ -104,13 +104,47 @@ TEST(CatalogueWriter, RefusesTextThatXmlCannotCarry) {
     }
 }
 
-TEST(CatalogueParser, DropsCommentsAndDoesNotExpandEntities) {
-    XmlDocument doc = XmlDocument::parse(
-        "<!DOCTYPE r [<!ENTITY secret SYSTEM \"file:///etc/hostname\"><!ENTITY big \"BIG\">]>"
-        "<r><!-- note --><e value=\"k\">a&secret;b&big;c</e><?pi data?></r>");
+TEST(CatalogueParser, DropsCommentsAndProcessingInstructions) {
+    XmlDocument doc =
+        XmlDocument::parse("<r><!-- note --><e value=\"k\">a&amp;&#66;&lt;c</e><?pi data?></r>");
     xmlNodePtr entry = xml::children(doc.root()).at(0);
-    EXPECT_EQ(xml::text(entry), "abc");
-    EXPECT_EQ(doc.serialize(), "<r><e value=\"k\">abc</e></r>");
+    EXPECT_EQ(xml::text(entry), "a&B<c");
+    EXPECT_EQ(doc.serialize(), "<r><e value=\"k\">a&amp;B&lt;c</e></r>");
+}
+
+// A file that would take libxml2 long, or let it reach outside, is a broken file with its reason
+// and never a file that reads as something else (an entity in a text once gave "").
+TEST(CatalogueParser, RefusesDocumentTypesEntitiesAndUnboundedShapes) {
+    auto attributes = [](int count) {
+        std::string tag = "<r><e value=\"k\"";
+        for (int i = 1; i < count; ++i) tag += " a" + std::to_string(i) + "=\"x\"";
+        return tag + ">t</e></r>";
+    };
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } refused[] = {
+        {"<!DOCTYPE r [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]><r><e value=\"k\">a&secret;</e></r>",
+         "document type declaration"},
+        {"<!DOCTYPE r><r />", "document type declaration"},
+        {"<r><e value=\"k\">Wel&come;</e></r>", "entity reference &come;"},
+        {"<r><e value=\"&big;\">x</e></r>", "entity reference &big;"},
+        {"<r><e value='a&x;'>x</e></r>", "entity reference &x;"},
+        {attributes(65), "more than 64 attributes"},
+        {"<r>" + std::string(4 * 1024 * 1024, ' ') + "</r>", "larger than 4 MB"},
+    };
+    for (const auto& c : refused) {
+        try {
+            XmlDocument::parse(c.bytes);
+            ADD_FAILURE() << "parsed " << c.bytes.substr(0, 80);
+        } catch (const translator::XmlError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(xml::children(XmlDocument::parse(attributes(64)).root()).size(), 1u);
+    // Markup-like text inside comments and CDATA is no markup.
+    EXPECT_NO_THROW(
+        XmlDocument::parse("<r><!-- <!DOCTYPE x> &y; --><e value=\"k\"><![CDATA[&z; a=b]]></e></r>"));
 }
 
 TEST(CatalogueParser, RejectsWhatIsNotACatalogueDocument) {

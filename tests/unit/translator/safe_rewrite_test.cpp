@@ -1,6 +1,7 @@
 // Safe rewrites and backups, the version stamp of default.xml, and the language listing.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -411,12 +412,18 @@ TEST_P(WriteLocking, StartOverAnOldStampUnderAnotherWritersLockStillStarts) {
     EXPECT_EQ(t.gettext("Welcome"), "Willkommen");
 }
 
-TEST_P(WriteLocking, TemporaryFileIsNamedForThisProcessAndGone) {
+TEST_P(WriteLocking, TemporaryFileHasAFreshRandomNameAndIsGone) {
     LogCapture log;
     Translator t = open();
     t.settext("Welcome", "Hallo");
-    const std::string pid = std::to_string(translator::disk::process_id());
-    EXPECT_TRUE(log.has(spdlog::level::debug, "Open File: de.tmp." + pid + " (wb)"));
+    t.settext("Welcome", "Servus");
+    std::vector<std::string> temporaries;
+    for (const auto& line : log.lines())
+        if (line.text.starts_with("Open File: de.tmp.")) temporaries.push_back(line.text);
+    ASSERT_EQ(temporaries.size(), 2u);
+    const std::regex named(R"(Open File: de\.tmp\.[0-9a-f]{16} \(wb\))");
+    for (const std::string& line : temporaries) EXPECT_TRUE(std::regex_match(line, named)) << line;
+    EXPECT_NE(temporaries[0], temporaries[1]);
     for (const std::string& name : catalogue.list()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     for (const std::string& name : catalogue.list("backups"))
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
