@@ -52,6 +52,10 @@ std::optional<TagTooLarge> StartTagLimits::feed(std::string_view bytes) {
                 at = static_cast<std::size_t>(to - bytes.data());
                 if (!next) break;
             }
+            if (state_ == State::quoted || state_ == State::start_tag) {
+                at = skip_in_tag(bytes, at);
+                if (found_ || at == bytes.size()) break;
+            }
             unit(static_cast<unsigned char>(bytes[at++]));
             continue;
         }
@@ -64,6 +68,29 @@ std::optional<TagTooLarge> StartTagLimits::feed(std::string_view bytes) {
         unit(c);
     }
     return found_;
+}
+
+// Inside a start tag, in bytes: jumps over what changes nothing but the length and the line (a
+// quoted value up to its quote, names and spaces up to the next quote, '=' or '>'), stopping at
+// the limit. Returns where the next unit that matters is.
+std::size_t StartTagLimits::skip_in_tag(std::string_view bytes, std::size_t at) {
+    const std::size_t room = max_tag_bytes >= tag_bytes_ ? max_tag_bytes - tag_bytes_ : 0;
+    const std::size_t end = std::min(bytes.size(), at + room + 1);
+    std::size_t next = at;
+    if (state_ == State::quoted) {
+        const void* quote = std::memchr(bytes.data() + at, static_cast<int>(quote_), end - at);
+        next = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - bytes.data()) : end;
+    } else {
+        while (next < end) {
+            const char c = bytes[next];
+            if (c == '"' || c == '\'' || c == '=' || c == '>') break;
+            ++next;
+        }
+    }
+    line_ += static_cast<std::uint64_t>(std::count(bytes.data() + at, bytes.data() + next, '\n'));
+    tag_bytes_ += next - at;
+    if (tag_bytes_ > max_tag_bytes) found_ = TagTooLarge{TagTooLarge::Kind::length, tag_line_};
+    return next;
 }
 
 void StartTagLimits::unit(std::uint32_t c) {

@@ -44,6 +44,7 @@ private:
         declaration,  // <!DOCTYPE ...> and its internal subset
     };
     void unit(std::uint32_t c);
+    std::size_t skip_in_tag(std::string_view bytes, std::size_t at);
     void start_unit(std::uint32_t c);
     void declaration_unit(std::uint32_t c);
     void begin_declaration(std::uint32_t c);

@@ -112,6 +112,14 @@ bool plain_name(std::string_view name) {
            name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+// FILE_RENAME_INFORMATION, which winternl.h does not declare.
+struct Rename {
+    BOOLEAN ReplaceIfExists;
+    HANDLE RootDirectory;
+    ULONG FileNameLength;
+    WCHAR FileName[1];
+};
+
 constexpr NTSTATUS name_collision = static_cast<NTSTATUS>(0xC0000035L);  // STATUS_OBJECT_NAME_COLLISION
 
 // Creates `name` in the opened `folder` as a new file, relative to the folder's handle: an
@@ -181,19 +189,22 @@ void write_text_file_safely(const std::filesystem::path& folder, std::string_vie
     }
 
     // The rename by handle, to a name relative to the folder's handle, replaces the entry at
-    // `name` (a link there included) and never follows it.
+    // `name` (a link there included) and never follows it. NtSetInformationFile takes the folder
+    // handle as the root of the new name; SetFileInformationByHandle does not under every Windows.
     const std::wstring target = text::utf8_path(name).wstring();
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(WCHAR));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    std::vector<unsigned char> buffer(sizeof(Rename) + target.size() * sizeof(WCHAR));
+    auto* rename = reinterpret_cast<Rename*>(buffer.data());
     rename->ReplaceIfExists = TRUE;
     rename->RootDirectory = directory.get();
-    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(WCHAR));
+    rename->FileNameLength = static_cast<ULONG>(target.size() * sizeof(WCHAR));
     std::memcpy(rename->FileName, target.c_str(), target.size() * sizeof(WCHAR));
-    if (!SetFileInformationByHandle(out.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
-        const DWORD error = GetLastError();
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = NtSetInformationFile(out.get(), &io, rename, static_cast<ULONG>(buffer.size()),
+                                                 FileRenameInformation);
+    if (status < 0) {
         delete_by_handle(out.get());
-        fail(error,
-             "cannot rename " + shown + " to " + text::path_utf8(file) + " (SetFileInformationByHandle)");
+        fail(RtlNtStatusToDosError(status),
+             "cannot rename " + shown + " to " + text::path_utf8(file) + " (NtSetInformationFile)");
     }
     if (!CloseHandle(out.release()))
         fail(GetLastError(), "cannot write " + text::path_utf8(file) + " (CloseHandle)");

@@ -114,6 +114,26 @@ TEST_F(RunSequence, ChooserAsksAgainUntilAnExistingFolderOrCancel) {
               (std::vector<std::string>{"message:" + welcome_title, "folder:", "folder:", "folder:"}));
 }
 
+// A path the system cannot open says so before the chooser comes back: over 4 096 bytes, and one
+// the system refuses as too long (a component over 255 bytes).
+TEST_F(RunSequence, AFolderPathTooLongIsToldThenTheChooserComesBack) {
+    const std::string too_long = (workdir.path() / std::string(5000, 'd')).string();
+    const std::string long_component = (workdir.path() / std::string(300, 'c')).string();
+    dialogs.folder_answers = {too_long, long_component};
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"message:" + welcome_title, "folder:", "message:Error",
+                                                  "folder:", "message:Error", "folder:"}));
+    const std::pair<std::size_t, const std::string*> boxes[] = {{2, &too_long}, {4, &long_component}};
+    for (const auto& [box, path] : boxes) {
+        EXPECT_EQ(dialogs.shown[box].box.text, "The path of the chosen folder is too long (" +
+                                                   std::to_string(path->size()) +
+                                                   " bytes). Please choose a folder with a shorter path, or "
+                                                   "move the folder nearer to the top of "
+                                                   "its drive.");
+        EXPECT_EQ(dialogs.shown[box].box.icon, desktop::Icon::error);
+    }
+}
+
 TEST_F(RunSequence, NoFcpxmlShowsTheErrorAndStopsWithStatus4BeforeTheEditor) {
     dialogs.folder_answers.push_back(shoot.string());
     EXPECT_EQ(run(), 4);
