@@ -232,7 +232,6 @@ const std::vector<ProgramKey>& program_keys() {
         {"TIMELINE_DETAILS",
          {"%(cameras)s", "%(cut_count)s", "%(first_cut)s", "%(frame_rate)s", "%(last_cut)s",
           "%(timecode_format)s", "%(timeline)s"}},
-          "%(not_transferred)s", "%(timecode_format)s", "%(timeline)s"}},
         {"non-drop frame", {}},
         {"drop frame: set the EDIUS project's timecode to drop frame", {}},
         {"(angle %s)", {"%s"}},
