@@ -216,7 +216,7 @@ void bench(int cuts, bool after_send, desktop::EditorAutomation& automation, des
     const std::filesystem::path folder = working_dir.path() / "shoot";
     std::filesystem::create_directory(folder);
     write_shoot(folder / "Shoot.fcpxml", cuts);
-    const std::vector<zelvane::Cut> read = transfer.parse_fcpxml(folder);
+    const std::vector<zelvane::Cut> read = transfer.parse_fcpxml(folder).cuts;
     const desktop::WindowHandle window = automation.attach("EDIUS", "Canopus.Edius.1");
     transfer.EDIUS_send_tc_list(read, window);
     const auto end = Clock::now();

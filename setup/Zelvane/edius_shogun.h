@@ -73,6 +73,16 @@ struct Cut {
     friend bool operator==(const Cut&, const Cut&) = default;
 };
 
+/// What the reading stage hands on: the cuts to key, the layout, and what the user chose in the
+/// preparation prompt.
+struct Preparation {
+    std::filesystem::path file;  ///< the FCPXML file read
+    std::vector<Cut> cuts;       ///< every cut of the timeline, in timeline order
+    std::size_t first = 0;       ///< the index of the first cut to key
+    bool export_only = false;    ///< the user chose to export the cut list without keying
+    int shift = 0;               ///< the frames every cut was shifted by
+};
+
 class KeyingRun;
 
 class EDIUS_SHOGUN {
@@ -96,8 +106,9 @@ public:
     // Stages, called by run() once each, in this order; each returns what the next one needs.
     /// The folder the user chose.
     std::filesystem::path get_source_folder();
-    /// The checked cuts of the folder's multicam file, once the user has prepared the project.
-    std::vector<Cut> parse_fcpxml(const std::filesystem::path& folder);
+    /// The checked cuts of the folder's multicam file and the user's answer, once the user has
+    /// prepared the project.
+    Preparation parse_fcpxml(const std::filesystem::path& folder);
     /// The editor's main window, its viewer control clicked.
     desktop::WindowHandle EDIUS_get_app();
     /// Keys `cuts` from index `first` on into `window`, then writes the log of the cuts this call

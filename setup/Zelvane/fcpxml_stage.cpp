@@ -83,7 +83,7 @@ std::string with_report(std::string message, bool parsing) {
 
 }  // namespace
 
-std::vector<Cut> EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
+Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     // What the error box names: the folder, and the file once one is chosen.
     std::string shown = text::path_utf8(folder);
     try {
@@ -100,13 +100,18 @@ std::vector<Cut> EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder)
         found_in_xml(reading.cuts.size(), reading.cuts_path);
         num = reading.frame.num;
         den = reading.frame.den;
-        preparation_prompt(desktop_.dialogs, desktop_.editor, reading.prompt);
+        const desktop::PromptAnswer answer =
+            preparation_prompt(desktop_.dialogs, desktop_.editor, reading.prompt);
 
         for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
         mc_clip_list = std::move(reading.cut_records);
         mc_angle_dict = std::move(reading.numbering);
         cut_list = reading.cuts;
-        return std::move(reading.cuts);
+        Preparation preparation;
+        preparation.file = *file;
+        preparation.cuts = std::move(reading.cuts);
+        preparation.export_only = answer.button == desktop::PromptButton::export_only;
+        return preparation;
     } catch (const QuietStop&) {
         throw;
     } catch (const CatalogueTextFault& fault) {

@@ -72,11 +72,11 @@ void run(desktop::Desktop desktop) {
         console_line("get source folder");
         const std::filesystem::path folder = transfer.get_source_folder();
         console_line("parse fcpxml");
-        const std::vector<Cut> cuts = transfer.parse_fcpxml(folder);
+        const Preparation preparation = transfer.parse_fcpxml(folder);
         console_line("get _edius_tc");
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
-        transfer.EDIUS_send_tc_list(cuts, window);
+        transfer.EDIUS_send_tc_list(preparation.cuts, window, preparation.first);
     } catch (const QuietStop&) {
         throw;
     } catch (...) {

@@ -101,7 +101,7 @@ protected:
         std::filesystem::create_directory(folder);
         std::filesystem::copy_file(std::filesystem::path(ZV_FIXTURES) / "fcpxml" / kThreeCutsFixture,
                                    folder / "Rehearsal.fcpxml");
-        cuts_ = transfer_.parse_fcpxml(folder);
+        cuts_ = transfer_.parse_fcpxml(folder).cuts;
         dialogs_.shown.clear();
     }
 

@@ -141,7 +141,7 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
 TEST_F(Reader, TheThreeCutFixtureReadsToItsWrittenOutTable) {
     add_fixture(rehearsal_tests::kThreeCutsFixture, "Rehearsal.fcpxml");
     testing::internal::CaptureStdout();
-    const std::vector<zelvane::Cut> cuts = transfer.parse_fcpxml(folder());
+    const std::vector<zelvane::Cut> cuts = transfer.parse_fcpxml(folder()).cuts;
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(cuts, rehearsal_tests::kThreeCuts);
