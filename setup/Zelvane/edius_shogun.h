@@ -31,6 +31,7 @@
 
 #include "attribute_record.h"
 #include "desktop/desktop.h"
+#include "text/error.h"
 
 namespace zelvane {
 
@@ -50,16 +51,9 @@ inline constexpr int startup_failed = 7;   ///< start-up failed, a failure no st
                                            ///< catalogue text that does not fit before the keying
 }  // namespace exit_status
 
-/// Ends the run with an exit status after any message has been shown. Not an error: it derives
-/// from nothing, so `catch (const std::exception&)` lets it pass; a `catch (...)` catches it too,
-/// which is why each stage's catch-all is preceded by `catch (const QuietStop&) { throw; }`.
-struct QuietStop {
-    int status = exit_status::done;
-};
-
 /// The editor window did not take the keyboard focus, so no further key may be sent.
-struct FocusLost : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct FocusLost : Failure {
+    using Failure::Failure;
 };
 
 /// Angle name → camera number (1 for the first angle).
@@ -138,6 +132,10 @@ public:
 
 private:
     friend class KeyingRun;
+
+    /// Shows why the multicam file `shown` cannot be used, for the failure being handled, and
+    /// ends the run with its status.
+    [[noreturn]] void refuse_file(const std::string& shown);
 
     /// Sends one key spec once the focus is confirmed and calls `sent` (if any) right after the
     /// hand-off. Its pause of `delay`, counted from the hand-off, runs on while the caller goes on

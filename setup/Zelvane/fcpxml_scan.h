@@ -67,9 +67,9 @@ struct FcpxmlFacts {
 };
 
 /// The document cannot be read as XML.
-struct XmlRefused : std::runtime_error {
+struct XmlRefused : Failure {
     enum class Reason { not_well_formed, entities };
-    XmlRefused(Reason reason_, const std::string& detail) : std::runtime_error(detail), reason(reason_) {}
+    XmlRefused(Reason reason_, const std::string& detail) : Failure(detail), reason(reason_) {}
     Reason reason;
 };
 

@@ -14,16 +14,77 @@
 #include <string_view>
 #include <vector>
 
+#include "text/error.h"
+
 namespace desktop {
 
 /// The keys a spec can name.
 enum class Key : std::uint8_t {
-    a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
-    digit0, digit1, digit2, digit3, digit4, digit5, digit6, digit7, digit8, digit9,
-    numpad0, numpad1, numpad2, numpad3, numpad4, numpad5, numpad6, numpad7, numpad8, numpad9,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    enter, escape, tab, space,
-    control, shift, alt,
+    a,
+    b,
+    c,
+    d,
+    e,
+    f,
+    g,
+    h,
+    i,
+    j,
+    k,
+    l,
+    m,
+    n,
+    o,
+    p,
+    q,
+    r,
+    s,
+    t,
+    u,
+    v,
+    w,
+    x,
+    y,
+    z,
+    digit0,
+    digit1,
+    digit2,
+    digit3,
+    digit4,
+    digit5,
+    digit6,
+    digit7,
+    digit8,
+    digit9,
+    numpad0,
+    numpad1,
+    numpad2,
+    numpad3,
+    numpad4,
+    numpad5,
+    numpad6,
+    numpad7,
+    numpad8,
+    numpad9,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    enter,
+    escape,
+    tab,
+    space,
+    control,
+    shift,
+    alt,
 };
 
 /// One key going down or up.
@@ -34,8 +95,8 @@ struct KeyEvent {
 };
 
 /// A spec that does not parse; the message quotes it.
-struct KeySpecError : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
+struct KeySpecError : zelvane::Failure {
+    using zelvane::Failure::Failure;
 };
 
 /// The key events of `spec`, in the order they are to be sent.

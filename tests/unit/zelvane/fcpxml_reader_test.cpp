@@ -733,7 +733,7 @@ TEST(Record, FindsWholeNamesOnlyAndKeepsTheOrder) {
         if (lookup.value)
             EXPECT_EQ(record.at(lookup.name), *lookup.value) << lookup.name;
         else
-            EXPECT_THROW(record.at(lookup.name), std::out_of_range) << lookup.name;
+            EXPECT_THROW(record.at(lookup.name), zelvane::Failure) << lookup.name;
     }
     const std::vector<AttributeRecord::Attribute> expected{{"name", "start"},     {"st", ""},
                                                            {"start", "7205/25s"}, {"startx", "1s"},
@@ -747,7 +747,7 @@ TEST(Record, RefusesNulInANameOrValueAndStaysAsItWas) {
     using namespace std::string_view_literals;
     for (const auto& [name, value] : {std::pair{"na\0me"sv, "v"sv}, std::pair{"name"sv, "a\0b"sv}}) {
         AttributeRecord record{{{"ref", "r9"}}};
-        EXPECT_THROW(record.add(name, value), std::invalid_argument);
+        EXPECT_THROW(record.add(name, value), zelvane::Failure);
         EXPECT_EQ(record.attributes(), (std::vector<AttributeRecord::Attribute>{{"ref", "r9"}}));
     }
 }
