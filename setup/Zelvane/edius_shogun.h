@@ -8,7 +8,7 @@
 //   fcpxml_stage.cpp     parse_fcpxml
 //   fcpxml_reader.cpp    read_multicam, the reader's check of the cuts
 //   fcpxml_scan.cpp      the streaming pass over the file
-//   xml_records.cpp      _xml_getDict_by_xpath
+//   xpath_compat.cpp     _xml_getDict_by_xpath, kept for callers of that name; the stages use none
 //   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
 //   editor_connection.cpp EDIUS_get_app, EDIUS_set_focus
 //   cut_keying.cpp       keydict, EDIUS_jump_to_tc, EDIUS_send_tc_list
@@ -16,7 +16,7 @@
 //   run.cpp              run
 // and, beside them, messages.cpp (`_` and the filling of its texts), console.cpp (the console
 // trace), globals.cpp, program_layout.cpp (where the program runs from) and startup.cpp.
-// fcpxml_scan.cpp and xml_records.cpp use libxml2; startup.cpp creates the wx application object and the
+// fcpxml_scan.cpp and xpath_compat.cpp use libxml2; startup.cpp creates the wx application object and the
 // catalogue. Every other file is free of wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>

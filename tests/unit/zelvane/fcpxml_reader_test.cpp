@@ -17,7 +17,7 @@
 #include "Zelvane/fcpxml_scan.h"
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
-#include "Zelvane/xml_records.h"
+#include "Zelvane/xpath_compat.h"
 #include "support/fake_desktop.h"
 #include "support/three_cuts.h"
 

@@ -1,5 +1,5 @@
-// Attribute records by XPath, and their console text.
-#include "xml_records.h"
+// Attribute records by XPath, for the callers of the names in xpath_compat.h.
+#include "xpath_compat.h"
 #include "text/error.h"
 
 #include <libxml/xpath.h>
