@@ -37,19 +37,21 @@ void show_failure(const std::string& report) {
 int main() {
     using namespace zelvane;
     try {
-        // Debug mode is decided again, by the same rule, in startup(); the console comes first.
-        desktop::attach_console(debug_switch_in(std::filesystem::current_path()));
+        // Debug mode and the package are decided once, here; the console comes first.
+        DEBUG = debug_switch_in(std::filesystem::current_path());
+        desktop::attach_console(DEBUG);
         std::shared_ptr<desktop::SystemInfo> system = desktop::make_system_info();
-        LANGUAGE = entry::language_country(system->process_locale());
-        WORKINGDIR = program_folder();
-        FROZEN = is_packaged(WORKINGDIR);
-        ROOT = system->is_admin();
+        // Reported only: the program does not act on them.
+        const std::optional<std::string> language = entry::language_country(system->process_locale());
+        const std::filesystem::path working_dir = program_folder();
+        FROZEN = is_packaged(working_dir);
+        const bool root = system->is_admin();
         console_line("FROZEN", flag_text(FROZEN));
-        console_line("WORKINGDIR", text::path_utf8(WORKINGDIR));
-        console_line("ROOT", flag_text(ROOT));
-        console_line("LOCALE", LANGUAGE.value_or("None"));
+        console_line("WORKINGDIR", text::path_utf8(working_dir));
+        console_line("ROOT", flag_text(root));
+        console_line("LOCALE", language.value_or("None"));
 
-        startup(system);
+        startup(system, working_dir);
 
         std::unique_ptr<desktop::Dialogs> dialogs = desktop::make_dialogs();
         std::unique_ptr<desktop::EditorAutomation> editor = desktop::make_editor_automation();

@@ -1,5 +1,6 @@
 // An element's attributes in one string.
 #include "attribute_record.h"
+#include "text/error.h"
 
 #include <stdexcept>
 
@@ -15,8 +16,7 @@ void AttributeRecord::reserve(std::size_t count, std::size_t bytes) {
 
 void AttributeRecord::add(std::string_view name, std::string_view value) {
     if (name.find('\0') != std::string_view::npos || value.find('\0') != std::string_view::npos)
-        throw std::invalid_argument("a NUL in the attribute \"" +
-                                    std::string(name.substr(0, name.find('\0'))) + "\"");
+        throw Failure("a NUL in the attribute \"" + std::string(name.substr(0, name.find('\0'))) + "\"");
     text_.append(name).push_back('\0');
     text_.append(value).push_back('\0');
 }
@@ -35,7 +35,7 @@ std::optional<std::string_view> AttributeRecord::find(std::string_view name) con
 
 std::string AttributeRecord::at(std::string_view name) const {
     if (const auto value = find(name)) return std::string(*value);
-    throw std::out_of_range("missing attribute \"" + std::string(name) + "\"");
+    throw Failure("missing attribute \"" + std::string(name) + "\"");
 }
 
 std::vector<AttributeRecord::Attribute> AttributeRecord::attributes() const {

@@ -22,11 +22,11 @@ public:
     /// Makes room for `count` more attributes whose names and values take `bytes` in all, so that
     /// adding them allocates once and no more than they need.
     void reserve(std::size_t count, std::size_t bytes);
-    /// Appends `name` with `value`; throws std::invalid_argument for a NUL in either.
+    /// Appends `name` with `value`; throws Failure for a NUL in either.
     void add(std::string_view name, std::string_view value);
     /// The value of the attribute `name`, or nothing when the element has none.
     std::optional<std::string_view> find(std::string_view name) const;
-    /// The value of the attribute `name`; throws std::out_of_range naming it when missing.
+    /// The value of the attribute `name`; throws Failure naming it when missing.
     std::string at(std::string_view name) const;
     /// Every attribute, in order; the views point into this record.
     std::vector<Attribute> attributes() const;

@@ -35,16 +35,16 @@ std::string decimal(double value) {
 // the first key, so that a bad cut cannot leave the editor with half a cut keyed.
 std::vector<std::string> camera_keys(const std::vector<Cut>& cuts, std::size_t first) {
     if (first > cuts.size())
-        throw std::out_of_range("the first cut to send is " + std::to_string(first + 1) + " of " +
-                                std::to_string(cuts.size()));
+        throw ProgramFault("the first cut to send is " + std::to_string(first + 1) + " of " +
+                           std::to_string(cuts.size()));
     std::vector<std::string> keys;
     for (std::size_t i = first; i < cuts.size(); ++i) {
         const Cut& cut = cuts[i];
         // Cameras count from 1, so keypad 0 is none of them.
         auto key = EDIUS_SHOGUN::keydict.find(cut.camera);
         if (cut.camera < 1 || key == EDIUS_SHOGUN::keydict.end())
-            throw std::invalid_argument("cut " + std::to_string(i + 1) + ": camera " +
-                                        std::to_string(cut.camera) + " is none the keypad switches (1 to 9)");
+            throw Failure("cut " + std::to_string(i + 1) + ": camera " + std::to_string(cut.camera) +
+                          " is none the keypad switches (1 to 9)");
         keys.push_back(key->second);
     }
     return keys;
@@ -184,15 +184,15 @@ public:
           record_(transfer.desktop_.clock, transfer.desktop_.system.documents_folder()),
           progress_(transfer.desktop_.progress) {}
 
-    // Keys the cuts, then shows the end of the transfer; ends by QuietStop when the keying
-    // stopped short or no log was written.
-    void run() {
+    // Keys the cuts, then shows the end of the transfer; false when the keying stopped short or
+    // no log was written.
+    bool run() {
         record_.begin();
         const std::string stopped_in = key_cuts();
         const LogOutcome log = record_.finish();
         const bool logged =
             show_transfer_end(transfer_.desktop_, record_.timecodes().size(), log, stopped_in);
-        if (!logged || !stopped_in.empty()) throw QuietStop{exit_status::transfer_failed};
+        return logged && stopped_in.empty();
     }
 
 private:
@@ -319,14 +319,15 @@ private:
 
 void EDIUS_SHOGUN::EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                                       std::size_t first) {
+    bool whole = false;
     try {
-        KeyingRun(*this, cuts, window, first).run();
-    } catch (const QuietStop&) {
-        throw;
+        whole = KeyingRun(*this, cuts, window, first).run();
     } catch (...) {
+        // Nothing in the keying stops the run by itself, so whatever arrives here is a failure.
         KeyingRun::report_keying_failure(*this, std::current_exception());
         throw QuietStop{exit_status::transfer_failed};
     }
+    if (!whole) throw QuietStop{exit_status::transfer_failed};
 }
 
 }  // namespace zelvane

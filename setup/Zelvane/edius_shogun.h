@@ -8,7 +8,7 @@
 //   fcpxml_stage.cpp     parse_fcpxml
 //   fcpxml_reader.cpp    read_multicam, the reader's check of the cuts
 //   fcpxml_scan.cpp      the streaming pass over the file
-//   xml_records.cpp      _xml_getDict_by_xpath
+//   xpath_compat.cpp     _xml_getDict_by_xpath, kept for callers of that name; the stages use none
 //   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
 //   editor_connection.cpp EDIUS_get_app, EDIUS_set_focus
 //   cut_keying.cpp       keydict, EDIUS_jump_to_tc, EDIUS_send_tc_list
@@ -16,7 +16,7 @@
 //   run.cpp              run
 // and, beside them, messages.cpp (`_` and the filling of its texts), console.cpp (the console
 // trace), globals.cpp, program_layout.cpp (where the program runs from) and startup.cpp.
-// fcpxml_scan.cpp and xml_records.cpp use libxml2; startup.cpp creates the wx application object and the
+// fcpxml_scan.cpp and xpath_compat.cpp use libxml2; startup.cpp creates the wx application object and the
 // catalogue. Every other file is free of wxWidgets and libxml2.
 #include <atomic>
 #include <filesystem>
@@ -31,6 +31,7 @@
 
 #include "attribute_record.h"
 #include "desktop/desktop.h"
+#include "text/error.h"
 #include "zv_version.h"
 
 namespace zelvane {
@@ -48,16 +49,9 @@ inline constexpr int startup_failed = 7;   ///< start-up failed, a failure no st
                                            ///< catalogue text that does not fit before the keying
 }  // namespace exit_status
 
-/// Ends the run with an exit status after any message has been shown. Not an error: it derives
-/// from nothing, so `catch (const std::exception&)` lets it pass; a `catch (...)` catches it too,
-/// which is why each stage's catch-all is preceded by `catch (const QuietStop&) { throw; }`.
-struct QuietStop {
-    int status = exit_status::done;
-};
-
 /// The editor window did not take the keyboard focus, so no further key may be sent.
-struct FocusLost : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct FocusLost : Failure {
+    using Failure::Failure;
 };
 
 /// Angle name → camera number (1 for the first angle).
@@ -147,6 +141,10 @@ public:
 
 private:
     friend class KeyingRun;
+
+    /// Shows why the multicam file `shown` cannot be used, for the failure being handled, and
+    /// ends the run with its status.
+    [[noreturn]] void refuse_file(const std::string& shown);
 
     /// Sends one key spec once the focus is confirmed and calls `sent` (if any) right after the
     /// hand-off. Its pause of `delay`, counted from the hand-off, runs on while the caller goes on

@@ -11,6 +11,7 @@
 #include "edius_shogun.h"
 #include "fcpxml_scan.h"
 #include "project_prompt.h"
+#include "text/error.h"
 #include "timecode.h"
 #include "timeline.h"
 
@@ -24,9 +25,8 @@ inline constexpr std::size_t max_angles = 64;
 
 /// A multicam file that cannot be used. `text` says what is wrong in the user's language (the
 /// cut and its timecode where one is at fault); what() is the technical detail.
-struct UnusableFile : std::runtime_error {
-    UnusableFile(std::string text_, const std::string& detail)
-        : std::runtime_error(detail), text(std::move(text_)) {}
+struct UnusableFile : Failure {
+    UnusableFile(std::string text_, const std::string& detail) : Failure(detail), text(std::move(text_)) {}
     std::string text;
 };
 

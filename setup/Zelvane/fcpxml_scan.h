@@ -89,10 +89,10 @@ struct FcpxmlFacts {
 };
 
 /// The document cannot be read as XML. `text`, when not empty, says why in the user's language.
-struct XmlRefused : std::runtime_error {
+struct XmlRefused : Failure {
     enum class Reason { not_well_formed, entities, tag_too_large, encoding_against_bom, cut_short };
     XmlRefused(Reason reason_, const std::string& detail, std::string text_ = {})
-        : std::runtime_error(detail), reason(reason_), text(std::move(text_)) {}
+        : Failure(detail), reason(reason_), text(std::move(text_)) {}
     Reason reason;
     std::string text;
 };

@@ -86,36 +86,53 @@ std::string with_report(std::string message, bool parsing) {
 Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     // What the error box names: the folder, and the file once one is chosen.
     std::string shown = text::path_utf8(folder);
+    std::optional<std::filesystem::path> file;
+    std::optional<MulticamReading> reading;
     try {
-        const std::optional<std::filesystem::path> file = find_fcpxml(folder);
-        if (!file) {
-            message_box_error(fill_positional("No FCPXML file found in %s", {shown}));
-            throw QuietStop{exit_status::no_fcpxml};
+        file = find_fcpxml(folder);
+        if (file) {
+            shown = text::path_utf8(*file);
+            FcpxmlFacts facts = scan_fcpxml(*file, max_fcpxml_bytes);
+            report_facts(facts);
+            reading = read_multicam(std::move(facts));
+            found_in_xml(reading->cuts.size(), reading->cuts_path);
         }
-        shown = text::path_utf8(*file);
-        FcpxmlFacts facts = scan_fcpxml(*file, max_fcpxml_bytes);
-        report_facts(facts);
-
-        MulticamReading reading = read_multicam(std::move(facts));
-        found_in_xml(reading.cuts.size(), reading.cuts_path);
-        num = reading.frame.num;
-        den = reading.frame.den;
-        const desktop::PromptAnswer answer =
-            preparation_prompt(desktop_.dialogs, desktop_.editor, reading.prompt);
-
-        for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
-        mc_clip_list = std::move(reading.cut_records);
-        mc_angle_dict = std::move(reading.numbering);
-        cut_list = reading.cuts;
-        Preparation preparation;
-        preparation.file = *file;
-        preparation.cuts = std::move(reading.cuts);
-        preparation.export_only = answer.button == desktop::PromptButton::export_only;
-        return preparation;
-    } catch (const QuietStop&) {
-        throw;
+    } catch (...) {
+        // Nothing here stops the run by itself, so whatever arrives is a failure.
+        refuse_file(shown);
+    }
+    if (!reading) {
+        message_box_error(fill_positional("No FCPXML file found in %s", {shown}));
+        throw QuietStop{exit_status::no_fcpxml};
+    }
+    num = reading->frame.num;
+    den = reading->frame.den;
+    desktop::PromptAnswer answer;
+    try {
+        answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt);
     } catch (const CatalogueTextFault& fault) {
         // The file is fine; a text of the tool's own catalogue is not.
+        message_box_error(with_report(catalogue_fault_message(fault), false));
+        throw QuietStop{exit_status::startup_failed};
+    }
+
+    for (Cut& cut : reading->cuts) cut.fps = reading->frame.rate();
+    mc_clip_list = std::move(reading->cut_records);
+    mc_angle_dict = std::move(reading->numbering);
+    cut_list = reading->cuts;
+    Preparation preparation;
+    preparation.file = *file;
+    preparation.cuts = std::move(reading->cuts);
+    preparation.export_only = answer.button == desktop::PromptButton::export_only;
+    return preparation;
+}
+
+// Tells the user why the file `shown` cannot be used, for the failure being handled, and ends
+// the run: status 7 for a catalogue text of the tool's own, 5 for the file.
+void EDIUS_SHOGUN::refuse_file(const std::string& shown) {
+    try {
+        throw;
+    } catch (const CatalogueTextFault& fault) {
         message_box_error(with_report(catalogue_fault_message(fault), false));
         throw QuietStop{exit_status::startup_failed};
     } catch (...) {

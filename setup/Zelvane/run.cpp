@@ -46,29 +46,51 @@ std::string failure_text() {
     }
 }
 
+// Starts listening for Esc; without the listener Esc could not stop a transfer, so no transfer
+// starts: the user is told, and the run ends with startup_failed.
+std::optional<ListeningForEsc> listen_for_esc(desktop::Desktop& desktop, EDIUS_SHOGUN& transfer) {
+    std::string failure;
+    try {
+        return std::optional<ListeningForEsc>(std::in_place, desktop.listener);
+    } catch (...) {
+        desktop.listener.stop();
+        failure = failure_text();
+    }
+    transfer.message_box_error(
+        fill_positional("The Esc key cannot be watched (%s), so a transfer could not be stopped. Please "
+                        "start the tool again.",
+                        {failure}));
+    throw QuietStop{exit_status::startup_failed};
+}
+
+// A failure no stage reported: the user still hears of it, and the run does not end as done. A
+// catalogue text that does not fit is named, as the user can mend it.
+void report_unreported(desktop::Desktop& desktop) {
+    std::string text;
+    try {
+        throw;
+    } catch (const CatalogueTextFault& fault) {
+        text = catalogue_fault_message(fault);
+        if (DEBUG) text += "\n\n" + failure_text();
+    } catch (...) {
+        text = fill_positional("The tool stopped on an unexpected failure (%s). Please start it again.",
+                               {failure_text()});
+    }
+    console_line(text);
+    desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
+}
+
 }  // namespace
 
 void run(desktop::Desktop desktop) {
     if (DEBUG)
         desktop.dialogs.message_box(
             {"You enabled debug mode.", "DEBUG True", desktop::Buttons::ok, desktop::Icon::none, true});
+    EDIUS_SHOGUN transfer(desktop);
+    TransferSlot slot(transfer);
+    // Made after the slot, so the listener thread has stopped before the slot is cleared.
+    const std::optional<ListeningForEsc> listening = listen_for_esc(desktop, transfer);
     try {
-        EDIUS_SHOGUN transfer(desktop);
-        TransferSlot slot(transfer);
-        // Declared after the slot, so the listener thread has stopped before the slot is cleared.
-        std::optional<ListeningForEsc> listening;
-        try {
-            listening.emplace(desktop.listener);
-        } catch (...) {
-            // Without the listener Esc could not stop a transfer: no transfer starts.
-            desktop.listener.stop();
-            transfer.message_box_error(fill_positional(
-                "The Esc key cannot be watched (%s), so a transfer could not be stopped. Please start the "
-                "tool again.",
-                {failure_text()}));
-            throw QuietStop{exit_status::startup_failed};
-        }
-
         console_line("get source folder");
         const std::filesystem::path folder = transfer.get_source_folder();
         console_line("parse fcpxml");
@@ -77,23 +99,9 @@ void run(desktop::Desktop desktop) {
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
         transfer.EDIUS_send_tc_list(preparation.cuts, window, preparation.first);
-    } catch (const QuietStop&) {
-        throw;
-    } catch (...) {
-        // A failure no stage reported: the user still hears of it, and the run does not end as done.
-        // A catalogue text that does not fit is named, as the user can mend it.
-        std::string text;
-        try {
-            throw;
-        } catch (const CatalogueTextFault& fault) {
-            text = catalogue_fault_message(fault);
-            if (DEBUG) text += "\n\n" + failure_text();
-        } catch (...) {
-            text = fill_positional("The tool stopped on an unexpected failure (%s). Please start it again.",
-                                   {failure_text()});
-        }
-        console_line(text);
-        desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
+    } catch (const Failure&) {
+        // A stop passes: it is no failure.
+        report_unreported(desktop);
         throw QuietStop{exit_status::startup_failed};
     }
 }

@@ -26,15 +26,12 @@ private:
 
 }  // namespace
 
-void startup(std::shared_ptr<const desktop::SystemInfo> system) {
-    DEBUG = debug_switch_in(std::filesystem::current_path());
+void startup(std::shared_ptr<const desktop::SystemInfo> system, const std::filesystem::path& program) {
     console_line("Debug:", flag_text(DEBUG));
 
     desktop::ensure_gui_application();
 
-    const std::filesystem::path folder = program_folder();
-    FROZEN = is_packaged(folder);
-    LOCALE_FOLDER = locale_folder(FROZEN, folder);
+    LOCALE_FOLDER = locale_folder(FROZEN, program);
 
     // The one catalogue of the program; it lives until the program ends, as `_` may be asked late.
     static std::unique_ptr<translator::Translator> catalogue;

@@ -123,10 +123,10 @@ std::string EDIUS_SHOGUN::_timecode(double seconds, double framerate) {
     // Frames are counted as whole numbers below 2^53, where doubles are still exact.
     constexpr double max_frames = 9007199254740992.0;
     if (!std::isfinite(framerate) || framerate <= 0 || framerate >= max_frames / 36000)
-        throw std::domain_error("frame rate out of range: " + std::to_string(framerate));
+        throw TimeValueError("frame rate out of range: " + std::to_string(framerate));
     const double product = seconds * framerate;
     if (!std::isfinite(seconds) || seconds < 0 || !(product < max_frames))
-        throw std::domain_error("time out of range for a timecode: " + std::to_string(seconds));
+        throw TimeValueError("time out of range for a timecode: " + std::to_string(seconds));
     // A rate a rounding error away from a whole number is that number (25.000000001 is 25).
     const double whole = std::round(framerate);
     const double nominal = std::fabs(framerate - whole) < 1e-9 * whole ? whole : std::ceil(framerate);

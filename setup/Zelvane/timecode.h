@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "text/error.h"
+
 namespace zelvane {
 
 /// A time value that cannot be read, or that does not fit the arithmetic.
-struct TimeValueError : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
+struct TimeValueError : Failure {
+    using Failure::Failure;
 };
 
 /// A non-negative time: num / den seconds.

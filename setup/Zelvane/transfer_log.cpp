@@ -126,7 +126,7 @@ LogOutcome TransferRecord::finish() {
 }
 
 LogNotOpened::LogNotOpened(std::filesystem::path file_, const std::string& reason)
-    : std::runtime_error(reason), file(std::move(file_)) {}
+    : Failure(reason), file(std::move(file_)) {}
 
 bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOutcome& log,
                        const std::string& stopped_in) {

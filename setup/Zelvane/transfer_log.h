@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "text/error.h"
 
 namespace zelvane {
 
@@ -67,7 +68,7 @@ private:
 };
 
 /// The shell could not open the log the user asked to see; the log itself is fine.
-struct LogNotOpened : std::runtime_error {
+struct LogNotOpened : Failure {
     LogNotOpened(std::filesystem::path file_, const std::string& reason);
     std::filesystem::path file;
 };

@@ -5,6 +5,7 @@
 #include "edius_shogun.h"
 #include "globals.h"
 #include "messages.h"
+#include "text/error.h"
 
 namespace zelvane {
 
@@ -22,7 +23,7 @@ void on_press(desktop::PressedKey key) {
     try {
         if (key != desktop::PressedKey::escape) return;
         EDIUS_SHOGUN* transfer = _edius_tc.load();
-        if (!transfer) throw std::logic_error("no transfer object in _edius_tc");
+        if (!transfer) throw ProgramFault("no transfer object in _edius_tc");
         transfer->stopp = true;
         console_line("### USER EXIT");
     } catch (...) {

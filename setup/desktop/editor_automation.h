@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/error.h"
+
 namespace desktop {
 
 /// Opaque handle of a top-level window (an HWND on Windows, an X11 Window id on X11).
@@ -16,11 +18,11 @@ struct WindowHandle {
 
 /// Any failure of the desktop that an automation, keyboard, listener or shell backend meets,
 /// worded "who: what failed: why" alike on every platform (automation_failures.h); who is the
-/// seam's operation ("EditorAutomation::attach"). Besides it only the standard library's own
-/// errors pass: std::bad_alloc, on Win32 std::length_error for a text too long for any Win32 call
-/// (wide_text.h), and the std::logic_error of a misuse that key_listener.h names.
-struct AutomationError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+/// seam's operation ("EditorAutomation::attach"). Besides it only std::bad_alloc passes, and the
+/// zelvane::Failure of a text too long for any Win32 call (wide_text.h) and the
+/// zelvane::ProgramFault of a misuse that key_listener.h names.
+struct AutomationError : zelvane::Failure {
+    using zelvane::Failure::Failure;
 };
 /// No window, menu, menu item or control matches.
 struct ElementNotFound : AutomationError {

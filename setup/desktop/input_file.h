@@ -7,10 +7,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/error.h"
+
 namespace desktop {
 
 /// Why a chosen file cannot be read.
-struct InputFileError : std::runtime_error {
+struct InputFileError : zelvane::Failure {
     enum class Reason {
         cannot_open,  ///< missing, no permission, or the system refused (detail says why)
         not_regular,  ///< a folder, FIFO, device or socket
@@ -18,7 +20,7 @@ struct InputFileError : std::runtime_error {
         read_failed,  ///< a read failed part way
     };
     InputFileError(Reason reason_, const std::string& detail_)
-        : std::runtime_error(detail_), reason(reason_), detail(detail_) {}
+        : zelvane::Failure(detail_), reason(reason_), detail(detail_) {}
     Reason reason;
     std::string detail;  ///< the system's own words and the file, for the debug report
 };

@@ -13,7 +13,7 @@ public:
 
     /// Starts listening; `on_press` is called on the listener's thread for every key press
     /// anywhere on the desktop. Throws AutomationError (editor_automation.h) when the
-    /// platform refuses, and std::logic_error ("KeyListener::start: already listening") when it
+    /// platform refuses, and zelvane::ProgramFault ("KeyListener::start: already listening") when it
     /// listens already: a second start without stop is a programming error, not a desktop failure.
     virtual void start(std::function<void(PressedKey)> on_press) = 0;
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/error.h"
+
 namespace desktop {
 
 /// The keys a spec can name.
@@ -37,8 +39,8 @@ struct KeyEvent {
 };
 
 /// A spec that does not parse; the message quotes it.
-struct KeySpecError : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
+struct KeySpecError : zelvane::Failure {
+    using zelvane::Failure::Failure;
 };
 
 /// The key events of `spec`, in the order they are to be sent.

@@ -10,14 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "error.h"
+
 namespace text {
 
 /// Named values for "%(name)s" placeholders, already written as text.
 using NamedValues = std::map<std::string, std::string, std::less<>>;
 
 /// The placeholders of a text do not match the values given.
-struct FormatError : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
+struct FormatError : zelvane::Failure {
+    using zelvane::Failure::Failure;
 };
 
 /// `text` with every "%s" replaced by the next of `values` and every "%%" by "%".

@@ -207,7 +207,7 @@ TEST_F(X11Backend, ListenerHearsEscapeWhateverHasTheFocusAndStopsCleanly) {
     std::atomic<int> escapes{0}, others{0};
     listener->start(
         [&](desktop::PressedKey key) { ++(key == desktop::PressedKey::escape ? escapes : others); });
-    EXPECT_THROW(listener->start([](desktop::PressedKey) {}), std::logic_error);
+    EXPECT_THROW(listener->start([](desktop::PressedKey) {}), zelvane::ProgramFault);
     keyboard->send("{ESC}");
     keyboard->send("{F5}");
     keyboard->send("^{VK_NUMPAD1}");

@@ -60,7 +60,7 @@ TEST(Win32KeyListener, StartsAgainAfterStopAndStopsTwice) {
     desktop::win32::Win32KeyListener listener;
     listener.stop();  // without start
     listener.start([&](desktop::PressedKey key) { escapes += key == desktop::PressedKey::escape; });
-    EXPECT_THROW(listener.start([](desktop::PressedKey) {}), std::logic_error);
+    EXPECT_THROW(listener.start([](desktop::PressedKey) {}), zelvane::ProgramFault);
     listener.stop();
     listener.stop();
 

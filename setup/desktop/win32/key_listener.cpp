@@ -7,6 +7,7 @@
 #include "desktop/editor_automation.h"
 #include "key_listener.h"
 #include "last_error.h"
+#include "text/error.h"
 
 namespace desktop::win32 {
 namespace {
@@ -34,7 +35,7 @@ Win32KeyListener::~Win32KeyListener() {
 }
 
 void Win32KeyListener::start(std::function<void(PressedKey)> on_press) {
-    if (thread_.joinable()) throw std::logic_error("KeyListener::start: already listening");
+    if (thread_.joinable()) throw zelvane::ProgramFault("KeyListener::start: already listening");
     std::promise<std::uint32_t> started;
     std::future<std::uint32_t> thread_id = started.get_future();
     // The promise moves into the thread, so that nothing the thread touches dies with this frame.

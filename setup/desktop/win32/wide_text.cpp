@@ -1,5 +1,6 @@
 // UTF-8 to UTF-16 and back with MultiByteToWideChar and WideCharToMultiByte.
 #include "wide_text.h"
+#include "text/error.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@ namespace desktop::win32 {
 namespace {
 
 int checked_length(std::size_t size) {
-    if (size > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long for a Win32 call");
+    if (size > static_cast<std::size_t>(INT_MAX)) throw zelvane::Failure("text too long for a Win32 call");
     return static_cast<int>(size);
 }
 

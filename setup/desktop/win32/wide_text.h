@@ -5,8 +5,8 @@
 
 namespace desktop::win32 {
 
-// Both throw std::length_error for a text of more than INT_MAX units, which no Win32 call takes:
-// like std::bad_alloc it is no failure of the desktop, so it is not an AutomationError.
+// Both throw zelvane::Failure for a text of more than INT_MAX units, which no Win32 call takes:
+// it is no failure of the desktop, so it is not an AutomationError.
 
 /// The UTF-16 text of UTF-8 `text`; invalid sequences become U+FFFD.
 std::wstring widen(std::string_view text);

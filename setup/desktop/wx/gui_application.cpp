@@ -1,5 +1,6 @@
 // The wx application object, created once without a main loop: modal dialogs run their own.
 #include "gui_application.h"
+#include "text/error.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -37,9 +38,9 @@ void ensure_gui_application() {
     int argc = 1;
     wxApp::SetInstance(new Application);
     if (!wxEntryStart(argc, argv))
-        throw std::runtime_error("wxEntryStart failed: cannot start the GUI (is a display available?)");
+        throw zelvane::Failure("wxEntryStart failed: cannot start the GUI (is a display available?)");
     started().started = true;
-    if (!wxTheApp->CallOnInit()) throw std::runtime_error("wxApp::OnInit failed");
+    if (!wxTheApp->CallOnInit()) throw zelvane::Failure("wxApp::OnInit failed");
 }
 
 }  // namespace desktop

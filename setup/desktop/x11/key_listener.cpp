@@ -1,5 +1,6 @@
 // The global key listener: XInput2 raw key presses read on a thread of its own.
 #include "key_listener.h"
+#include "text/error.h"
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
@@ -22,7 +23,7 @@ X11KeyListener::~X11KeyListener() {
 
 void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
     const char* who = "KeyListener::start";
-    if (thread_.joinable()) throw std::logic_error(std::string(who) + ": already listening");
+    if (thread_.joinable()) throw zelvane::ProgramFault(std::string(who) + ": already listening");
 
     auto connection = std::make_unique<Connection>(who);
     Display* display = connection->get();

@@ -17,7 +17,7 @@
 #include "Zelvane/fcpxml_scan.h"
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
-#include "Zelvane/xml_records.h"
+#include "Zelvane/xpath_compat.h"
 #include "support/fake_desktop.h"
 #include "support/three_cuts.h"
 
@@ -756,7 +756,7 @@ TEST(Record, FindsWholeNamesOnlyAndKeepsTheOrder) {
         if (lookup.value)
             EXPECT_EQ(record.at(lookup.name), *lookup.value) << lookup.name;
         else
-            EXPECT_THROW(record.at(lookup.name), std::out_of_range) << lookup.name;
+            EXPECT_THROW(record.at(lookup.name), zelvane::Failure) << lookup.name;
     }
     const std::vector<AttributeRecord::Attribute> expected{{"name", "start"},     {"st", ""},
                                                            {"start", "7205/25s"}, {"startx", "1s"},
@@ -770,7 +770,7 @@ TEST(Record, RefusesNulInANameOrValueAndStaysAsItWas) {
     using namespace std::string_view_literals;
     for (const auto& [name, value] : {std::pair{"na\0me"sv, "v"sv}, std::pair{"name"sv, "a\0b"sv}}) {
         AttributeRecord record{{{"ref", "r9"}}};
-        EXPECT_THROW(record.add(name, value), std::invalid_argument);
+        EXPECT_THROW(record.add(name, value), zelvane::Failure);
         EXPECT_EQ(record.attributes(), (std::vector<AttributeRecord::Attribute>{{"ref", "r9"}}));
     }
 }

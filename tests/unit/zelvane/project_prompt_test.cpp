@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Names, TimelineHint,
 
 TEST(TimelineHintFailures, NeedsAFirstFormatWithAName) {
     EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({}), std::out_of_range);
-    EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"id", "r1"}}}}),
-                 std::out_of_range);
+    EXPECT_THROW(EDIUS_SHOGUN::EDIUS_get_timeline_hints({AttributeRecord{{{"id", "r1"}}}}), zelvane::Failure);
 }
 
 // A catalogue in a temporary folder: default.xml with the prompt's keys and a German file with

@@ -72,7 +72,7 @@ TEST(Timecode, RefusesValuesThatMakeNoTimecode) {
                  {1e15, 25.0},
                  {0.0, 1e300}};
     for (const auto& c : cases)
-        EXPECT_THROW(EDIUS_SHOGUN::_timecode(c.seconds, c.framerate), std::domain_error)
+        EXPECT_THROW(EDIUS_SHOGUN::_timecode(c.seconds, c.framerate), zelvane::TimeValueError)
             << c.seconds << " s at " << c.framerate;
 }
 
@@ -114,7 +114,7 @@ TEST(TimeValue, MalformedValuesFail) {
                            "99999999999999999999/1s",
                            "1/99999999999999999999s"};
     for (const char* text : cases)
-        EXPECT_THROW(EDIUS_SHOGUN::_get_float(text), std::invalid_argument) << text;
+        EXPECT_THROW(EDIUS_SHOGUN::_get_float(text), zelvane::TimeValueError) << text;
 }
 
 TEST(TimeValue, NumDenumParsStoresBothParts) {
@@ -127,8 +127,8 @@ TEST(TimeValue, NumDenumParsStoresBothParts) {
     EXPECT_DOUBLE_EQ(static_cast<double>(*transfer.den) / static_cast<double>(*transfer.num),
                      29.970029970029970);
 
-    EXPECT_THROW(transfer._num_denum_pars("0/25s"), std::invalid_argument);
-    EXPECT_THROW(transfer._num_denum_pars("100/x"), std::invalid_argument);
+    EXPECT_THROW(transfer._num_denum_pars("0/25s"), zelvane::TimeValueError);
+    EXPECT_THROW(transfer._num_denum_pars("100/x"), zelvane::TimeValueError);
     EXPECT_EQ(*transfer.num, 1001) << "a failed read leaves the previous value";
     transfer._num_denum_pars("1s");
     EXPECT_EQ(*transfer.num, 1);

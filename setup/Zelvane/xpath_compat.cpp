@@ -1,5 +1,6 @@
-// Attribute records by XPath, and their console text.
-#include "xml_records.h"
+// Attribute records by XPath, for the callers of the names in xpath_compat.h.
+#include "xpath_compat.h"
+#include "text/error.h"
 
 #include <libxml/xpath.h>
 
@@ -33,25 +34,24 @@ std::string attribute_value(const xmlDoc* doc, const xmlAttr* attribute) {
 xml::SafeDocument read_untrusted_xml(std::string_view bytes) {
     try {
         xml::SafeDocument document = xml::SafeDocument::parse(bytes);
-        if (document.declares_entities())
-            throw std::runtime_error("refused: the XML document declares entities");
+        if (document.declares_entities()) throw Failure("refused: the XML document declares entities");
         return document;
     } catch (const xml::ParseError& error) {
-        throw std::runtime_error("not a well-formed XML document: " +
-                                 (error.message.empty() ? std::string("unknown error") : error.message) +
-                                 (error.line ? " (line " + std::to_string(*error.line) + ")" : ""));
+        throw Failure("not a well-formed XML document: " +
+                      (error.message.empty() ? std::string("unknown error") : error.message) +
+                      (error.line ? " (line " + std::to_string(*error.line) + ")" : ""));
     }
 }
 
 std::vector<AttributeRecord> _xml_getDict_by_xpath(const xml::SafeDocument& tree, std::string_view path) {
     std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(tree.get()),
                                                                              xmlXPathFreeContext);
-    if (!context) throw std::runtime_error("cannot create an XPath context");
+    if (!context) throw Failure("cannot create an XPath context");
     const std::string query(path);
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
         xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), context.get()),
         xmlXPathFreeObject);
-    if (!result) throw std::runtime_error("XPath query failed: " + query);
+    if (!result) throw Failure("XPath query failed: " + query);
 
     std::vector<AttributeRecord> records;
     if (result->type == XPATH_NODESET && result->nodesetval) {

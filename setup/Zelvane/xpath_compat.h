@@ -1,6 +1,7 @@
 #pragma once
-// Attribute records out of an XML document: an untrusted document parsed without network, DTD
-// loading or entity substitution, and the attributes of the elements an XPath query finds.
+// The XPath way to attribute records, kept for the callers that use these names: the stages read
+// the file in one streaming pass (fcpxml_scan.h) and use neither. An untrusted document is parsed
+// without network, DTD loading or entity substitution.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace zelvane {
 
-/// Parses `bytes` (the document's own encoding declaration applies). Throws std::runtime_error
+/// Parses `bytes` (the document's own encoding declaration applies). Throws Failure
 /// for a document that is not well-formed or that declares entities; never opens another file
 /// or reaches the network.
 xml::SafeDocument read_untrusted_xml(std::string_view bytes);
