@@ -100,8 +100,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
         found_in_xml(reading.cuts.size(), reading.cuts_path);
         num = reading.frame.num;
         den = reading.frame.den;
-        const desktop::PromptAnswer answer =
-            preparation_prompt(desktop_.dialogs, desktop_.editor, reading.prompt);
+        const desktop::PromptAnswer answer = preparation_prompt(
+            desktop_.dialogs, desktop_.editor, reading.prompt, PromptOffer{std::nullopt, true});
 
         for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
         mc_clip_list = std::move(reading.cut_records);
@@ -111,6 +111,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
         preparation.file = *file;
         preparation.cuts = std::move(reading.cuts);
         preparation.export_only = answer.button == desktop::PromptButton::export_only;
+        preparation.layout = std::move(reading.prompt.layout);
         return preparation;
     } catch (const QuietStop&) {
         throw;
