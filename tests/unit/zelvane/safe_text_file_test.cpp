@@ -157,7 +157,7 @@ TEST_F(SafeTextFile, TheBytesVariantWritesEveryByteAsGivenAndNeverThroughALink) 
     for (const Planted& planted : plantings()) {
         if (std::string(planted.name) == "folder") continue;
         SCOPED_TRACE(planted.name);
-        const std::string name = std::string("cuts_") + std::to_string(planted_hard_links_) + ".csv";
+        const std::string name = std::string("cuts ") + planted.name + ".csv";
         planted.plant(folder / name);
         planted.plant(folder / desktop::temporary_name(name, "planted"));
         std::deque<std::string> suffixes = {"planted", "fresh"};
