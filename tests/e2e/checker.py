@@ -460,8 +460,9 @@ def check_exports(args):
         made = [tuple(rest.split(" ")) for kind, rest in events_seen if kind == "cut"]
         check(made == [(tc, str(camera)) for tc, camera in cuts], "the editor's cuts %r" % made)
         logs = transfer_logs(folder)
-        check(len(logs) == 1 and os.path.basename(logs[0]).endswith("_%s.txt" % seconds),
-              "the log of the same second as the exports: %r" % logs)
+        # The exports follow the finish dialog, so their second may come after the log's.
+        check(len(logs) == 1 and os.path.basename(logs[0])[len("fcpxml_mc_cut_transfer_log_"):-4] <= seconds,
+              "one log, not after the exports: %r" % logs)
 
 
 def filled(template, values):
