@@ -31,6 +31,7 @@
 
 #include "attribute_record.h"
 #include "desktop/desktop.h"
+#include "layout.h"
 #include "text/error.h"
 #include "zv_version.h"
 
@@ -47,6 +48,8 @@ inline constexpr int unusable_fcpxml = 5;      ///< the multicam file cannot be 
 inline constexpr int transfer_failed = 6;  ///< the keying stage failed: it stopped, no log, log not opened
 inline constexpr int startup_failed = 7;   ///< start-up failed, a failure no stage reported, or a
                                            ///< catalogue text that does not fit before the keying
+inline constexpr int export_failed = 8;    ///< the cut list files could not be written, or their folder
+                                           ///< not opened
 }  // namespace exit_status
 
 /// The editor window did not take the keyboard focus, so no further key may be sent.
@@ -75,6 +78,7 @@ struct Preparation {
     std::size_t first = 0;       ///< the index of the first cut to key
     bool export_only = false;    ///< the user chose to export the cut list without keying
     int shift = 0;               ///< the frames every cut was shifted by
+    TimelineLayout layout;       ///< the cuts and every camera clip where it goes, for the exports
 };
 
 class KeyingRun;

@@ -109,7 +109,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     den = reading->frame.den;
     desktop::PromptAnswer answer;
     try {
-        answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt);
+        answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt,
+                                    PromptOffer{std::nullopt, true});
     } catch (const CatalogueTextFault& fault) {
         // The file is fine; a text of the tool's own catalogue is not.
         message_box_error(with_report(catalogue_fault_message(fault), false));
@@ -124,6 +125,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     preparation.file = *file;
     preparation.cuts = std::move(reading->cuts);
     preparation.export_only = answer.button == desktop::PromptButton::export_only;
+    preparation.layout = std::move(reading->prompt.layout);
     return preparation;
 }
 

@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "edius_shogun.h"
+#include "export_files.h"
 #include "globals.h"
 #include "messages.h"
 
@@ -95,10 +96,24 @@ void run(desktop::Desktop desktop) {
         const std::filesystem::path folder = transfer.get_source_folder();
         console_line("parse fcpxml");
         const Preparation preparation = transfer.parse_fcpxml(folder);
+        if (preparation.export_only) {
+            // The editor is never looked for: nothing reaches it.
+            console_line("export cut list");
+            show_export_end(desktop, write_exports(preparation.layout, desktop.clock.now(),
+                                                   desktop.system.documents_folder()));
+            return;
+        }
         console_line("get _edius_tc");
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
-        transfer.EDIUS_send_tc_list(preparation.cuts, window, preparation.first);
+        try {
+            transfer.EDIUS_send_tc_list(preparation.cuts, window, preparation.first);
+        } catch (const QuietStop&) {
+            // A keying that stopped still leaves the whole cut list for another way in.
+            export_after_keying(desktop, preparation.layout);
+            throw;
+        }
+        if (!export_after_keying(desktop, preparation.layout)) throw QuietStop{exit_status::export_failed};
     } catch (const Failure&) {
         // A stop passes: it is no failure.
         report_unreported(desktop);

@@ -28,9 +28,9 @@ std::string random_name_suffix();
 /// "<name>.tmp.<suffix>": the temporary file write_text_file_safely writes before the rename.
 std::string temporary_name(std::string_view name, std::string_view suffix);
 
-/// Writes `text` as write_system_text_file does, as the file `name` (a plain file name, no folder)
-/// of `folder`, in a way no other user of the machine can turn towards a file of their choice:
-/// the folder is opened once and everything after is relative to it; the text goes to a new
+/// Writes `bytes` exactly as they are as the file `name` (a plain file name, no folder) of
+/// `folder`, in a way no other user of the machine can turn towards a file of their choice:
+/// the folder is opened once and everything after is relative to it; the bytes go to a new
 /// temporary file, created exclusively (never through a link, never into a file that exists)
 /// under an unpredictable name, then renamed over `name`. A name that exists only means a fresh
 /// one. Whatever stands at `name` (a file, a link, a hard link to another file) is replaced, not
@@ -38,6 +38,11 @@ std::string temporary_name(std::string_view name, std::string_view suffix);
 /// temporaries' random parts (random_name_suffix by default). Throws std::system_error naming the
 /// file ("cannot write <temporary>: …", "cannot rename <temporary> to <file>: …"), leaving no
 /// temporary behind.
+void write_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,
+                       const NameSuffixes& suffixes = random_name_suffix);
+
+/// write_file_safely with the bytes write_system_text_file writes for `text` (on Windows the ANSI
+/// code page and CR LF); throws as write_file_safely does, and when the text cannot be recoded.
 void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
                             const NameSuffixes& suffixes = random_name_suffix);
 

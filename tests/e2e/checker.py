@@ -33,6 +33,7 @@ took one: status 6). --dialog is the finish dialog's text as read from the scree
 """
 
 import argparse
+import csv
 from fractions import Fraction
 import glob
 import math
@@ -349,6 +350,121 @@ def check_transfer(args):
           % (open(args.opened).read() if os.path.exists(args.opened) else ""))
 
 
+EDL_EVENT = re.compile(r"^(\d{3})  (.{8}) (.{4})  (.{4}) (.{3}) "
+                       r"(\d\d:\d\d:\d\d[:;]\d\d) (\d\d:\d\d:\d\d[:;]\d\d) "
+                       r"(\d\d:\d\d:\d\d[:;]\d\d) (\d\d:\d\d:\d\d[:;]\d\d)$")
+
+
+def read_edl(path):
+    """A CMX 3600 reader of its own: the title, the FCM and (record in, reel, channel, clip name)
+    per event, every event line checked against the documented columns."""
+    with open(path, encoding="utf-8") as edl:
+        lines = edl.read().split("\n")
+    check(lines[0].startswith("TITLE: ") and len(lines[0]) <= 77, "EDL title line %r" % lines[0])
+    fcm = lines[1]
+    events = []
+    for line in lines[2:]:
+        if not line or line.startswith("*"):
+            if line.startswith("* FROM CLIP NAME: ") and events:
+                events[-1][3] = line[len("* FROM CLIP NAME: "):]
+            continue
+        match = EDL_EVENT.match(line)
+        if not check(match is not None, "EDL event line off the CMX 3600 columns: %r" % line):
+            continue
+        number, reel, channel, transition = match.group(1), match.group(2).rstrip(), match.group(3).rstrip(), \
+            match.group(4).rstrip()
+        check(int(number) == len(events) + 1 and 1 <= int(number) <= 999, "EDL event number %s" % number)
+        check(re.fullmatch(r"[A-Z0-9]{1,8}", reel) is not None, "EDL reel %r" % reel)
+        check(transition == "C", "EDL transition %r" % transition)
+        events.append([match.group(8), reel, channel, None])
+    return lines[0][len("TITLE: "):], fcm, events
+
+
+def label(tc, drop_frame):
+    return tc[:8] + ";" + tc[9:] if drop_frame else tc
+
+
+def check_exports(args):
+    """The three files beside the log read back: the edit list, the FCP 7 XML and the CSV all give
+    the fixture's cuts (timecodes and cameras) and its frame count mode."""
+    cuts = fixture_cuts(args.fixture)
+    root = ET.parse(fixture_file(args.fixture)).getroot()
+    sequence = next(s for project in root.iter("project") for s in project.findall("sequence")
+                    if s.findall("spine/mc-clip"))
+    drop_frame = sequence.get("tcFormat") == "DF"
+    expected = [(label(tc, drop_frame), camera) for tc, camera in cuts]
+    folder = args.workdir
+    names = sorted(os.listdir(folder))
+    edls = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+\.edl", n)]
+    layouts = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+_layout\.xml", n)]
+    tables = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+_cuts\.csv", n)]
+    if not check(len(edls) == len(layouts) == len(tables) == 1, "one of each export in %s: %r" % (folder, names)):
+        return
+    seconds = edls[0][len("fcpxml_mc_cut_transfer_"):-len(".edl")]
+    check(layouts[0].startswith("fcpxml_mc_cut_transfer_" + seconds) and
+          tables[0].startswith("fcpxml_mc_cut_transfer_" + seconds), "the exports share one second")
+    print("exports: %s" % ", ".join(os.path.join(folder, n) for n in (edls[0], layouts[0], tables[0])))
+
+    with open(os.path.join(folder, tables[0]), newline="", encoding="utf-8") as table:
+        rows = list(csv.reader(table))
+    check(rows[:1] == [["Number", "Timecode", "Camera", "Angle", "Clip file", "Source timecode", "Segment"]],
+          "CSV header %r" % rows[:1])
+    got = [(row[1], int(row[2])) for row in rows[1:]]
+    check(got == expected, "CSV cuts %r, expected %r" % (got, expected))
+    check([row[0] for row in rows[1:]] == [str(i) for i in range(1, len(rows))], "CSV numbers 1..n")
+
+    title, fcm, events = read_edl(os.path.join(folder, edls[0]))
+    check(fcm == ("FCM: DROP FRAME" if drop_frame else "FCM: NON-DROP FRAME"), "EDL %r, drop frame %s"
+          % (fcm, drop_frame))
+    check([e[0] for e in events] == [tc for tc, _ in expected], "EDL record-in %r, expected %r"
+          % ([e[0] for e in events], [tc for tc, _ in expected]))
+    # The reel map: one reel per clip file, and each cut's reel the clip its camera shows.
+    clip_of = {(row[1], int(row[2])): os.path.basename(row[4].replace("\\", "/")) for row in rows[1:]}
+    reels = {}
+    for event, cut in zip(events, expected):
+        if event[1] == "BL":
+            check(clip_of.get(cut) == "", "black reel for %r, whose clip is %r" % (cut, clip_of.get(cut)))
+            continue
+        check(event[3] == clip_of.get(cut), "EDL clip %r for %r, the CSV says %r" % (event[3], cut, clip_of.get(cut)))
+        check(reels.setdefault(event[1], event[3]) == event[3], "reel %s names two clips" % event[1])
+    check(len(set(reels.values())) == len(reels), "one reel per clip: %r" % reels)
+
+    xml = ET.parse(os.path.join(folder, layouts[0])).getroot()
+    check(xml.tag == "xmeml", "the layout is an xmeml document")
+    seq = xml.find("sequence")
+    form = next(f for f in root.findall("resources/format") if f.get("id") == sequence.get("format"))
+    ntsc = rational(form.get("frameDuration")).numerator == 1001
+    check(seq.findtext("rate/ntsc") == ("TRUE" if ntsc else "FALSE"), "sequence NTSC flag")
+    check(seq.findtext("timecode/displayformat") == ("DF" if drop_frame else "NDF"), "sequence display format")
+    tracks = seq.findall("media/video/track")
+    cameras = max(camera for _, camera in cuts)
+    check(len(tracks) >= cameras + 1, "%d video tracks for %d cameras and the cut" % (len(tracks), cameras))
+    for number, track in enumerate(tracks[:-1], start=1):
+        for item in track.findall("clipitem"):
+            check(int(item.findtext("start")) < int(item.findtext("end")), "track %d clip in order" % number)
+    switched = tracks[-1].findall("clipitem")
+    with_clip = [cut for cut in expected if clip_of.get(cut)]
+    check(len(switched) == len(with_clip), "the top track holds %d cuts, expected %d" % (len(switched), len(with_clip)))
+
+    events_seen = record_events(args.record)
+    received = received_input(events_seen, drop_escape=False)
+    if args.export_only:
+        check(args.status == 0, "exit status %d, expected 0" % args.status)
+        check(received == [], "the editor received nothing, it got %r" % received[:5])
+        check(transfer_logs(folder) == [], "no transfer log after Export only")
+        titles = windows_seen(args.windows, chooser_title())
+        check(titles == [welcome_title(), chooser_title(), "Please read carefully", "Finished"],
+              "windows shown %r" % titles)
+    else:
+        check(args.status == 0, "exit status %d, expected 0" % args.status)
+        made = [tuple(rest.split(" ")) for kind, rest in events_seen if kind == "cut"]
+        check(made == [(tc, str(camera)) for tc, camera in cuts], "the editor's cuts %r" % made)
+        logs = transfer_logs(folder)
+        # The exports follow the finish dialog, so their second may come after the log's.
+        check(len(logs) == 1 and os.path.basename(logs[0])[len("fcpxml_mc_cut_transfer_log_"):-4] <= seconds,
+              "one log, not after the exports: %r" % logs)
+
+
 def filled(template, values):
     """A catalogue text with its %(name)s fields filled from `values`; fields without a value stay."""
     return re.sub(r"%\((\w+)\)s", lambda field: values.get(field.group(1)) or field.group(0), template)
@@ -509,15 +625,17 @@ def main():
     sub.add_parser("welcome")
     report = sub.add_parser("summary")
     report.add_argument("record")
-    for name in ("transfer", "killed", "refused", "cancelled", "unusable", "no-fcpxml"):
+    for name in ("transfer", "killed", "refused", "cancelled", "unusable", "no-fcpxml", "exports"):
         scenario = sub.add_parser(name)
         scenario.add_argument("--crlf", action="store_true", help="the log's lines end with CR LF")
         scenario.add_argument("--record", required=True)
         scenario.add_argument("--workdir", required=True)
         scenario.add_argument("--install", help="the program's folder (default: the working directory)")
         scenario.add_argument("--status", type=int, required=True)
-        if name in ("transfer", "killed"):
+        if name in ("transfer", "killed", "exports"):
             scenario.add_argument("--fixture", required=True)
+        if name == "exports":
+            scenario.add_argument("--export-only", action="store_true")
         if name != "killed":
             scenario.add_argument("--windows", required=True)
             scenario.add_argument("--chooser-title")
@@ -551,7 +669,8 @@ def main():
     if getattr(args, "log_in", None) == "documents" and not args.documents:
         parser.error("--log-in documents needs --documents")
     {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled,
-     "unusable": check_unusable, "killed": check_killed, "no-fcpxml": check_no_fcpxml}[args.command](args)
+     "unusable": check_unusable, "killed": check_killed, "no-fcpxml": check_no_fcpxml,
+     "exports": check_exports}[args.command](args)
     finish()
 
 

@@ -348,6 +348,12 @@ zv_scenario_steps() {
   case $kind in
     unusable) step zv_answer Error Return; return $failed ;;
   esac
+  if [ "$kind" = export-only ]; then
+    # OK has the focus and takes Enter; Tab moves on to "Export only", Space presses it.
+    step zv_answer "Please read carefully" Tab space
+    step zv_answer_exit $((patience * 3)) "$@"
+    return $failed
+  fi
   step zv_answer "Please read carefully" Return
   case $kind in
     transfer) step zv_answer_exit $((patience * 3)) "$@" ;;

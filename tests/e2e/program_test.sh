@@ -134,6 +134,8 @@ case $scenario in
   cancelled) fixture="" mode=single ;;
   editor) fixture="$here/fixtures/editor_2398" mode=single ;;
   dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
+  exports-sample | export-only-sample) fixture="$here/../../samples/shoot" mode=single ;;
+  exports-dropframe | export-only-dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
   unusable-*) fixture="" mode=single ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
@@ -160,7 +162,8 @@ zv_watch_windows "$windows"
 failed=0
 case $scenario in
   cancelled) steps=cancelled ;;
-  single | dual | editor | dropframe | log-*) steps=transfer ;;
+  single | dual | editor | dropframe | log-* | exports-*) steps=transfer ;;
+  export-only-*) steps=export-only ;;
   escape) steps=escape ;;
   wrong-title) steps=refused ;;
   unusable-*) steps=unusable ;;
@@ -200,6 +203,11 @@ case $scenario in
     python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
       --install "$install" --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" \
       --log-in "$log_in" --documents "$documents" --dialog "$ZV_FINISH_TEXT" || failed=1 ;;
+  exports-* | export-only-*)
+    extra=()
+    [[ $scenario = export-only-* ]] && extra=(--export-only)
+    python3 "$here/checker.py" exports --fixture "$shoot" --record "$record" --workdir "$workdir" \
+      --status "$status" --windows "$windows" "${extra[@]}" || failed=1 ;;
   killed)
     python3 "$here/checker.py" killed --record "$record" --workdir "$workdir" --status "$status" \
       --fixture "$shoot" || failed=1 ;;

@@ -84,6 +84,20 @@ TEST_F(SafeTextFile, SomethingAtTheTemporarysPlaceMeansAFreshName) {
     if (!symbolic) std::printf("note: this Wine makes no symbolic links (%lu)\n", GetLastError());
 }
 
+// The bytes variant, which the exports use, is not recoded: UTF-8 stays UTF-8, "\n" stays "\n",
+// CR LF stays CR LF; a hard link at the final name is replaced, the outside file untouched.
+TEST_F(SafeTextFile, TheBytesVariantWritesTheBytesUnchanged) {
+    const std::string name = "fcpxml_mc_cut_transfer_1700000000_cuts.csv";
+    const fs::path file = folder / text::utf8_path(name);
+    ASSERT_TRUE(CreateHardLinkW(file.wstring().c_str(), outside.wstring().c_str(), nullptr))
+        << GetLastError();
+    const std::string bytes = "1,K\xC3\xB6ln\r\n2,\xE2\x82\xAC\nTITLE: x\n";
+    desktop::write_file_safely(folder, name, bytes, in_order({"one"}));
+    EXPECT_EQ(read_bytes(file), bytes);
+    EXPECT_EQ(read_bytes(outside), "OUTSIDE");
+    EXPECT_FALSE(fs::exists(folder / desktop::temporary_name(name, "one")));
+}
+
 // A hard link to the outside file at the final name: the name is given our file, theirs stays.
 TEST_F(SafeTextFile, AHardLinkAtTheFinalNameIsReplacedNotWrittenThrough) {
     const fs::path log = folder / "fcpxml_mc_cut_transfer_log_1700000000.txt";

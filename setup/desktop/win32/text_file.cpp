@@ -152,12 +152,11 @@ void delete_by_handle(HANDLE file) {
 
 }  // namespace
 
-void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
-                            const NameSuffixes& suffixes) {
+void write_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,
+                       const NameSuffixes& suffixes) {
     const std::filesystem::path file = folder / text::utf8_path(name);
     if (!plain_name(name)) fail(ERROR_INVALID_NAME, "cannot write " + text::path_utf8(file));
-    const std::string ansi = ansi_text(text, file);
-    if (ansi.size() > MAXDWORD) fail(ERROR_ARITHMETIC_OVERFLOW, "cannot write " + text::path_utf8(file));
+    if (bytes.size() > MAXDWORD) fail(ERROR_ARITHMETIC_OVERFLOW, "cannot write " + text::path_utf8(file));
 
     // The folder stays open, shared for neither deletion nor renaming, until the file is in place:
     // every step after is relative to this handle and the folder cannot be swapped meanwhile.
@@ -180,9 +179,9 @@ void write_text_file_safely(const std::filesystem::path& folder, std::string_vie
     Handle out(created);
 
     DWORD written = 0;
-    if (!ansi.empty() &&
-        (!WriteFile(out.get(), ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr) ||
-         written != ansi.size())) {
+    if (!bytes.empty() &&
+        (!WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+         written != bytes.size())) {
         const DWORD error = GetLastError();
         delete_by_handle(out.get());
         fail(error, "cannot write " + shown + " (WriteFile)");
@@ -208,6 +207,11 @@ void write_text_file_safely(const std::filesystem::path& folder, std::string_vie
     }
     if (!CloseHandle(out.release()))
         fail(GetLastError(), "cannot write " + text::path_utf8(file) + " (CloseHandle)");
+}
+
+void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
+                            const NameSuffixes& suffixes) {
+    write_file_safely(folder, name, ansi_text(text, folder / text::utf8_path(name)), suffixes);
 }
 
 }  // namespace desktop

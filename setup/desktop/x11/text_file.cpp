@@ -77,8 +77,8 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
-                            const NameSuffixes& suffixes) {
+void write_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,
+                       const NameSuffixes& suffixes) {
     const std::filesystem::path file = folder / text::utf8_path(name);
     if (!plain_name(name)) fail(EINVAL, "cannot write " + text::path_utf8(file) + ": not a plain file name");
         // O_PATH needs no read permission on the folder; write and search are what creating takes.
@@ -106,7 +106,7 @@ void write_text_file_safely(const std::filesystem::path& folder, std::string_vie
     Descriptor out(fd);
     const auto remove_temporary = [&] { ::unlinkat(directory.get(), temporary.c_str(), 0); };
 
-    if (!write_all(out.get(), text) || out.close() != 0) {
+    if (!write_all(out.get(), bytes) || out.close() != 0) {
         const int error = errno;
         remove_temporary();
         fail(error, "cannot write " + text::path_utf8(temporary_file));
@@ -117,6 +117,11 @@ void write_text_file_safely(const std::filesystem::path& folder, std::string_vie
         remove_temporary();
         fail(error, "cannot rename " + text::path_utf8(temporary_file) + " to " + text::path_utf8(file));
     }
+}
+
+void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
+                            const NameSuffixes& suffixes) {
+    write_file_safely(folder, name, system_text_bytes(text), suffixes);
 }
 
 }  // namespace desktop

@@ -294,6 +294,12 @@ const std::vector<ProgramKey>& program_keys() {
         {"project", {}},
         {"compound clip", {}},
         {"Open folder", {}},
+        // The exports and the end of a run that only exports.
+        {"EXPORTED_MSG", {"%(files)s", "%(folder)s"}},
+        {"EXPORTS_IN_DOCUMENTS_MSG", {"%(reason)s"}},
+        {"NO_EXPORT_MSG", {"%(reason)s"}},
+        {"EXPORT_REFUSED_MSG", {"%(reason)s"}},
+        {"FOLDER_NOT_OPENED_MSG", {"%(path)s", "%(reason)s"}},
         {"Stopped", {}},
         {"Stopped after %s of %s cuts", {"%s", "%s"}},
         {"%s of %s cuts", {"%s", "%s"}},

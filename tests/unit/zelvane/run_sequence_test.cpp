@@ -207,6 +207,126 @@ TEST_F(RunSequence, TheReadersCutsReachTheKeysTheProgressWindowAndTheLog) {
     expect_listener_started_and_stopped();
 }
 
+// The exports of the fixed clock's second, as export_names gives them.
+const std::vector<std::string> export_files{"fcpxml_mc_cut_transfer_1700000000.edl",
+                                            "fcpxml_mc_cut_transfer_1700000000_layout.xml",
+                                            "fcpxml_mc_cut_transfer_1700000000_cuts.csv"};
+
+// The export texts, short, with every value they are given.
+fakes::Texts export_texts() {
+    return {{"EXPORTED_MSG", "Exported to %(folder)s:\n%(files)s"},
+            {"EXPORTS_IN_DOCUMENTS_MSG", "In documents because: %(reason)s"},
+            {"NO_EXPORT_MSG", "No files: %(reason)s. Write elsewhere."}};
+}
+
+std::string read_all(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// "Export only": the prompt offers it; the three files go beside where the log would, the finish
+// dialog names them and opens their folder; the editor is never looked for, no key goes out.
+TEST_F(RunSequence, ExportOnlyWritesTheFilesOpensTheFolderAndNeverReachesTheEditor) {
+    fakes::BoundCatalogue catalogue(export_texts());
+    choose_shoot("shoot_25p.fcpxml");
+    dialogs.prompt_answers = {{desktop::PromptButton::export_only, 0, false}};
+    dialogs.yes_no_answers = {true};
+    EXPECT_EQ(run(), std::nullopt);
+
+    ASSERT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_EQ(dialogs.prompts[0].export_only_label, "Export only");
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+    EXPECT_TRUE(fake.editor.count_calls.size() <= 1u) << "only the prompt's look for an open EDIUS";
+    EXPECT_FALSE(sent_keys());
+    EXPECT_TRUE(fake.progress.texts.empty());
+    for (const std::string& name : export_files)
+        EXPECT_TRUE(fs::is_regular_file(workdir.path() / name)) << name;
+    EXPECT_FALSE(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"));
+    EXPECT_EQ(read_all(workdir.path() / export_files[0]).rfind("TITLE: ", 0), 0u);
+    EXPECT_EQ(read_all(workdir.path() / export_files[2])
+                  .rfind("Number,Timecode,Camera,Angle,Clip file,Source timecode,Segment\r\n", 0),
+              0u);
+
+    ASSERT_FALSE(dialogs.shown.empty());
+    const auto& end = dialogs.shown.back();
+    EXPECT_EQ(end.kind, "yes_no");
+    EXPECT_EQ(end.box.title, "Finished");
+    EXPECT_EQ(end.yes_label, "Open folder");
+    EXPECT_EQ(end.no_label, "Exit");
+    EXPECT_NE(end.box.text.find(workdir.path().string()), std::string::npos) << end.box.text;
+    for (const std::string& name : export_files)
+        EXPECT_NE(end.box.text.find(name), std::string::npos) << name;
+    EXPECT_EQ(fake.shell.opened, (std::vector<fs::path>{workdir.path()}));
+    expect_listener_started_and_stopped();
+}
+
+// A keyed run leaves the exports beside its log, of the same second, with one CSV row per cut.
+TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
+    choose_shoot("editor_2398.fcpxml");
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_TRUE(sent_keys());
+    EXPECT_TRUE(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"));
+    for (const std::string& name : export_files)
+        EXPECT_TRUE(fs::is_regular_file(workdir.path() / name)) << name;
+    const std::string csv = read_all(workdir.path() / export_files[2]);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;  // the header and four cuts
+    EXPECT_NE(csv.find("\r\n1,00:59:56:10,2,"), std::string::npos) << csv;
+    for (const auto& shown : dialogs.shown) EXPECT_NE(shown.box.title, "Error") << shown.box.text;
+    EXPECT_TRUE(fake.shell.opened.empty());
+}
+
+// A folder that takes only some of the files keeps none: they all go to the documents folder,
+// and the finish dialog says why.
+TEST_F(RunSequence, ExportOnlyFallsBackToTheDocumentsFolderWhole) {
+    fakes::BoundCatalogue catalogue(export_texts());
+    const fs::path documents = workdir.path() / "Documents";
+    fs::create_directory(documents);
+    fake.system.documents = documents;
+    fs::create_directory(workdir.path() / export_files[2]);  // the CSV cannot be renamed into place
+    choose_shoot("shoot_25p.fcpxml");
+    dialogs.prompt_answers = {{desktop::PromptButton::export_only, 0, false}};
+    EXPECT_EQ(run(), std::nullopt);
+
+    for (const std::string& name : export_files) EXPECT_TRUE(fs::is_regular_file(documents / name)) << name;
+    EXPECT_FALSE(fs::exists(workdir.path() / export_files[0]));
+    EXPECT_FALSE(fs::exists(workdir.path() / export_files[1]));
+    const auto& end = dialogs.shown.back();
+    EXPECT_EQ(end.yes_label, "Open folder");
+    EXPECT_NE(end.box.text.find(documents.string()), std::string::npos) << end.box.text;
+    EXPECT_NE(end.box.text.find("In documents because: cannot rename "), std::string::npos) << end.box.text;
+    EXPECT_TRUE(fake.shell.opened.empty()) << "Exit was chosen";
+}
+
+// No folder takes the files: the user reads what failed and what to do, and the run ends with
+// the export's status; after a keying the same, the keys sent and the log written.
+TEST_F(RunSequence, NoFolderForTheExportsIsToldAndEndsWithStatus8) {
+    fakes::BoundCatalogue catalogue(export_texts());
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "export only");
+        fake.protocol.entries.clear();
+        fake.editor.attach_calls.clear();
+        dialogs.shown.clear();
+        fs::remove_all(shoot);
+        fs::create_directory(shoot);
+        fs::create_directories(workdir.path() / export_files[1]);
+        choose_shoot("shoot_25p.fcpxml");
+        if (!keyed) dialogs.prompt_answers = {{desktop::PromptButton::export_only, 0, false}};
+        EXPECT_EQ(run(), zelvane::exit_status::export_failed);
+        EXPECT_EQ(sent_keys(), keyed);
+        EXPECT_EQ(fake.editor.attach_calls.empty(), !keyed);
+        ASSERT_FALSE(dialogs.shown.empty());
+        const auto& box = dialogs.shown.back();
+        EXPECT_EQ(box.box.title, "Error");
+        EXPECT_EQ(box.box.icon, desktop::Icon::error);
+        EXPECT_EQ(box.box.text.rfind("No files: cannot rename ", 0), 0u) << box.box.text;
+        EXPECT_NE(box.box.text.find(". Write elsewhere."), std::string::npos);
+        EXPECT_FALSE(fs::exists(workdir.path() / export_files[0]));
+        EXPECT_EQ(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"), keyed);
+        expect_listener_started_and_stopped();
+        fake.listener.starts = fake.listener.stops = 0;
+    }
+}
+
 TEST_F(RunSequence, EditorMissingStopsWithItsStatusAndStillStopsTheListener) {
     choose_shoot("shoot_25p.fcpxml");
     fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;

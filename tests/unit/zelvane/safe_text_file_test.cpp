@@ -150,6 +150,33 @@ TEST_F(SafeTextFile, ASourceThatNeverGivesAFreeNameFailsWithoutWriting) {
     expect_outside_untouched();
 }
 
+// The bytes variant, which the exports use: every byte as given (UTF-8, CR LF, a NUL), through
+// the same exclusive temporary, over a link at the final name without following it.
+TEST_F(SafeTextFile, TheBytesVariantWritesEveryByteAsGivenAndNeverThroughALink) {
+    const std::string bytes("Nr,Kamera\r\n1,\"K\xc3\xb6ln, \"\"A\"\"\"\r\n\0end\n", 34);
+    for (const Planted& planted : plantings()) {
+        if (std::string(planted.name) == "folder") continue;
+        SCOPED_TRACE(planted.name);
+        const std::string name = std::string("cuts ") + planted.name + ".csv";
+        planted.plant(folder / name);
+        planted.plant(folder / desktop::temporary_name(name, "planted"));
+        std::deque<std::string> suffixes = {"planted", "fresh"};
+        desktop::write_file_safely(folder, name, bytes, [&] {
+            std::string next = suffixes.front();
+            suffixes.pop_front();
+            return next;
+        });
+        EXPECT_EQ(read_file(folder / name), bytes);
+        EXPECT_FALSE(fs::is_symlink(folder / name));
+        EXPECT_FALSE(fs::exists(folder / desktop::temporary_name(name, "fresh")));
+        if (std::string(planted.name) == "hard link") --planted_hard_links_;  // the final name's link is gone
+        EXPECT_FALSE(fs::exists(work.path() / "created.txt"));
+        expect_outside_untouched();
+    }
+    EXPECT_THROW(desktop::write_file_safely(folder, "../escaped.csv", bytes), std::system_error);
+    EXPECT_FALSE(fs::exists(work.path() / "escaped.csv"));
+}
+
 TEST_F(SafeTextFile, OnlyAPlainNameIsWritten) {
     for (const char* name : {"", ".", "..", "../escaped.txt", "sub/x.txt"}) {
         SCOPED_TRACE(name);

@@ -1,0 +1,134 @@
+// Writing the exports beside the log, and the end of a run that only exports.
+#include "export_files.h"
+
+#include <exception>
+#include <system_error>
+
+#include "console.h"
+#include "desktop/text_file.h"
+#include "edius_shogun.h"
+#include "exports/csv.h"
+#include "exports/edl.h"
+#include "exports/export_names.h"
+#include "exports/fcp7_xml.h"
+#include "messages.h"
+#include "text/utf8_path.h"
+
+namespace zelvane {
+namespace {
+
+struct ExportFile {
+    std::string name;
+    std::string bytes;
+};
+
+// The files of one export, in the order they are written and shown.
+std::vector<ExportFile> export_files(const TimelineLayout& layout,
+                                     std::chrono::system_clock::time_point now) {
+    const std::vector<std::string> lists = exports::edl_lists(layout);
+    const exports::ExportNames names = exports::export_names(now, lists.size());
+    std::vector<ExportFile> files;
+    for (std::size_t i = 0; i < lists.size(); ++i) files.push_back({names.edl[i], lists[i]});
+    files.push_back({names.layout, exports::fcp7_xml(layout)});
+    files.push_back({names.cuts, exports::cuts_csv(layout)});
+    return files;
+}
+
+// Writes every file into `folder`; on a failure removes the ones written and throws.
+std::vector<std::filesystem::path> write_all(const std::filesystem::path& folder,
+                                             const std::vector<ExportFile>& files) {
+    std::vector<std::filesystem::path> written;
+    try {
+        for (const ExportFile& file : files) {
+            desktop::write_file_safely(folder, file.name, file.bytes);
+            written.push_back(folder / text::utf8_path(file.name));
+        }
+    } catch (...) {
+        std::error_code ignored;
+        for (const auto& path : written) std::filesystem::remove(path, ignored);
+        throw;
+    }
+    return written;
+}
+
+}  // namespace
+
+ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
+                            const std::optional<std::filesystem::path>& documents) {
+    ExportOutcome outcome;
+    std::vector<ExportFile> files;
+    try {
+        files = export_files(layout, now);
+    } catch (const std::exception& failure) {
+        outcome.refused = true;
+        outcome.reason = failure.what();
+        return outcome;
+    }
+    // The log's folders: the working directory, then the documents folder when it is another.
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    std::vector<std::filesystem::path> folders{working};
+    if (documents && !documents->empty() &&
+        !(!working.empty() && std::filesystem::equivalent(working, *documents, error)))
+        folders.push_back(*documents);
+
+    std::string working_reason;
+    for (std::size_t folder = 0; folder < folders.size(); ++folder) {
+        try {
+            if (folders[folder].empty()) throw std::runtime_error("the working directory cannot be read");
+            outcome.files = write_all(folders[folder], files);
+            outcome.in_documents = folder > 0;
+            outcome.reason = working_reason;
+            return outcome;
+        } catch (const std::exception& failure) {
+            if (folder == 0) working_reason = failure.what();
+            outcome.reason = failure.what();
+        }
+    }
+    return outcome;
+}
+
+std::string export_failure_text(const ExportOutcome& outcome) {
+    return fill_named(outcome.refused ? "EXPORT_REFUSED_MSG" : "NO_EXPORT_MSG", {{"reason", outcome.reason}});
+}
+
+void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome) {
+    if (outcome.files.empty()) {
+        const std::string text = export_failure_text(outcome);
+        console_line(text);
+        desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
+        throw QuietStop{exit_status::export_failed};
+    }
+    const std::filesystem::path folder = outcome.files.front().parent_path();
+    std::string names;
+    for (const auto& file : outcome.files) {
+        console_line("exported", text::path_utf8(file));
+        names += (names.empty() ? "" : "\n") + text::path_utf8(file.filename());
+    }
+    std::string message = fill_named("EXPORTED_MSG", {{"folder", text::path_utf8(folder)}, {"files", names}});
+    if (outcome.in_documents)
+        message += "\n\n" + fill_named("EXPORTS_IN_DOCUMENTS_MSG", {{"reason", outcome.reason}});
+    if (!desktop.dialogs.yes_no(message, _("Finished"), _("Open folder"), _("Exit"))) return;
+    try {
+        desktop.shell.open(folder);
+    } catch (const std::exception& failure) {
+        const std::string text = fill_named("FOLDER_NOT_OPENED_MSG",
+                                            {{"path", text::path_utf8(folder)}, {"reason", failure.what()}});
+        console_line(text);
+        desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
+        throw QuietStop{exit_status::export_failed};
+    }
+}
+
+bool export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout) {
+    const ExportOutcome outcome =
+        write_exports(layout, desktop.clock.now(), desktop.system.documents_folder());
+    for (const auto& file : outcome.files) console_line("exported", text::path_utf8(file));
+    if (!outcome.files.empty()) return true;
+    const std::string text = export_failure_text(outcome);
+    console_line(text);
+    desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
+    return false;
+}
+
+}  // namespace zelvane

@@ -1,0 +1,42 @@
+#pragma once
+// The cut list handed to any editor: the edit lists, the FCP 7 XML layout and the CSV written
+// beside the log, and the end of a run that only exports.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "layout.h"
+
+namespace zelvane {
+
+/// Where the exports of a timeline went.
+struct ExportOutcome {
+    std::vector<std::filesystem::path> files;  ///< edit lists, layout, CSV; empty when none was written
+    bool in_documents = false;  ///< in the documents folder, since the working directory took none
+    std::string reason;         ///< why the working directory (or, without files, every folder) failed
+    bool refused = false;       ///< the layout itself cannot be exported; no folder would help
+};
+
+/// Writes the exports of `layout` named by `now` (export_names) as they are, byte for byte,
+/// through desktop::write_file_safely: all in the working directory, else all in `documents`.
+/// A folder that takes only some of them keeps none. Nothing here throws.
+ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
+                            const std::optional<std::filesystem::path>& documents);
+
+/// What went wrong and what to do, for an outcome without files.
+std::string export_failure_text(const ExportOutcome& outcome);
+
+/// The end of an "Export only" run: the finish dialog with the folder and the files (and why they
+/// are in the documents folder); "Open folder" opens the folder through the shell. Without files,
+/// the error box. Throws QuietStop export_failed without files or when the folder cannot be
+/// opened, CatalogueTextFault for a text that does not fit.
+void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome);
+
+/// Writes the exports after a keying and prints where; without files, shows the error box.
+/// Returns whether they were written.
+bool export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout);
+
+}  // namespace zelvane
