@@ -12,6 +12,7 @@
 #include "exports/export_names.h"
 #include "exports/fcp7_xml.h"
 #include "messages.h"
+#include "text/error.h"
 #include "text/utf8_path.h"
 
 namespace zelvane {
@@ -75,7 +76,7 @@ ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_cl
     std::string working_reason;
     for (std::size_t folder = 0; folder < folders.size(); ++folder) {
         try {
-            if (folders[folder].empty()) throw std::runtime_error("the working directory cannot be read");
+            if (folders[folder].empty()) throw Failure("the working directory cannot be read");
             outcome.files = write_all(folders[folder], files);
             outcome.in_documents = folder > 0;
             outcome.reason = working_reason;

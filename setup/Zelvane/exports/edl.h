@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Zelvane/layout.h"
+#include "text/error.h"
 
 namespace zelvane::exports {
 
@@ -13,8 +14,8 @@ namespace zelvane::exports {
 inline constexpr std::size_t max_edl_events = 999;
 
 /// A layout that an edit list cannot carry (a timecode of 100 hours or more).
-struct EdlError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct EdlError : Failure {
+    using Failure::Failure;
 };
 
 /// The cuts of `layout` as CMX 3600 lists, "\n" line ends: one list for up to 999 cuts, else as

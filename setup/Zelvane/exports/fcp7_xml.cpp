@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "cut_source.h"
+#include "text/error.h"
 #include "utf8_text.h"
 
 namespace zelvane::exports {
@@ -46,11 +47,11 @@ bool is_letter(char c) {
 class Writer {
 public:
     Writer() : buffer_(xmlBufferCreate()) {
-        if (buffer_ == nullptr) throw std::runtime_error("no memory for the XML text");
+        if (buffer_ == nullptr) throw Failure("no memory for the XML text");
         writer_ = xmlNewTextWriterMemory(buffer_, 0);
         if (writer_ == nullptr) {
             xmlBufferFree(buffer_);
-            throw std::runtime_error("cannot start the XML writer");
+            throw Failure("cannot start the XML writer");
         }
         check(xmlTextWriterSetIndent(writer_, 1));
         check(xmlTextWriterSetIndentString(writer_, reinterpret_cast<const xmlChar*>("  ")));
@@ -92,7 +93,7 @@ public:
 private:
     static const xmlChar* name_of(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
     static void check(int result) {
-        if (result < 0) throw std::runtime_error("libxml2 could not write the layout XML");
+        if (result < 0) throw Failure("libxml2 could not write the layout XML");
     }
 
     xmlBufferPtr buffer_;

@@ -20,7 +20,7 @@ std::string path_to_url(std::string_view path);
 /// picture. Start and end count sequence frames from the timeline's start, in and out source
 /// frames from the media's start (media_start, or the earliest source frame the layout uses of
 /// that file when it is unknown). Each media file is described once, later clip items name it by
-/// its id. Throws TimeValueError when the arithmetic does not fit, std::runtime_error when
+/// its id. Throws TimeValueError when the arithmetic does not fit, Failure when
 /// libxml2 fails.
 std::string fcp7_xml(const TimelineLayout& layout);
 
