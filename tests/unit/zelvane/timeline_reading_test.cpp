@@ -201,4 +201,38 @@ TEST(TimelineReading, WarnsOfCutsBeforeTheStartTimecode) {
             "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2."}));
 }
 
+// Compound clips two deep: the top timeline shows a part of "Middle", which shows two excerpts of
+// "Inner", then a cut of its own, then "Inner" directly. Connected mc-clips and a connected
+// compound clip play no part; every excerpt and every slip starts a segment. "Orphan", listed by
+// another event and used by nobody, is the second candidate.
+TEST(TimelineReading, FlattensCompoundClipsInsideCompoundClips) {
+    const zelvane::FcpxmlFacts facts = scanned("nested_compounds.fcpxml");
+    const zelvane::MulticamReading top = zelvane::read_candidate(facts, 0);
+    EXPECT_EQ(cut_lines(top.prompt.layout), (std::vector<std::string>{
+                                                "1 01:00:00:00-01:00:01:00 cam3 mc 1550",
+                                                "2 01:00:01:00-01:00:06:00 cam1 mc 125",
+                                                "3 01:00:08:00-01:00:11:00 cam2 mc 500",
+                                                "4 01:00:11:00-01:00:14:00 cam1 mc 0",
+                                                "5 01:00:14:00-01:00:16:00 cam2 mc 1750",
+                                                "6 01:00:16:00-01:00:18:00 cam2 mc 650",
+                                                "7 01:00:18:00-01:00:20:00 cam3 mc 1000",
+                                            }));
+    const std::vector<std::string> instances = instance_lines(top.prompt.layout);
+    ASSERT_EQ(instances.size(), 21u);
+    EXPECT_EQ(instances[6],
+              "3 cam1 Red 01:00:08:00-01:00:11:00 src 00:00:20:00 from 00:00:00:00 /Volumes/Race/Red.mov");
+    EXPECT_EQ(instances[20],
+              "7 cam3 Blue 01:00:18:00-01:00:20:00 src 00:00:40:00 from 00:00:00:00 /Volumes/Race/Blue.mov");
+    // The two connected mc-clips are the only ones not transferred.
+    EXPECT_EQ(top.prompt.not_transferred, 2u);
+    EXPECT_EQ(top.prompt.warnings.front(),
+              "the pictures come from 7 parts of the multicam: lay the clips out per segment as listed");
+
+    const std::vector<zelvane::TimelineCandidate> found = zelvane::candidates(facts);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1].name, "Orphan");
+    EXPECT_EQ(keyed(zelvane::read_candidate(facts, 1)),
+              (std::vector<std::string>{"00:00:00:00 2", "00:00:02:00 3"}));
+}
+
 }  // namespace
