@@ -49,6 +49,8 @@ public:
     explicit Flattener(const FcpxmlFacts& facts) : facts_(facts) {}
 
     std::vector<FlatCut> run(const SequenceFacts& sequence) {
+        // Room for a cut per element of the timeline's own storyline: exact for one of mc-clips.
+        cuts_.reserve(sequence.spine.children.size());
         walk(sequence.spine, Window{}, 0, 0);
         return std::move(cuts_);
     }
