@@ -22,6 +22,19 @@ editor's key protocol for each cut.
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
     checker.py unusable --record FILE --workdir DIR --status N --windows FILE
     checker.py no-fcpxml --record FILE --workdir DIR --status N --windows FILE --expect-status N
+    checker.py cuts --fixture FILE [--timeline N]   prints timeline N's cut list (from 1; default 1)
+
+`cuts` reads the file as Final Cut Pro plays it. The candidates for the timeline are every
+project's sequence in document order, then every compound clip (a media holding a sequence) that
+an event lists as a ref-clip and that no other candidate's storyline uses, anywhere inside it or
+inside the compound clips it uses, in the event's order; a candidate counts when it yields a cut.
+A storyline's cuts are the mc-clips of its spine (not those with a lane), an mc-clip covering
+[offset, offset + duration) (one without a duration is a cut where it starts), and those that ref-clips show: a ref-clip at offset O with start S
+(absent: the referenced sequence's tcStart) and duration D shows the inner [S, S + D) at
+[O, O + D), so a cut visible there starts at O + max(its offset, S) - S; each excerpt starts with
+a cut of its own. The output is one line for the candidate ("timeline N of M: KIND "NAME", C cuts,
+LENGTH") and one "TIMECODE CAMERA" line per cut, or "unreadable" where the file or the timeline
+cannot be used (the reason goes to stderr).
 
 Both rehearsal editors write one record format. The program's catalogue and console are in the
 working directory, or with --install DIR in the folder it is installed in. The scenarios that
@@ -143,6 +156,211 @@ def expected_keys(cuts):
         tap("KP_%d" % camera, 1)
         lines.append("key Control_L up ctrl=1")
     return lines
+
+
+# --- timelines as Final Cut Pro plays them -----------------------------------------------------
+
+MAX_COMPOUND_DEPTH = 16
+MAX_ANGLES = 64
+
+
+class Unreadable(Exception):
+    """The file, or the timeline asked for, cannot be used."""
+
+
+def time_of(element, name, absent=Fraction(0)):
+    text = element.get(name)
+    if text is None:
+        return absent
+    try:
+        value = rational(text)
+    except (ValueError, ZeroDivisionError) as failure:
+        raise Unreadable("%s=%r: %s" % (name, text, failure))
+    return value
+
+
+def load_document(path):
+    with open(path, "rb") as source:
+        data = source.read()
+    if b"<!ENTITY" in data:
+        raise Unreadable("the document declares entities")
+    try:
+        return ET.fromstring(data)
+    except ET.ParseError as failure:
+        raise Unreadable("not well-formed: %s" % failure)
+
+
+class Document:
+    def __init__(self, root):
+        self.root = root
+        self.compounds = {}  # media id -> (name, sequence); the first of an id counts
+        self.multicams = {}  # media id -> multicam
+        for media in root.findall("resources/media"):
+            sequence, multicam = media.find("sequence"), media.find("multicam")
+            if sequence is not None:
+                self.compounds.setdefault(media.get("id"), (media.get("name", ""), sequence))
+            if multicam is not None:
+                self.multicams.setdefault(media.get("id"), multicam)
+
+    def used_by(self, sequence, used):
+        """Adds the compound clips `sequence` refers to anywhere, and theirs, to `used`."""
+        for clip in sequence.iter("ref-clip"):
+            ref = clip.get("ref")
+            if ref in self.compounds and ref not in used:
+                used.add(ref)
+                self.used_by(self.compounds[ref][1], used)
+        return used
+
+    def storylines(self):
+        """(kind, name, sequence) of every storyline that can be the timeline, in order."""
+        result = []
+        used = set()
+        for project in self.root.iter("project"):
+            for sequence in project.findall("sequence"):
+                result.append(("project", project.get("name", ""), sequence))
+                self.used_by(sequence, used)
+        listed = []
+        for event in self.root.iter("event"):
+            for clip in event.findall("ref-clip"):
+                ref = clip.get("ref")
+                if ref in self.compounds and ref not in listed:
+                    listed.append(ref)
+        for ref in listed:
+            by_others = set()
+            for other in listed:
+                if other != ref:
+                    self.used_by(self.compounds[other][1], by_others)
+            if ref not in used and ref not in by_others:
+                name, sequence = self.compounds[ref]
+                result.append(("compound clip", name, sequence))
+        return result
+
+    def flatten(self, sequence):
+        """(start, end, mc-clip) of every cut of the sequence's primary storyline, on its timeline."""
+        cuts = []
+
+        def walk(spine, window, depth):
+            # window: inner times [low, high) show at time + shift; None shows everything.
+            for element in list(spine) if spine is not None else []:
+                if element.get("lane") is not None:
+                    continue
+                if element.tag == "mc-clip":
+                    # One without a duration (the recorder writes none) is a cut where it starts.
+                    low = time_of(element, "offset")
+                    high = low + time_of(element, "duration")
+                    if not window:
+                        cuts.append((low, high, element))
+                    elif low == high and window[0] <= low < window[1]:
+                        cuts.append((low + window[2], low + window[2], element))
+                    elif max(low, window[0]) < min(high, window[1]):
+                        cuts.append((max(low, window[0]) + window[2], min(high, window[1]) + window[2], element))
+                elif element.tag == "ref-clip" and element.get("ref") in self.compounds:
+                    if depth + 1 > MAX_COMPOUND_DEPTH:
+                        raise Unreadable("compound clips nested too deep")
+                    inner = self.compounds[element.get("ref")][1]
+                    at, length = time_of(element, "offset"), time_of(element, "duration")
+                    start = time_of(element, "start", time_of(inner, "tcStart"))
+                    # The part of the ref-clip the outer window shows, in the outer storyline's time.
+                    low, high, shift = at, at + length, Fraction(0)
+                    if window:
+                        low, high, shift = max(low, window[0]), min(high, window[1]), window[2]
+                    if low < high:
+                        walk(inner.find("spine"), (low - at + start, high - at + start, shift + at - start),
+                             depth + 1)
+
+        walk(sequence.find("spine"), None, 0)
+        return cuts
+
+    def candidates(self):
+        """(kind, name, sequence, cuts, length) of the storylines that yield cuts."""
+        result = []
+        for kind, name, sequence in self.storylines():
+            cuts = self.flatten(sequence)
+            if cuts:
+                length = time_of(sequence, "duration",
+                                 max(Fraction(0), cuts[-1][1] - time_of(sequence, "tcStart")))
+                result.append((kind, name, sequence, cuts, length))
+        return result
+
+    def keyed(self, sequence, cuts):
+        """(timecode, camera) of each cut, in the recorder's form or the editor's."""
+        formats = self.root.findall("resources/format")
+        chosen = sequence.get("format")
+        form = next((f for f in formats if f.get("id") == chosen), None) if chosen else \
+            (formats[0] if formats else None)
+        if form is None or form.get("frameDuration") is None:
+            raise Unreadable("no format with a frame duration")
+        frame_duration = time_of(form, "frameDuration")
+        if frame_duration <= 0:
+            raise Unreadable("frame duration %s" % frame_duration)
+        drop_frame = sequence.get("tcFormat") == "DF"
+        numbers = {}
+        angles = self.root.findall("resources/media/multicam/mc-angle")
+        for position, angle in enumerate(angles, start=1):
+            if angle.get("name") is not None:
+                numbers[angle.get("name")] = position
+
+        def label(time):
+            if time < 0:
+                raise Unreadable("a negative time")
+            return timecode(time, frame_duration, drop_frame)
+
+        result = []
+        if all(clip.get("name") in numbers for _, _, clip in cuts):
+            if len(angles) > MAX_ANGLES:
+                raise Unreadable("%d angles" % len(angles))
+            result = [(label(time_of(clip, "start")), numbers[clip.get("name")]) for _, _, clip in cuts]
+        else:
+            ref = cuts[0][2].get("ref")
+            multicam = self.multicams.get(ref)
+            if multicam is not None and len(multicam.findall("mc-angle")) > MAX_ANGLES:
+                raise Unreadable("too many angles")
+            for at, _, clip in cuts:
+                if clip.get("ref") != ref:
+                    raise Unreadable("a second multicam")
+                if multicam is None:
+                    raise Unreadable("the multicam %r is not in the file" % ref)
+                live = next((source.get("angleID") for source in clip.findall("mc-source")
+                             if source.get("srcEnable", "all") in ("video", "all")), None)
+                ids = [angle.get("angleID") for angle in multicam.findall("mc-angle")]
+                if live is None or live not in ids:
+                    raise Unreadable("no live video angle")
+                result.append((label(at), ids.index(live) + 1))
+        if any(camera > 9 for _, camera in result):
+            raise Unreadable("a camera above 9")
+        return result
+
+
+def seconds_text(time):
+    return "%ds" % time.numerator if time.denominator == 1 else "%d/%ds" % (time.numerator, time.denominator)
+
+
+def print_cuts(path, number):
+    """Prints the cut list of candidate `number` (from 1); returns the exit status."""
+    try:
+        document = Document(load_document(path))
+        found = document.candidates()
+        if not found:
+            raise Unreadable("no timeline with mc-clips")
+    except Unreadable as failure:
+        print("unreadable")
+        print("checker: %s" % failure, file=sys.stderr)
+        return 0
+    if not 1 <= number <= len(found):
+        print("checker: there is no timeline %d, only %d" % (number, len(found)), file=sys.stderr)
+        return 2
+    kind, name, sequence, cuts, length = found[number - 1]
+    print('timeline %d of %d: %s "%s", %d cuts, %s' % (number, len(found), kind, name, len(cuts),
+                                                        seconds_text(length)))
+    try:
+        listed = document.keyed(sequence, cuts)
+    except Unreadable as failure:
+        print("unreadable")
+        print("checker: %s" % failure, file=sys.stderr)
+        return 0
+    for tc, camera in listed:
+        print("%s %d" % (tc, camera))
+    return 0
 
 
 # --- what the run left -------------------------------------------------------------------------
@@ -507,6 +725,9 @@ def main():
     text.add_argument("key")
     sub.add_parser("version")
     sub.add_parser("welcome")
+    listing = sub.add_parser("cuts")
+    listing.add_argument("--fixture", required=True, help="an FCPXML file")
+    listing.add_argument("--timeline", type=int, default=1, help="which candidate, from 1")
     report = sub.add_parser("summary")
     report.add_argument("record")
     for name in ("transfer", "killed", "refused", "cancelled", "unusable", "no-fcpxml"):
@@ -544,6 +765,8 @@ def main():
     if args.command == "summary":
         summary(args)
         return
+    if args.command == "cuts":
+        sys.exit(print_cuts(args.fixture, args.timeline))
     global CHOOSER_TITLE, PROGRAM_DIR, WINE_PREFIX
     CHOOSER_TITLE = getattr(args, "chooser_title", None)
     PROGRAM_DIR = args.install or args.workdir
