@@ -49,6 +49,47 @@ void report_facts(const FcpxmlFacts& facts) {
     console_line("mc_angle_list", records_text(listed));
 }
 
+// The length of a candidate as a timecode at its own timeline's rate; "" when its format cannot be
+// read (reading it says why, should it be chosen).
+std::string length_text(const FcpxmlFacts& facts, const TimelineCandidate& candidate) {
+    const AttributeRecord& sequence = candidate.storyline.sequence->sequence;
+    const AttributeRecord* format = facts.formats.empty() ? nullptr : &facts.formats.front();
+    if (const auto id = sequence.find("format")) {
+        format = nullptr;
+        for (const AttributeRecord& each : facts.formats)
+            if (const auto each_id = each.find("id"); each_id && *each_id == *id) format = &each;
+    }
+    const auto duration = format ? format->find("frameDuration") : std::nullopt;
+    if (!duration) return "";
+    try {
+        const FrameDuration frame = FrameDuration::from_text(*duration);
+        if (frame.num >= frame.den) return "";
+        const auto tc_format = sequence.find("tcFormat");
+        const TimecodeFormat kind =
+            tc_format && *tc_format == "DF" ? TimecodeFormat::df : TimecodeFormat::ndf;
+        return shown_timecode(frame_label(candidate.length.frame(frame), frame.nominal_rate(), kind),
+                              drops_frames(frame.nominal_rate(), kind));
+    } catch (const TimeValueError&) {
+        return "";
+    }
+}
+
+// The timeline to read: the only candidate, or the one chosen in the timeline chooser (Cancel
+// ends the run). The console says which one it is.
+std::size_t chosen_timeline(desktop::Dialogs& dialogs, const FcpxmlFacts& facts) {
+    const std::vector<TimelineCandidate> found = candidates(facts);
+    std::vector<TimelineOption> options;
+    options.reserve(found.size());
+    for (const TimelineCandidate& candidate : found)
+        options.push_back({candidate.kind == Storyline::Kind::compound, candidate.name, candidate.cuts,
+                           length_text(facts, candidate)});
+    const std::size_t chosen = choose_timeline(dialogs, options);
+    console_line("timeline_chosen", std::to_string(chosen + 1) + " of " + std::to_string(found.size()) +
+                                        ": " + (options[chosen].compound_clip ? "compound clip" : "project") +
+                                        " \"" + options[chosen].name + "\"");
+    return chosen;
+}
+
 // What is wrong with the file, in the user's words, for the failure being handled.
 std::string file_problem() {
     try {
@@ -96,7 +137,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
         FcpxmlFacts facts = scan_fcpxml(*file, max_fcpxml_bytes);
         report_facts(facts);
 
-        MulticamReading reading = read_multicam(std::move(facts));
+        const std::size_t chosen = chosen_timeline(desktop_.dialogs, facts);
+        MulticamReading reading = read_candidate(std::move(facts), chosen);
         found_in_xml(reading.cuts.size(), reading.cuts_path);
         num = reading.frame.num;
         den = reading.frame.den;

@@ -2,8 +2,8 @@
 """Checks what an end-to-end run left behind against what the fixture shoot implies.
 
 The expected keys are worked out here from the FCPXML file itself, independently of the program:
-the timeline (the first sequence of a project whose spine holds mc-clips) and its format (the
-sequence's, else the first), each cut's frame (its time divided by the frame duration, exactly,
+the timeline (the candidate --timeline, the first by default, as `cuts` below reads it) and its
+format (the sequence's, else the first), each cut's frame (its time divided by the frame duration, exactly,
 rounded half to even) labelled at the nominal rate (the rate rounded up), drop frame when the
 sequence says DF at 30 or 60; the recorder's form (every cut named after an angle: time from
 start, camera by the angle's position among all mc-angles) or the editor's form (time from
@@ -17,7 +17,8 @@ editor's key protocol for each cut.
     checker.py transfer --fixture DIR --record FILE --workdir DIR --mode single|dual
                         --status N --windows FILE [--escape]
                         [--log-in workdir|documents|none --documents DIR] [--dialog FILE]
-    checker.py killed --record FILE --workdir DIR --status N --fixture DIR
+                        [--timeline N] [--layout FILE]
+    checker.py killed --record FILE --workdir DIR --status N --fixture DIR [--timeline N]
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
     checker.py unusable --record FILE --workdir DIR --status N --windows FILE
@@ -42,7 +43,9 @@ check a transfer log take --crlf for the Windows program, which ends the log's l
 and --wine-prefix DIR when the program shows paths as Windows does (drive C: the prefix's
 drive_c, drive Z: the root). --log-in says where the log must be: the working directory (the
 default), the documents folder --documents (the working directory took none), or nowhere (neither
-took one: status 6). --dialog is the finish dialog's text as read from the screen.
+took one: status 6). --dialog is the finish dialog's text as read from the screen. A fixture with
+several timelines shows the timeline chooser before the prompt, and the console names the one
+chosen; --layout FILE holds the prompt's layout rows, which the console must show in that order.
 """
 
 import argparse
@@ -107,33 +110,19 @@ def fixture_file(folder):
     return os.path.join(folder, files[0])
 
 
-def fixture_cuts(folder):
-    root = ET.parse(fixture_file(folder)).getroot()
-    sequence = next(s for project in root.iter("project") for s in project.findall("sequence")
-                    if s.findall("spine/mc-clip"))
-    formats = root.findall("resources/format")
-    chosen = sequence.get("format")
-    form = next(f for f in formats if f.get("id") == chosen) if chosen else formats[0]
-    frame_duration = rational(form.get("frameDuration"))
-    drop_frame = sequence.get("tcFormat") == "DF"
-    cameras = {}
-    for position, angle in enumerate(root.findall("resources/media/multicam/mc-angle"), start=1):
-        cameras[angle.get("name")] = position
-    clips = sequence.findall("spine/mc-clip")
-    cuts = []
-    if all(clip.get("name") in cameras for clip in clips):
-        for clip in clips:
-            cuts.append((timecode(rational(clip.get("start", "0s")), frame_duration, drop_frame),
-                         cameras[clip.get("name")]))
-        return cuts
-    for clip in clips:
-        media = next(m for m in root.findall("resources/media") if m.get("id") == clip.get("ref"))
-        angles = [angle.get("angleID") for angle in media.findall("multicam/mc-angle")]
-        live = next(source.get("angleID") for source in clip.findall("mc-source")
-                    if source.get("srcEnable", "all") in ("video", "all"))
-        cuts.append((timecode(rational(clip.get("offset", "0s")), frame_duration, drop_frame),
-                     angles.index(live) + 1))
-    return cuts
+def fixture_timelines(folder):
+    """The candidates for the timeline of the fixture folder's file, as Final Cut Pro plays it."""
+    document = Document(load_document(fixture_file(folder)))
+    return document, document.candidates()
+
+
+def fixture_cuts(folder, timeline=1):
+    """(timecode, camera) of each cut of candidate `timeline` (from 1), read as `cuts` reads it."""
+    document, found = fixture_timelines(folder)
+    if not 1 <= timeline <= len(found):
+        raise SystemExit("the fixture has %d timelines, not %d" % (len(found), timeline))
+    _, _, sequence, cuts, _ = found[timeline - 1]
+    return document.keyed(sequence, cuts)
 
 
 def expected_keys(cuts):
@@ -505,7 +494,8 @@ def welcome_title():
 # --- scenarios ---------------------------------------------------------------------------------
 
 def check_transfer(args):
-    cuts = fixture_cuts(args.fixture)
+    cuts = fixture_cuts(args.fixture, args.timeline)
+    timelines = len(fixture_timelines(args.fixture)[1])
     events = record_events(args.record)
     received = received_input(events, drop_escape=args.escape)
     control = "Button2" if args.mode == "single" else "CtsGuiClass.Halview"
@@ -558,6 +548,12 @@ def check_transfer(args):
           "console names the viewer mode")
     titles = windows_seen(args.windows, chooser_title())
     expected_titles = [welcome_title(), chooser_title(), "Please read carefully", "Finished"]
+    if timelines > 1:
+        expected_titles.insert(2, catalogue_text(catalogue_dir(), "Choose the timeline"))
+    chosen = "timeline_chosen %d of %d: " % (args.timeline, timelines)
+    check(any(line.startswith(chosen) for line in lines), "console names the timeline chosen, %r" % chosen)
+    if args.layout:
+        check_layout_rows(lines, args.layout)
     if args.escape:
         expected_titles.append("Finished")  # "You click ESC, exit now." and then the finish dialog
         check("### USER EXIT" in lines, "console shows ### USER EXIT")
@@ -565,6 +561,23 @@ def check_transfer(args):
     check(titles == expected_titles, "windows shown %r, expected %r" % (titles, expected_titles))
     check(not os.path.exists(args.opened), "nothing opened, but xdg-open got: %r"
           % (open(args.opened).read() if os.path.exists(args.opened) else ""))
+
+
+def check_layout_rows(lines, path):
+    """The console shows the prompt's layout rows of `path`, one a line, together and in order, after
+    the prompt's summary and before its answer."""
+    with open(path, encoding="utf-8") as listed:
+        rows = listed.read().splitlines()
+    found = next((index for index in range(len(lines)) if lines[index:index + len(rows)] == rows), None)
+    if not check(found is not None, "the console shows the %d layout rows of %s" % (len(rows), path)):
+        near = [line for line in lines if " | " in line]
+        print("  rows on the console: %r" % near)
+        return
+    answer = next((index for index, line in enumerate(lines) if line.startswith("ret ")), None)
+    check(answer is not None and found < answer, "the layout rows come before the prompt's answer")
+    summary = catalogue_text(catalogue_dir(), "TIMELINE_DETAILS").split("%(")[0]
+    check(any(line.startswith(summary) for line in lines[:found]),
+          "the prompt's summary %r comes before the rows" % summary)
 
 
 def filled(template, values):
@@ -633,7 +646,7 @@ def check_killed(args):
     check(args.status == 137, "exit status %d, expected 137 (killed)" % args.status)
     events = record_events(args.record)
     made = [rest.split(" ")[0] for kind, rest in events if kind == "cut"]
-    check(1 <= len(made) < len(fixture_cuts(args.fixture)),
+    check(1 <= len(made) < len(fixture_cuts(args.fixture, args.timeline)),
           "the kill came mid-transfer: the editor made %d cuts" % len(made))
     check(transfer_logs(args.workdir) == [], "no final log: %r" % transfer_logs(args.workdir))
     logs = in_progress_logs(args.workdir)
@@ -739,6 +752,7 @@ def main():
         scenario.add_argument("--status", type=int, required=True)
         if name in ("transfer", "killed"):
             scenario.add_argument("--fixture", required=True)
+            scenario.add_argument("--timeline", type=int, default=1, help="the timeline chosen, from 1")
         if name != "killed":
             scenario.add_argument("--windows", required=True)
             scenario.add_argument("--chooser-title")
@@ -750,6 +764,7 @@ def main():
             scenario.add_argument("--documents")
             scenario.add_argument("--dialog")
             scenario.add_argument("--wine-prefix")
+            scenario.add_argument("--layout", help="the prompt's layout rows, one a line")
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)
     args = parser.parse_args()
