@@ -235,4 +235,33 @@ TEST(TimelineReading, FlattensCompoundClipsInsideCompoundClips) {
               (std::vector<std::string>{"00:00:00:00 2", "00:00:02:00 3"}));
 }
 
+// The keying gets every cut's own mc-clip record, whether the reading copies the records or moves
+// them out of facts the caller gives up; an excerpt that shows an mc-clip again gets it again.
+TEST(TimelineReading, GivesEveryCutItsRecordWhetherCopiedOrMoved) {
+    const struct {
+        const char* fixture;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"synced_by_gaps.fcpxml",
+         {"m1 86486400/24000s 241241/24000s", "m1 87447360/24000s 1202201/24000s",
+          "m1 87927840/24000s 2002000/24000s"}},
+        {"compound_excerpts.fcpxml", {"mc 3600s 2s", "mc 3604s 6s", "mc 3600s 2s", "mc 3610s 12s"}},
+    };
+    const auto listed = [](const zelvane::MulticamReading& reading) {
+        std::vector<std::string> result;
+        for (const auto& record : reading.cut_records)
+            result.push_back(record.at("ref") + " " + record.at("offset") + " " + record.at("start"));
+        return result;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const zelvane::FcpxmlFacts facts = scanned(c.fixture);
+        EXPECT_EQ(listed(zelvane::read_candidate(facts, 0)), c.records);
+        // Read a second time: the facts given by reference kept their records.
+        EXPECT_EQ(listed(zelvane::read_candidate(facts, 0)), c.records);
+        EXPECT_EQ(listed(zelvane::read_candidate(scanned(c.fixture), 0)), c.records);
+        EXPECT_EQ(listed(zelvane::read_multicam(scanned(c.fixture))), c.records);
+    }
+}
+
 }  // namespace
