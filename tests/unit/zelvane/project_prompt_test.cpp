@@ -291,7 +291,7 @@ TEST_F(PreparationThroughShippedCatalogue, EveryShippedLanguageFillsEveryFact) {
         std::string text;
         ASSERT_NO_THROW(text = zelvane::preparation_prompt_text(drop_frame_facts()));
         for (const char* value :
-             {"Concert DF", "29", "01:11:00;02", "01:00:00;00", "1, 2", ": 3", "file:///Concert/Left.mov"})
+             {"Concert DF", "29", "01:11:00;02", "01:00:00;00", "1, 2", ": 3", "Left.mov  (/Concert)"})
             EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
         EXPECT_EQ(text.find('%'), std::string::npos) << text;
     }
