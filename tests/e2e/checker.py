@@ -629,10 +629,12 @@ def check_finish_text(text, count, log, args):
 
 
 def check_kept_focus(events):
-    """The editor's window did not lose the keyboard focus between the first key and the last."""
+    """The editor's window did not lose the keyboard focus between the first key and the last. A
+    release before any press is the end of a keystroke that answered a dialog, no input."""
     keys = [index for index, (kind, _) in enumerate(events) if kind == "key"]
-    if keys:
-        lost = [index for index in range(keys[0], keys[-1]) if events[index] == ("focus", "out")]
+    pressed = [index for index in keys if " down " in events[index][1]]
+    if pressed:
+        lost = [index for index in range(pressed[0], keys[-1]) if events[index] == ("focus", "out")]
         check(not lost, "the editor lost the focus %d times while the keys went out" % len(lost))
 
 
