@@ -4,7 +4,9 @@
 // attribute queries on the same file (as one union, one parse) and of four processes running one
 // query each. Each figure is the best of three runs, each run in a process of its own; memory is
 // each process's peak resident set, and for the reader also the peak the read added. A figure,
-// never a pass or fail.
+// never a pass or fail. A second table reads the same counts of cuts from a compound clip that the
+// main edit shows through excerpts of ten cuts each (no project): the reader alone, as xmllint's
+// queries do not reach those cuts.
 //
 //   bench_reader [cuts...]      ZV_XMLLINT names xmllint when it is not on PATH
 #include <fcntl.h>
@@ -101,6 +103,48 @@ int read_once(const fs::path& folder) {
     return 0;
 }
 
+// An editor's file: four cameras, a compound clip "Interview" of `cuts` cuts two seconds apart
+// (the camera from the live video angle), and the main edit "Main" that shows them through
+// excerpts of ten cuts each, listed in the event; no project.
+void write_compound_file(const fs::path& file, long cuts) {
+    std::ofstream out(file, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.13\">\n"
+           "    <resources>\n"
+           "        <format id=\"r1\" name=\"FFVideoFormat1080p25\" frameDuration=\"100/2500s\"/>\n";
+    for (int cam = 1; cam <= 4; ++cam)
+        out << "        <asset id=\"r" << cam + 1 << "\" name=\"Cam" << cam
+            << "\" src=\"file:///Volumes/Card/Cam%20" << cam << ".mov\" start=\"0s\" duration=\""
+            << 2 * cuts + 10 << "s\" hasVideo=\"1\" hasAudio=\"1\" format=\"r1\"/>\n";
+    out << "        <media id=\"mc\" name=\"Interview MC\">\n            <multicam format=\"r1\" "
+           "tcStart=\"0s\">\n";
+    for (int cam = 1; cam <= 4; ++cam)
+        out << "                <mc-angle name=\"Cam" << cam << "\" angleID=\"a" << cam
+            << "\"><asset-clip ref=\"r" << cam + 1 << "\" offset=\"0s\" name=\"Cam" << cam << "\" duration=\""
+            << 2 * cuts + 10 << "s\"/></mc-angle>\n";
+    out << "            </multicam>\n        </media>\n"
+           "        <media id=\"cc\" name=\"Interview\">\n            <sequence format=\"r1\" tcStart=\"0s\" "
+           "duration=\""
+        << 2 * cuts << "s\">\n                <spine>\n";
+    for (long i = 0; i < cuts; ++i)
+        out << "                    <mc-clip ref=\"mc\" offset=\"" << 2 * i
+            << "s\" name=\"Interview MC\" start=\"" << 2 * i + 5
+            << "s\" duration=\"2s\"><mc-source angleID=\"a" << 1 + (i * 7 / 3) % 4
+            << "\" srcEnable=\"all\"/></mc-clip>\n";
+    out << "                </spine>\n            </sequence>\n        </media>\n"
+           "        <media id=\"main\" name=\"Main\">\n            <sequence format=\"r1\" tcStart=\"3600s\" "
+           "duration=\""
+        << 2 * cuts << "s\">\n                <spine>\n";
+    for (long i = 0; i < cuts; i += 10)
+        out << "                    <ref-clip ref=\"cc\" offset=\"" << 3600 + 2 * i
+            << "s\" name=\"Interview\" start=\"" << 2 * i << "s\" duration=\"" << 2 * std::min(10L, cuts - i)
+            << "s\"/>\n";
+    out << "                </spine>\n            </sequence>\n        </media>\n    </resources>\n"
+           "    <library>\n        <event name=\"Interviews\">\n"
+           "            <ref-clip ref=\"main\" name=\"Main\"/>\n            <ref-clip ref=\"cc\" "
+           "name=\"Interview\"/>\n"
+           "        </event>\n    </library>\n</fcpxml>\n";
+}
+
 struct Run {
     double seconds = 0;  // wall time of the process, or the read alone as it reports
     long peak_kb = 0;    // the process's peak resident set
@@ -195,6 +239,35 @@ int main(int argc, char** argv) {
         std::printf("%8ld %9.2f | %9.4f %9.4f %9.4f | %7.2f %7.2f | %9.2f %7.2f %9.1f %9.1f\n", count,
                     bytes / 1e6, reader, lint, lint4, reader / lint, reader / lint4, added_kb * 1024.0 / 1e6,
                     added_kb * 1024.0 / bytes, reader_kb / 1024.0, lint_kb / 1024.0);
+    }
+
+    // The same counts as a compound clip shown through excerpts of ten cuts: the flattening and
+    // the layout of one segment per excerpt. xmllint's queries do not reach these cuts.
+    std::printf("\ncompound-clip timeline, excerpts of 10 cuts, best of 3 runs\n");
+    std::printf("%8s %9s %9s | %9s | %9s %7s %9s\n", "cuts", "excerpts", "file MB", "reader s", "added MB",
+                "x file", "reader MB");
+    for (long count : counts) {
+        const fs::path folder = work / ("compound_" + std::to_string(count));
+        fs::create_directories(folder);
+        const fs::path file = folder / "Main.fcpxml";
+        write_compound_file(file, count);
+        const double bytes = static_cast<double>(fs::file_size(file));
+        double reader = 1e9;
+        long added_kb = 0, reader_kb = 0;
+        std::size_t cuts = 0;
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            Run read = run({self, "--read", folder.string()}, true);
+            double seconds = 0;
+            long added = 0;
+            std::sscanf(read.output.c_str(), "%lf %ld %zu", &seconds, &added, &cuts);
+            reader = std::min(reader, seconds);
+            added_kb = std::max(added_kb, added);
+            reader_kb = std::max(reader_kb, read.peak_kb);
+        }
+        if (cuts != static_cast<std::size_t>(count))
+            std::fprintf(stderr, "the reader found %zu cuts, not %ld\n", cuts, count);
+        std::printf("%8ld %9ld %9.2f | %9.4f | %9.2f %7.2f %9.1f\n", count, (count + 9) / 10, bytes / 1e6,
+                    reader, added_kb * 1024.0 / 1e6, added_kb * 1024.0 / bytes, reader_kb / 1024.0);
     }
     fs::remove_all(work);
     return 0;

@@ -255,6 +255,16 @@ Cut check_cut(Reading& r, std::size_t i) {
     return {std::move(tc), camera, time.seconds()};
 }
 
+// The mc-clips the cuts come from, each once (an excerpt may show one again), in address order.
+std::vector<const StoryElement*> distinct_clips(const std::vector<FlatCut>& cuts) {
+    std::vector<const StoryElement*> clips;
+    clips.reserve(cuts.size());
+    for (const FlatCut& cut : cuts) clips.push_back(cut.clip);
+    std::sort(clips.begin(), clips.end());
+    clips.erase(std::unique(clips.begin(), clips.end()), clips.end());
+    return clips;
+}
+
 // The prompt's summary and angle lines, as before the layout existed.
 void fill_prompt(Reading& r) {
     MulticamReading& reading = r.result;
@@ -285,13 +295,12 @@ void fill_prompt(Reading& r) {
     prompt.first_cut = reading.cuts.front().tc;
     prompt.last_cut = reading.cuts.back().tc;
     prompt.cameras.assign(r.cameras.begin(), r.cameras.end());
-    std::set<const StoryElement*> used;
-    for (const FlatCut& cut : r.cuts) used.insert(cut.clip);
-    prompt.not_transferred = r.facts.mc_clips - used.size();
+    prompt.not_transferred = r.facts.mc_clips - distinct_clips(r.cuts).size();
 }
 
 // The cuts as the layout keeps them, each with the multicam time it shows.
 void lay_out_cuts(Reading& r, TimelineLayout& layout) {
+    layout.cuts.reserve(r.cuts.size());
     for (std::size_t i = 0; i < r.cuts.size(); ++i) {
         const FlatCut& flat = r.cuts[i];
         TimelineCut cut;
@@ -377,7 +386,11 @@ std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts) {
     throw UnusableFile(text, "no sequence has mc-clips in its spine");
 }
 
-MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
+namespace {
+
+// read_candidate; with `owned` (the same facts, which the caller gives up), the cut records are
+// moved out of them instead of copied where each mc-clip is cut once.
+MulticamReading read_timeline(const FcpxmlFacts& facts, std::size_t index, FcpxmlFacts* owned) {
     const std::vector<TimelineCandidate> found = candidates(facts);
     const Storyline storyline = found.at(index).storyline;
     Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}};
@@ -393,12 +406,30 @@ MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
     }
     r.result.prompt.warnings = prompt_warnings(r.result.prompt.layout);
     r.result.cuts_path = storyline.sequence->path + "/mc-clip";
-    for (const FlatCut& cut : r.cuts) r.result.cut_records.push_back(cut.clip->record);
+    // The flattening is done with: only its clips are needed, and its room goes before the records.
+    std::vector<StoryElement*> clips;
+    clips.reserve(r.cuts.size());
+    for (const FlatCut& cut : r.cuts) clips.push_back(const_cast<StoryElement*>(cut.clip));
+    const bool movable = owned && distinct_clips(r.cuts).size() == clips.size();
+    std::vector<FlatCut>().swap(r.cuts);
+    r.result.cut_records.reserve(clips.size());
+    for (StoryElement* clip : clips)
+        r.result.cut_records.push_back(movable ? std::move(clip->record) : clip->record);
     return std::move(r.result);
 }
 
+}  // namespace
+
+MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
+    return read_timeline(facts, index, nullptr);
+}
+
+MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index) {
+    return read_timeline(facts, index, &facts);
+}
+
 MulticamReading read_multicam(FcpxmlFacts facts) {
-    return read_candidate(facts, 0);
+    return read_candidate(std::move(facts), 0);
 }
 
 }  // namespace zelvane

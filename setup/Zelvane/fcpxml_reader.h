@@ -50,6 +50,8 @@ std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts);
 /// camera, keypad digit), lays out the clips and gathers what the prompt tells, warnings
 /// included. Throws UnusableFile for the first problem found.
 MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index);
+/// The same for facts the caller has no further use for: the cut records are moved out of them.
+MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index);
 
 /// read_candidate(facts, 0): the first timeline, for a caller that leaves no choice.
 MulticamReading read_multicam(FcpxmlFacts facts);

@@ -49,6 +49,52 @@ void report_facts(const FcpxmlFacts& facts) {
     console_line("mc_angle_list", records_text(listed));
 }
 
+// The length of a candidate as a timecode at its own timeline's rate; "" when its format cannot be
+// read (reading it says why, should it be chosen).
+std::string length_text(const FcpxmlFacts& facts, const TimelineCandidate& candidate) {
+    const AttributeRecord& sequence = candidate.storyline.sequence->sequence;
+    const AttributeRecord* format = facts.formats.empty() ? nullptr : &facts.formats.front();
+    if (const auto id = sequence.find("format")) {
+        format = nullptr;
+        for (const AttributeRecord& each : facts.formats)
+            if (const auto each_id = each.find("id"); each_id && *each_id == *id) format = &each;
+    }
+    const auto duration = format ? format->find("frameDuration") : std::nullopt;
+    if (!duration) return "";
+    try {
+        const FrameDuration frame = FrameDuration::from_text(*duration);
+        if (frame.num >= frame.den) return "";
+        const auto tc_format = sequence.find("tcFormat");
+        const TimecodeFormat kind =
+            tc_format && *tc_format == "DF" ? TimecodeFormat::df : TimecodeFormat::ndf;
+        return shown_timecode(frame_label(candidate.length.frame(frame), frame.nominal_rate(), kind),
+                              drops_frames(frame.nominal_rate(), kind));
+    } catch (const TimeValueError&) {
+        return "";
+    }
+}
+
+// The file's timelines as the chooser lists them. Throws UnusableFile when none has cuts.
+std::vector<TimelineOption> timeline_options(const FcpxmlFacts& facts) {
+    const std::vector<TimelineCandidate> found = candidates(facts);
+    std::vector<TimelineOption> options;
+    options.reserve(found.size());
+    for (const TimelineCandidate& candidate : found)
+        options.push_back({candidate.kind == Storyline::Kind::compound, candidate.name, candidate.cuts,
+                           length_text(facts, candidate)});
+    return options;
+}
+
+// The timeline to read: the only one, or the one chosen in the timeline chooser (Cancel ends the
+// run). The console says which one it is.
+std::size_t chosen_timeline(desktop::Dialogs& dialogs, const std::vector<TimelineOption>& options) {
+    const std::size_t chosen = choose_timeline(dialogs, options);
+    console_line("timeline_chosen", std::to_string(chosen + 1) + " of " + std::to_string(options.size()) +
+                                        ": " + (options[chosen].compound_clip ? "compound clip" : "project") +
+                                        " \"" + options[chosen].name + "\"");
+    return chosen;
+}
+
 // What is wrong with the file, in the user's words, for the failure being handled.
 std::string file_problem() {
     try {
@@ -87,23 +133,31 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     // What the error box names: the folder, and the file once one is chosen.
     std::string shown = text::path_utf8(folder);
     std::optional<std::filesystem::path> file;
-    std::optional<MulticamReading> reading;
+    std::optional<FcpxmlFacts> facts;
+    std::vector<TimelineOption> options;
     try {
         file = find_fcpxml(folder);
         if (file) {
             shown = text::path_utf8(*file);
-            FcpxmlFacts facts = scan_fcpxml(*file, max_fcpxml_bytes);
-            report_facts(facts);
-            reading = read_multicam(std::move(facts));
-            found_in_xml(reading->cuts.size(), reading->cuts_path);
+            facts = scan_fcpxml(*file, max_fcpxml_bytes);
+            report_facts(*facts);
+            options = timeline_options(*facts);
         }
     } catch (...) {
         // Nothing here stops the run by itself, so whatever arrives is a failure.
         refuse_file(shown);
     }
-    if (!reading) {
+    if (!facts) {
         message_box_error(fill_positional("No FCPXML file found in %s", {shown}));
         throw QuietStop{exit_status::no_fcpxml};
+    }
+    const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
+    std::optional<MulticamReading> reading;
+    try {
+        reading = read_candidate(*facts, chosen);
+        found_in_xml(reading->cuts.size(), reading->cuts_path);
+    } catch (...) {
+        refuse_file(shown);
     }
     num = reading->frame.num;
     den = reading->frame.den;

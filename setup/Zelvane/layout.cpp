@@ -57,6 +57,10 @@ ClipInstance instance_of(const FcpxmlFacts& facts, const StoryElement& clip, con
             instance.media = local_path(*asset->media_rep_src);
     }
     instance.source = source_clock(facts, asset, clip.record, timeline);
+    // The asset's own start is the media file's first frame; a compound clip has none.
+    if (asset)
+        if (asset->record.find("start"))
+            instance.media_start = time_or(asset->record, "start", {}).frame(instance.source.frame);
     return instance;
 }
 

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "editor_window.h"
+#include "media_path.h"
 #include "messages.h"
 #include "text/ascii_case.h"
 
@@ -29,19 +30,18 @@ std::string label_of(std::int64_t frame, const FrameClock& clock) {
     return shown_timecode(frame_label(frame, clock.frame.nominal_rate(), clock.format), drop_labels(clock));
 }
 
-// The file name first, then the folder it is in; local paths of either platform.
+// The file name first, then the folder it is in, for a file URL or a local path of either platform.
+std::string file_then_folder(std::string_view media) {
+    const MediaPath where = media_path(media);
+    return where.folder.empty() ? where.file_name : where.file_name + "  (" + where.folder + ")";
+}
+
 std::string clip_text(const ClipInstance& instance) {
     if (!instance.media) {
         const std::string missing = _("no clip found");
         return instance.clip_name.empty() ? missing : instance.clip_name + " (" + missing + ")";
     }
-    const std::string& path = *instance.media;
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos) return path;
-    // A file at the top of a drive or of the file system keeps its separator as its folder.
-    const std::string folder =
-        path.substr(0, slash == 0 || (slash == 2 && path[1] == ':') ? slash + 1 : slash);
-    return path.substr(slash + 1) + "  (" + folder + ")";
+    return file_then_folder(*instance.media);
 }
 
 desktop::TextTable layout_table(const TimelineLayout& layout) {
@@ -125,8 +125,9 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
     std::string lines;
     for (const AngleLine& angle : facts.angles) {
         if (!lines.empty()) lines += '\n';
-        lines += fill_positional("Track Cam %s: please put clip %s",
-                                 {std::to_string(angle.camera), angle.clip.value_or(_("no clip found"))});
+        lines += fill_positional(
+            "Track Cam %s: please put clip %s",
+            {std::to_string(angle.camera), angle.clip ? file_then_folder(*angle.clip) : _("no clip found")});
         lines += " " + fill_positional("(angle %s)", {angle.angle});
     }
     std::string cameras;

@@ -2,8 +2,8 @@
 """Checks what an end-to-end run left behind against what the fixture shoot implies.
 
 The expected keys are worked out here from the FCPXML file itself, independently of the program:
-the timeline (the first sequence of a project whose spine holds mc-clips) and its format (the
-sequence's, else the first), each cut's frame (its time divided by the frame duration, exactly,
+the timeline (the candidate --timeline, the first by default, as `cuts` below reads it) and its
+format (the sequence's, else the first), each cut's frame (its time divided by the frame duration, exactly,
 rounded half to even) labelled at the nominal rate (the rate rounded up), drop frame when the
 sequence says DF at 30 or 60; the recorder's form (every cut named after an angle: time from
 start, camera by the angle's position among all mc-angles) or the editor's form (time from
@@ -17,11 +17,25 @@ editor's key protocol for each cut.
     checker.py transfer --fixture DIR --record FILE --workdir DIR --mode single|dual
                         --status N --windows FILE [--escape]
                         [--log-in workdir|documents|none --documents DIR] [--dialog FILE]
-    checker.py killed --record FILE --workdir DIR --status N --fixture DIR
+                        [--timeline N] [--layout FILE]
+    checker.py killed --record FILE --workdir DIR --status N --fixture DIR [--timeline N]
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
     checker.py unusable --record FILE --workdir DIR --status N --windows FILE
     checker.py no-fcpxml --record FILE --workdir DIR --status N --windows FILE --expect-status N
+    checker.py cuts --fixture FILE [--timeline N]   prints timeline N's cut list (from 1; default 1)
+
+`cuts` reads the file as Final Cut Pro plays it. The candidates for the timeline are every
+project's sequence in document order, then every compound clip (a media holding a sequence) that
+an event lists as a ref-clip and that no other candidate's storyline uses, anywhere inside it or
+inside the compound clips it uses, in the event's order; a candidate counts when it yields a cut.
+A storyline's cuts are the mc-clips of its spine (not those with a lane), an mc-clip covering
+[offset, offset + duration) (one without a duration is a cut where it starts), and those that ref-clips show: a ref-clip at offset O with start S
+(absent: the referenced sequence's tcStart) and duration D shows the inner [S, S + D) at
+[O, O + D), so a cut visible there starts at O + max(its offset, S) - S; each excerpt starts with
+a cut of its own. The output is one line for the candidate ("timeline N of M: KIND "NAME", C cuts,
+LENGTH") and one "TIMECODE CAMERA" line per cut, or "unreadable" where the file or the timeline
+cannot be used (the reason goes to stderr).
 
 Both rehearsal editors write one record format. The program's catalogue and console are in the
 working directory, or with --install DIR in the folder it is installed in. The scenarios that
@@ -29,7 +43,9 @@ check a transfer log take --crlf for the Windows program, which ends the log's l
 and --wine-prefix DIR when the program shows paths as Windows does (drive C: the prefix's
 drive_c, drive Z: the root). --log-in says where the log must be: the working directory (the
 default), the documents folder --documents (the working directory took none), or nowhere (neither
-took one: status 6). --dialog is the finish dialog's text as read from the screen.
+took one: status 6). --dialog is the finish dialog's text as read from the screen. A fixture with
+several timelines shows the timeline chooser before the prompt, and the console names the one
+chosen; --layout FILE holds the prompt's layout rows, which the console must show in that order.
 """
 
 import argparse
@@ -95,33 +111,19 @@ def fixture_file(folder):
     return os.path.join(folder, files[0])
 
 
-def fixture_cuts(folder):
-    root = ET.parse(fixture_file(folder)).getroot()
-    sequence = next(s for project in root.iter("project") for s in project.findall("sequence")
-                    if s.findall("spine/mc-clip"))
-    formats = root.findall("resources/format")
-    chosen = sequence.get("format")
-    form = next(f for f in formats if f.get("id") == chosen) if chosen else formats[0]
-    frame_duration = rational(form.get("frameDuration"))
-    drop_frame = sequence.get("tcFormat") == "DF"
-    cameras = {}
-    for position, angle in enumerate(root.findall("resources/media/multicam/mc-angle"), start=1):
-        cameras[angle.get("name")] = position
-    clips = sequence.findall("spine/mc-clip")
-    cuts = []
-    if all(clip.get("name") in cameras for clip in clips):
-        for clip in clips:
-            cuts.append((timecode(rational(clip.get("start", "0s")), frame_duration, drop_frame),
-                         cameras[clip.get("name")]))
-        return cuts
-    for clip in clips:
-        media = next(m for m in root.findall("resources/media") if m.get("id") == clip.get("ref"))
-        angles = [angle.get("angleID") for angle in media.findall("multicam/mc-angle")]
-        live = next(source.get("angleID") for source in clip.findall("mc-source")
-                    if source.get("srcEnable", "all") in ("video", "all"))
-        cuts.append((timecode(rational(clip.get("offset", "0s")), frame_duration, drop_frame),
-                     angles.index(live) + 1))
-    return cuts
+def fixture_timelines(folder):
+    """The candidates for the timeline of the fixture folder's file, as Final Cut Pro plays it."""
+    document = Document(load_document(fixture_file(folder)))
+    return document, document.candidates()
+
+
+def fixture_cuts(folder, timeline=1):
+    """(timecode, camera) of each cut of candidate `timeline` (from 1), read as `cuts` reads it."""
+    document, found = fixture_timelines(folder)
+    if not 1 <= timeline <= len(found):
+        raise SystemExit("the fixture has %d timelines, not %d" % (len(found), timeline))
+    _, _, sequence, cuts, _ = found[timeline - 1]
+    return document.keyed(sequence, cuts)
 
 
 def expected_keys(cuts):
@@ -144,6 +146,211 @@ def expected_keys(cuts):
         tap("KP_%d" % camera, 1)
         lines.append("key Control_L up ctrl=1")
     return lines
+
+
+# --- timelines as Final Cut Pro plays them -----------------------------------------------------
+
+MAX_COMPOUND_DEPTH = 16
+MAX_ANGLES = 64
+
+
+class Unreadable(Exception):
+    """The file, or the timeline asked for, cannot be used."""
+
+
+def time_of(element, name, absent=Fraction(0)):
+    text = element.get(name)
+    if text is None:
+        return absent
+    try:
+        value = rational(text)
+    except (ValueError, ZeroDivisionError) as failure:
+        raise Unreadable("%s=%r: %s" % (name, text, failure))
+    return value
+
+
+def load_document(path):
+    with open(path, "rb") as source:
+        data = source.read()
+    if b"<!ENTITY" in data:
+        raise Unreadable("the document declares entities")
+    try:
+        return ET.fromstring(data)
+    except ET.ParseError as failure:
+        raise Unreadable("not well-formed: %s" % failure)
+
+
+class Document:
+    def __init__(self, root):
+        self.root = root
+        self.compounds = {}  # media id -> (name, sequence); the first of an id counts
+        self.multicams = {}  # media id -> multicam
+        for media in root.findall("resources/media"):
+            sequence, multicam = media.find("sequence"), media.find("multicam")
+            if sequence is not None:
+                self.compounds.setdefault(media.get("id"), (media.get("name", ""), sequence))
+            if multicam is not None:
+                self.multicams.setdefault(media.get("id"), multicam)
+
+    def used_by(self, sequence, used):
+        """Adds the compound clips `sequence` refers to anywhere, and theirs, to `used`."""
+        for clip in sequence.iter("ref-clip"):
+            ref = clip.get("ref")
+            if ref in self.compounds and ref not in used:
+                used.add(ref)
+                self.used_by(self.compounds[ref][1], used)
+        return used
+
+    def storylines(self):
+        """(kind, name, sequence) of every storyline that can be the timeline, in order."""
+        result = []
+        used = set()
+        for project in self.root.iter("project"):
+            for sequence in project.findall("sequence"):
+                result.append(("project", project.get("name", ""), sequence))
+                self.used_by(sequence, used)
+        listed = []
+        for event in self.root.iter("event"):
+            for clip in event.findall("ref-clip"):
+                ref = clip.get("ref")
+                if ref in self.compounds and ref not in listed:
+                    listed.append(ref)
+        for ref in listed:
+            by_others = set()
+            for other in listed:
+                if other != ref:
+                    self.used_by(self.compounds[other][1], by_others)
+            if ref not in used and ref not in by_others:
+                name, sequence = self.compounds[ref]
+                result.append(("compound clip", name, sequence))
+        return result
+
+    def flatten(self, sequence):
+        """(start, end, mc-clip) of every cut of the sequence's primary storyline, on its timeline."""
+        cuts = []
+
+        def walk(spine, window, depth):
+            # window: inner times [low, high) show at time + shift; None shows everything.
+            for element in list(spine) if spine is not None else []:
+                if element.get("lane") is not None:
+                    continue
+                if element.tag == "mc-clip":
+                    # One without a duration (the recorder writes none) is a cut where it starts.
+                    low = time_of(element, "offset")
+                    high = low + time_of(element, "duration")
+                    if not window:
+                        cuts.append((low, high, element))
+                    elif low == high and window[0] <= low < window[1]:
+                        cuts.append((low + window[2], low + window[2], element))
+                    elif max(low, window[0]) < min(high, window[1]):
+                        cuts.append((max(low, window[0]) + window[2], min(high, window[1]) + window[2], element))
+                elif element.tag == "ref-clip" and element.get("ref") in self.compounds:
+                    if depth + 1 > MAX_COMPOUND_DEPTH:
+                        raise Unreadable("compound clips nested too deep")
+                    inner = self.compounds[element.get("ref")][1]
+                    at, length = time_of(element, "offset"), time_of(element, "duration")
+                    start = time_of(element, "start", time_of(inner, "tcStart"))
+                    # The part of the ref-clip the outer window shows, in the outer storyline's time.
+                    low, high, shift = at, at + length, Fraction(0)
+                    if window:
+                        low, high, shift = max(low, window[0]), min(high, window[1]), window[2]
+                    if low < high:
+                        walk(inner.find("spine"), (low - at + start, high - at + start, shift + at - start),
+                             depth + 1)
+
+        walk(sequence.find("spine"), None, 0)
+        return cuts
+
+    def candidates(self):
+        """(kind, name, sequence, cuts, length) of the storylines that yield cuts."""
+        result = []
+        for kind, name, sequence in self.storylines():
+            cuts = self.flatten(sequence)
+            if cuts:
+                length = time_of(sequence, "duration",
+                                 max(Fraction(0), cuts[-1][1] - time_of(sequence, "tcStart")))
+                result.append((kind, name, sequence, cuts, length))
+        return result
+
+    def keyed(self, sequence, cuts):
+        """(timecode, camera) of each cut, in the recorder's form or the editor's."""
+        formats = self.root.findall("resources/format")
+        chosen = sequence.get("format")
+        form = next((f for f in formats if f.get("id") == chosen), None) if chosen else \
+            (formats[0] if formats else None)
+        if form is None or form.get("frameDuration") is None:
+            raise Unreadable("no format with a frame duration")
+        frame_duration = time_of(form, "frameDuration")
+        if frame_duration <= 0:
+            raise Unreadable("frame duration %s" % frame_duration)
+        drop_frame = sequence.get("tcFormat") == "DF"
+        numbers = {}
+        angles = self.root.findall("resources/media/multicam/mc-angle")
+        for position, angle in enumerate(angles, start=1):
+            if angle.get("name") is not None:
+                numbers[angle.get("name")] = position
+
+        def label(time):
+            if time < 0:
+                raise Unreadable("a negative time")
+            return timecode(time, frame_duration, drop_frame)
+
+        result = []
+        if all(clip.get("name") in numbers for _, _, clip in cuts):
+            if len(angles) > MAX_ANGLES:
+                raise Unreadable("%d angles" % len(angles))
+            result = [(label(time_of(clip, "start")), numbers[clip.get("name")]) for _, _, clip in cuts]
+        else:
+            ref = cuts[0][2].get("ref")
+            multicam = self.multicams.get(ref)
+            if multicam is not None and len(multicam.findall("mc-angle")) > MAX_ANGLES:
+                raise Unreadable("too many angles")
+            for at, _, clip in cuts:
+                if clip.get("ref") != ref:
+                    raise Unreadable("a second multicam")
+                if multicam is None:
+                    raise Unreadable("the multicam %r is not in the file" % ref)
+                live = next((source.get("angleID") for source in clip.findall("mc-source")
+                             if source.get("srcEnable", "all") in ("video", "all")), None)
+                ids = [angle.get("angleID") for angle in multicam.findall("mc-angle")]
+                if live is None or live not in ids:
+                    raise Unreadable("no live video angle")
+                result.append((label(at), ids.index(live) + 1))
+        if any(camera > 9 for _, camera in result):
+            raise Unreadable("a camera above 9")
+        return result
+
+
+def seconds_text(time):
+    return "%ds" % time.numerator if time.denominator == 1 else "%d/%ds" % (time.numerator, time.denominator)
+
+
+def print_cuts(path, number):
+    """Prints the cut list of candidate `number` (from 1); returns the exit status."""
+    try:
+        document = Document(load_document(path))
+        found = document.candidates()
+        if not found:
+            raise Unreadable("no timeline with mc-clips")
+    except Unreadable as failure:
+        print("unreadable")
+        print("checker: %s" % failure, file=sys.stderr)
+        return 0
+    if not 1 <= number <= len(found):
+        print("checker: there is no timeline %d, only %d" % (number, len(found)), file=sys.stderr)
+        return 2
+    kind, name, sequence, cuts, length = found[number - 1]
+    print('timeline %d of %d: %s "%s", %d cuts, %s' % (number, len(found), kind, name, len(cuts),
+                                                        seconds_text(length)))
+    try:
+        listed = document.keyed(sequence, cuts)
+    except Unreadable as failure:
+        print("unreadable")
+        print("checker: %s" % failure, file=sys.stderr)
+        return 0
+    for tc, camera in listed:
+        print("%s %d" % (tc, camera))
+    return 0
 
 
 # --- what the run left -------------------------------------------------------------------------
@@ -288,7 +495,8 @@ def welcome_title():
 # --- scenarios ---------------------------------------------------------------------------------
 
 def check_transfer(args):
-    cuts = fixture_cuts(args.fixture)
+    cuts = fixture_cuts(args.fixture, args.timeline)
+    timelines = len(fixture_timelines(args.fixture)[1])
     events = record_events(args.record)
     received = received_input(events, drop_escape=args.escape)
     control = "Button2" if args.mode == "single" else "CtsGuiClass.Halview"
@@ -341,6 +549,12 @@ def check_transfer(args):
           "console names the viewer mode")
     titles = windows_seen(args.windows, chooser_title())
     expected_titles = [welcome_title(), chooser_title(), "Please read carefully", "Finished"]
+    if timelines > 1:
+        expected_titles.insert(2, catalogue_text(catalogue_dir(), "Choose the timeline"))
+    chosen = "timeline_chosen %d of %d: " % (args.timeline, timelines)
+    check(any(line.startswith(chosen) for line in lines), "console names the timeline chosen, %r" % chosen)
+    if args.layout:
+        check_layout_rows(lines, args.layout)
     if args.escape:
         expected_titles.append("Finished")  # "You click ESC, exit now." and then the finish dialog
         check("### USER EXIT" in lines, "console shows ### USER EXIT")
@@ -463,6 +677,21 @@ def check_exports(args):
         # The exports follow the finish dialog, so their second may come after the log's.
         check(len(logs) == 1 and os.path.basename(logs[0])[len("fcpxml_mc_cut_transfer_log_"):-4] <= seconds,
               "one log, not after the exports: %r" % logs)
+def check_layout_rows(lines, path):
+    """The console shows the prompt's layout rows of `path`, one a line, together and in order, after
+    the prompt's summary and before its answer."""
+    with open(path, encoding="utf-8") as listed:
+        rows = listed.read().splitlines()
+    found = next((index for index in range(len(lines)) if lines[index:index + len(rows)] == rows), None)
+    if not check(found is not None, "the console shows the %d layout rows of %s" % (len(rows), path)):
+        near = [line for line in lines if " | " in line]
+        print("  rows on the console: %r" % near)
+        return
+    answer = next((index for index, line in enumerate(lines) if line.startswith("ret ")), None)
+    check(answer is not None and found < answer, "the layout rows come before the prompt's answer")
+    summary = catalogue_text(catalogue_dir(), "TIMELINE_DETAILS").split("%(")[0]
+    check(any(line.startswith(summary) for line in lines[:found]),
+          "the prompt's summary %r comes before the rows" % summary)
 
 
 def filled(template, values):
@@ -514,10 +743,12 @@ def check_finish_text(text, count, log, args):
 
 
 def check_kept_focus(events):
-    """The editor's window did not lose the keyboard focus between the first key and the last."""
+    """The editor's window did not lose the keyboard focus between the first key and the last. A
+    release before any press is the end of a keystroke that answered a dialog, no input."""
     keys = [index for index, (kind, _) in enumerate(events) if kind == "key"]
-    if keys:
-        lost = [index for index in range(keys[0], keys[-1]) if events[index] == ("focus", "out")]
+    pressed = [index for index in keys if " down " in events[index][1]]
+    if pressed:
+        lost = [index for index in range(pressed[0], keys[-1]) if events[index] == ("focus", "out")]
         check(not lost, "the editor lost the focus %d times while the keys went out" % len(lost))
 
 
@@ -531,7 +762,7 @@ def check_killed(args):
     check(args.status == 137, "exit status %d, expected 137 (killed)" % args.status)
     events = record_events(args.record)
     made = [rest.split(" ")[0] for kind, rest in events if kind == "cut"]
-    check(1 <= len(made) < len(fixture_cuts(args.fixture)),
+    check(1 <= len(made) < len(fixture_cuts(args.fixture, args.timeline)),
           "the kill came mid-transfer: the editor made %d cuts" % len(made))
     check(transfer_logs(args.workdir) == [], "no final log: %r" % transfer_logs(args.workdir))
     logs = in_progress_logs(args.workdir)
@@ -623,6 +854,9 @@ def main():
     text.add_argument("key")
     sub.add_parser("version")
     sub.add_parser("welcome")
+    listing = sub.add_parser("cuts")
+    listing.add_argument("--fixture", required=True, help="an FCPXML file")
+    listing.add_argument("--timeline", type=int, default=1, help="which candidate, from 1")
     report = sub.add_parser("summary")
     report.add_argument("record")
     for name in ("transfer", "killed", "refused", "cancelled", "unusable", "no-fcpxml", "exports"):
@@ -636,6 +870,7 @@ def main():
             scenario.add_argument("--fixture", required=True)
         if name == "exports":
             scenario.add_argument("--export-only", action="store_true")
+            scenario.add_argument("--timeline", type=int, default=1, help="the timeline chosen, from 1")
         if name != "killed":
             scenario.add_argument("--windows", required=True)
             scenario.add_argument("--chooser-title")
@@ -647,6 +882,7 @@ def main():
             scenario.add_argument("--documents")
             scenario.add_argument("--dialog")
             scenario.add_argument("--wine-prefix")
+            scenario.add_argument("--layout", help="the prompt's layout rows, one a line")
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)
     args = parser.parse_args()
@@ -662,6 +898,8 @@ def main():
     if args.command == "summary":
         summary(args)
         return
+    if args.command == "cuts":
+        sys.exit(print_cuts(args.fixture, args.timeline))
     global CHOOSER_TITLE, PROGRAM_DIR, WINE_PREFIX
     CHOOSER_TITLE = getattr(args, "chooser_title", None)
     PROGRAM_DIR = args.install or args.workdir

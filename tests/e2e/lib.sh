@@ -35,8 +35,10 @@
 #                           then "Error"), unusable ("Error" after the chooser), cancelled, or
 #                           started (up to the prompt); the folder through $ZV_CHOOSE_FOLDER
 #                           (default zv_choose_folder) in the chooser titled $ZV_CHOOSER_TITLE
-#                           (default: the catalogue's title), "Exit" with EXIT_KEY...; fails when a
-#                           dialog did not appear or did not take its answer
+#                           (default: the catalogue's title), "Exit" with EXIT_KEY...; with
+#                           ZV_TIMELINE_KEYS set, answers the timeline chooser with those keys
+#                           before the prompt; fails when a dialog did not appear or did not take
+#                           its answer
 # zv_show_run WORKDIR RECORD WINDOWS STATUS   prints the console, the record, the windows, the status
 # $ZV_WELCOME_TITLE         the welcome box's title, with the version from CMakeLists.txt
 #
@@ -348,6 +350,11 @@ zv_scenario_steps() {
   case $kind in
     unusable) step zv_answer Error Return; return $failed ;;
   esac
+  if [ -n "${ZV_TIMELINE_KEYS:-}" ]; then
+    # shellcheck disable=SC2086 # the keys are words
+    step zv_answer "$(python3 "$(dirname "${BASH_SOURCE[0]}")/checker.py" text "$ZV_PROGRAM_CATALOGUE" \
+      "Choose the timeline")" $ZV_TIMELINE_KEYS
+  fi
   if [ "$kind" = export-only ]; then
     # OK has the focus and takes Enter; Tab moves on to "Export only", Space presses it.
     step zv_answer "Please read carefully" Tab space

@@ -10,6 +10,11 @@
 #   program_test.sh editor          a full transfer of an editor's 23.976 timeline (camera from the
 #                                   live video angle, time from offset)
 #   program_test.sh dropframe       a full transfer of a 29.97 drop-frame timeline
+#   program_test.sh compound        a full transfer of a project that shows a compound clip's cuts
+#                                   through three excerpts; the console shows the prompt's layout
+#                                   rows (fixtures/compound.layout)
+#   program_test.sh two-timelines   a file with two timelines: the timeline chooser answered with
+#                                   Return (the first, preselected), then a full transfer of it
 #   program_test.sh unusable-CLASS  a file the reader refuses (fixtures/unusable/CLASS.fcpxml, or a
 #                                   FIFO, or a file beyond 256 MB): the error box, nothing reaches the
 #                                   editor, status 5
@@ -136,6 +141,8 @@ case $scenario in
   dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
   exports-sample | export-only-sample) fixture="$here/../../samples/shoot" mode=single ;;
   exports-dropframe | export-only-dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
+  compound) fixture="$here/fixtures/compound" mode=single ;;
+  two-timelines) fixture="" mode=single ;;
   unusable-*) fixture="" mode=single ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
@@ -143,6 +150,7 @@ esac
 shoot="$tmp/Shoot Köln"
 [ -n "$fixture" ] && cp -r "$fixture" "$shoot"
 case $scenario in
+  two-timelines) mkdir -p "$shoot" && cp "$here/../fixtures/fcpxml/two_candidates.fcpxml" "$shoot/Match.fcpxml" ;;
   unusable-not-regular) mkdir -p "$shoot" && mkfifo "$shoot/Shoot.fcpxml" ;;
   # Sparse: the size is there without the bytes.
   unusable-too-large) mkdir -p "$shoot" && truncate -s 257M "$shoot/Shoot.fcpxml" ;;
@@ -162,7 +170,7 @@ zv_watch_windows "$windows"
 failed=0
 case $scenario in
   cancelled) steps=cancelled ;;
-  single | dual | editor | dropframe | log-* | exports-*) steps=transfer ;;
+  single | dual | editor | dropframe | compound | two-timelines | log-* | exports-*) steps=transfer ;;
   export-only-*) steps=export-only ;;
   escape) steps=escape ;;
   wrong-title) steps=refused ;;
@@ -170,6 +178,8 @@ case $scenario in
   killed) steps=started ;;
 esac
 exit_keys=()
+# The timeline chooser takes its preselected first row with Return.
+[ "$scenario" = two-timelines ] && export ZV_TIMELINE_KEYS=Return
 # Without a log the finish box has only its OK button.
 [ "$scenario" = log-nowhere ] && exit_keys=(Return)
 zv_scenario_steps "$steps" "$shoot" "$record" "${exit_keys[@]}" || failed=1
@@ -192,9 +202,11 @@ case $scenario in
   cancelled)
     python3 "$here/checker.py" cancelled --workdir "$workdir" --status "$status" --windows "$windows" \
       --record "$record" || failed=1 ;;
-  single | dual | escape | editor | dropframe)
+  single | dual | escape | editor | dropframe | compound | two-timelines)
     extra=()
     [ "$scenario" = escape ] && extra=(--escape)
+    [ "$scenario" = compound ] && extra=(--layout "$here/fixtures/compound.layout")
+    [ "$scenario" = two-timelines ] && extra=(--timeline 1)
     python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
       --mode "$mode" --status "$status" --windows "$windows" --opened "$opened" "${extra[@]}" || failed=1 ;;
   log-*)

@@ -8,6 +8,9 @@
 #   wine_program_test.sh no-fcpxml     a folder without an FCPXML file: the error box and status 4
 #   wine_program_test.sh killed        the program killed mid-transfer leaves its log in progress,
 #                                      which names exactly the cuts the editor made
+#   wine_program_test.sh compound      a full transfer of a project that shows a compound clip's
+#                                      cuts through three excerpts; the console shows the prompt's
+#                                      layout rows (fixtures/compound.layout)
 #   wine_program_test.sh log-read-only a full transfer from a read-only working directory: the log
 #                                      is in the Documents known folder, and the finish dialog says
 #                                      so and why
@@ -88,6 +91,7 @@ windows="$tmp/windows.txt"
 case $scenario in
   single | escape | no-editor | killed | log-read-only) fixture="$here/fixtures/shoot_25p" mode=single ;;
   dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
+  compound) fixture="$here/fixtures/compound" mode=single ;;
   no-fcpxml) fixture="" mode=single ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
@@ -172,7 +176,7 @@ export ZV_PATIENCE=40 ZV_CHOOSE_FOLDER=wine_choose_folder
 # folders, which wx does after setting the title (Windows keeps the program's title).
 export ZV_CHOOSER_TITLE="Select Folder"
 case $scenario in
-  single | dual | log-read-only) steps=transfer ;;
+  single | dual | compound | log-read-only) steps=transfer ;;
   escape) steps=escape ;;
   no-editor) steps=refused ;;
   no-fcpxml) steps=unusable ;;
@@ -216,9 +220,10 @@ case $scenario in
   killed)
     python3 "$here/checker.py" killed --record "$record" --crlf --workdir "$workdir" --install "$install" \
       --status "$status" --fixture "$shoot" || failed=1 ;;
-  single | dual | escape)
+  single | dual | escape | compound)
     extra=()
     [ "$scenario" = escape ] && extra=(--escape)
+    [ "$scenario" = compound ] && extra=(--layout "$here/fixtures/compound.layout")
     python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" \
       --opened "$opened" "${extra[@]}" || failed=1 ;;
   no-editor)

@@ -117,9 +117,9 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
     EXPECT_EQ(prompt_text(),
               "Shoot at 25, non-drop frame: 3 cuts 10:00:00:00..10:00:03:22 on 1, 2, 3, 0 other\n\n"
               "hint='1080p 25'\n"
-              "Track Cam 1: please put clip file:///media/SHOGUN/Cam1_0001.mov (angle Cam1)\n"
-              "Track Cam 2: please put clip file:///media/SHOGUN/Cam2_0001.mov (angle Cam2)\n"
-              "Track Cam 3: please put clip file:///media/SHOGUN/Cam3_0001.mov (angle Cam3)\n"
+              "Track Cam 1: please put clip Cam1_0001.mov  (/media/SHOGUN) (angle Cam1)\n"
+              "Track Cam 2: please put clip Cam2_0001.mov  (/media/SHOGUN) (angle Cam2)\n"
+              "Track Cam 3: please put clip Cam3_0001.mov  (/media/SHOGUN) (angle Cam3)\n"
               "start=10:00:00:00");
     // The recorder's form: camera by name, time from start.
     ASSERT_TRUE(transfer.cut_list.has_value());
@@ -148,6 +148,48 @@ TEST_F(Reader, TheThreeCutFixtureReadsToItsWrittenOutTable) {
     EXPECT_EQ(transfer.cut_list, rehearsal_tests::kThreeCuts) << "the view holds the same cuts";
 }
 
+// Several timelines: the chooser lists each with its kind, name, cuts and length at its own rate,
+// the chosen one is read and the console says which; Cancel stops before the prompt.
+TEST_F(Reader, AsksWhichTimelineWhenSeveralHaveCutsAndReadsTheChosenOne) {
+    add_fixture("two_candidates.fcpxml", "Match.fcpxml");
+    fake.dialogs.timeline_answers = {1};
+    std::string console;
+    EXPECT_EQ(parse_until_stopped(console), std::nullopt);
+
+    ASSERT_EQ(fake.dialogs.timeline_choices.size(), 1u);
+    const desktop::TimelineChoice& choice = fake.dialogs.timeline_choices[0];
+    EXPECT_EQ(choice.title, "Choose the timeline");
+    EXPECT_EQ(choice.preselected, 0u);
+    // Rough Cut shows Nested through its excerpt, so Nested is no timeline of its own; Backup Edit
+    // has no duration and lasts up to the end of its cut.
+    EXPECT_EQ(choice.table.rows,
+              (std::vector<std::vector<std::string>>{{"project", "Rough Cut", "3", "00:00:10:00"},
+                                                     {"compound clip", "Backup Edit", "1", "00:00:07:00"}}));
+    ASSERT_TRUE(transfer.cut_list.has_value());
+    ASSERT_EQ(transfer.cut_list->size(), 1u);
+    EXPECT_EQ(transfer.cut_list->front().tc, "00:00:02:00");
+    EXPECT_EQ(transfer.cut_list->front().camera, 2);
+    EXPECT_NE(prompt_text().find("Backup Edit at 25"), std::string::npos) << prompt_text();
+    EXPECT_NE(console.find("timeline_chosen 2 of 2: compound clip \"Backup Edit\"\n"), std::string::npos)
+        << console;
+
+    fake.dialogs.timeline_answers = {std::nullopt};
+    fake.dialogs.shown.clear();
+    EXPECT_EQ(parse_until_stopped(console), zelvane::exit_status::done);
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u) << "no prompt after Cancel";
+    EXPECT_EQ(fake.dialogs.shown[0].kind, "timeline");
+}
+
+// One timeline with cuts is read without asking, and the console names it.
+TEST_F(Reader, ReadsTheOnlyTimelineWithoutAsking) {
+    add_fixture("compound_only.fcpxml", "Only.fcpxml");
+    std::string console;
+    EXPECT_EQ(parse_until_stopped(console), std::nullopt);
+    EXPECT_TRUE(fake.dialogs.timeline_choices.empty());
+    EXPECT_NE(console.find("timeline_chosen 1 of 1: compound clip \""), std::string::npos) << console;
+    EXPECT_FALSE(prompt_text().empty());
+}
+
 TEST_F(Reader, NumbersAnglesInFileOrderAndStartsAtTheProjectRate) {
     add_fixture("angles_cam2_first.fcpxml", "take.fcpxml");
     parse();
@@ -157,8 +199,8 @@ TEST_F(Reader, NumbersAnglesInFileOrderAndStartsAtTheProjectRate) {
     EXPECT_EQ(prompt_text(),
               " at 29.97, non-drop frame: 1 cuts 01:00:00:00..01:00:00:00 on 2, 0 other\n\n"
               "hint='1080p 29.97'\n"
-              "Track Cam 2: please put clip file:///media/Cam1.mov (angle Cam1)\n"
-              "Track Cam 1: please put clip file:///media/Cam2.mov (angle Cam2)\n"
+              "Track Cam 2: please put clip Cam1.mov  (/media) (angle Cam1)\n"
+              "Track Cam 1: please put clip Cam2.mov  (/media) (angle Cam2)\n"
               "start=01:00:00:00");
 }
 
@@ -296,8 +338,8 @@ TEST_F(Reader, PromptNamesEveryAngleWithItsClipAndTheTimeline) {
     EXPECT_EQ(prompt_text(),
               "Interview Cut at 25, non-drop frame: 2 cuts 00:00:00:00..00:00:04:00 on 1, 2, 0 other\n\n"
               "hint='1080p 25'\n"
-              "Track Cam 1: please put clip file:///media/A.mov (angle Close)\n"
-              "Track Cam 2: please put clip file:///media/Wide.mov (angle Wide)\n"
+              "Track Cam 1: please put clip A.mov  (/media) (angle Close)\n"
+              "Track Cam 2: please put clip Wide.mov  (/media) (angle Wide)\n"
               "Track Cam 3: please put clip no clip found (angle Audio)\n"
               "start=00:00:00:00");
     EXPECT_EQ(transfer.mc_angle_dict, (zelvane::AngleNumbers{{"Close", 1}, {"Wide", 2}, {"Audio", 3}}));

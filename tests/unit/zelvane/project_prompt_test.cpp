@@ -136,6 +136,32 @@ TEST_F(PromptThroughCatalogue, WithoutAnglesTheTrackLinesAreEmpty) {
               "Shoot: 3 cuts\n\nFormat '1080p 25'\n\nStart 00:00:00:00");
 }
 
+// A track line names the clip's file first and its folder after it, decoded from the file URL.
+TEST_F(PromptThroughCatalogue, TrackLinesNameTheFileThenItsFolder) {
+    use_catalogue(dir.path() / "cat", "en");
+    const struct {
+        const char* media;
+        const char* shown;
+    } cases[] = {
+        {"file:///Volumes/Card/Cam%201.mov", "Cam 1.mov  (/Volumes/Card)"},
+        {"file:///C:/Clips/Gro%C3%9Fe%20Halle/A.mov",
+         "A.mov  (C:\\Clips\\Gro\xc3\x9f"
+         "e Halle)"},
+        {"file://server/share/Cam2.mov", "Cam2.mov  (\\\\server\\share)"},
+        {"file:///A.mov", "A.mov  (/)"},
+        {"file:///C:/A.mov", "A.mov  (C:\\)"},
+        {"Cam3.mov", "Cam3.mov"},
+    };
+    for (const auto& c : cases) {
+        zelvane::PreparationFacts facts = prompt_facts("FFVideoFormat1080p25", "00:00:00:00");
+        facts.angles = {{1, "Cam1", std::string(c.media)}};
+        EXPECT_EQ(zelvane::preparation_prompt_text(facts),
+                  std::string("Shoot: 3 cuts\n\nFormat '1080p 25'\nTrack Cam 1: clip ") + c.shown +
+                      " (angle Cam1)\nStart 00:00:00:00")
+            << c.media;
+    }
+}
+
 TEST_F(PromptThroughCatalogue, ACatalogueWithoutTheKeysShowsTheKeys) {
     write(dir.path() / "bare" / "default.xml", "<translations><text/></translations>");
     use_catalogue(dir.path() / "bare", "en");
@@ -239,7 +265,7 @@ TEST_F(PreparationThroughShippedCatalogue, TellsEverythingToSetUpInEachLanguage)
         "Please open EDIUS and create a project that matches the recording.\n\n"
         "Video format: '1080p 29.97'\n\n"
         "Tracks, one per camera:\n"
-        "Track Cam 1: please put clip file:///Concert/Left.mov (angle Left)\n"
+        "Track Cam 1: please put clip Left.mov  (/Concert) (angle Left)\n"
         "Track Cam 2: please put clip no clip found (angle Right)\n\n"
         "Start timecode: 01:00:00;00\n\n"
         "Press OK when the project is ready, or Cancel to stop.");
@@ -264,7 +290,7 @@ TEST_F(PreparationThroughShippedCatalogue, EveryShippedLanguageFillsEveryFact) {
         std::string text;
         ASSERT_NO_THROW(text = zelvane::preparation_prompt_text(drop_frame_facts()));
         for (const char* value :
-             {"Concert DF", "29", "01:11:00;02", "01:00:00;00", "1, 2", ": 3", "file:///Concert/Left.mov"})
+             {"Concert DF", "29", "01:11:00;02", "01:00:00;00", "1, 2", ": 3", "Left.mov  (/Concert)"})
             EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
         EXPECT_EQ(text.find('%'), std::string::npos) << text;
     }

@@ -102,4 +102,28 @@ TEST(Timeline, RefusesCompoundClipsInsideThemselves) {
                  zelvane::TooDeep);
 }
 
+// A time that cannot be read is reported even where the excerpt does not show it, as the cut it
+// belongs to.
+TEST(Timeline, ReportsAnUnreadableTimeOutsideTheExcerpt) {
+    const std::string text =
+        R"(<fcpxml><resources><media id="mc" name="MC"><multicam><mc-angle name="A" angleID="a"/></multicam>)"
+        R"(</media><media id="cc" name="Inner"><sequence><spine>)"
+        R"(<mc-clip ref="mc" offset="0s" duration="5s"><mc-source angleID="a"/></mc-clip>)"
+        R"(<mc-clip ref="mc" offset="5s" duration="5s" start="later"><mc-source angleID="a"/></mc-clip>)"
+        R"(</spine></sequence></media><media id="main" name="Main"><sequence><spine>)"
+        R"(<ref-clip ref="cc" offset="0s" start="0s" duration="2s"/></spine></sequence></media></resources>)"
+        R"(<library><event name="E"><ref-clip ref="main"/></event></library></fcpxml>)";
+    const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(text);
+    const std::vector<zelvane::Storyline> storylines = zelvane::storylines(facts);
+    ASSERT_EQ(storylines.size(), 1u);
+    try {
+        zelvane::flatten(facts, storylines[0]);
+        ADD_FAILURE() << "the unreadable start passed";
+    } catch (const zelvane::StoryTimeError& failure) {
+        EXPECT_EQ(failure.value, "later");
+        EXPECT_EQ(failure.attribute, "start");
+        EXPECT_EQ(failure.cut, 2u);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""For every FCPXML fixture in a folder and every timeline of it, compares the cut list that
+checker.py works out on its own with the one the reader gives (dump_cuts); prints each difference.
+
+    compare_cuts.py DUMP_CUTS CHECKER FIXTURE_DIR
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+
+def listing(command):
+    done = subprocess.run(command, capture_output=True, text=True, encoding="utf-8", timeout=120)
+    if done.returncode != 0:
+        raise SystemExit("%s ended with %d: %s" % (" ".join(command), done.returncode, done.stderr))
+    return done.stdout.splitlines(), done.stderr.strip()
+
+
+def main():
+    dump, checker, folder = sys.argv[1:4]
+    differences, compared = [], 0
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".fcpxml"):
+            continue
+        path = os.path.join(folder, name)
+        number, count = 1, 1
+        while number <= count:
+            expected, why = listing([sys.executable, checker, "cuts", "--fixture", path, "--timeline", str(number)])
+            got, reason = listing([dump, path, str(number)])
+            header = re.match(r"timeline \d+ of (\d+):", expected[0]) if expected else None
+            count = int(header.group(1)) if header else 0
+            compared += 1
+            if got != expected:
+                differences.append("%s, timeline %d:\n  checker: %s%s\n  reader:  %s%s" % (
+                    name, number, " | ".join(expected), " (%s)" % why if why else "",
+                    " | ".join(got), " (%s)" % reason if reason else ""))
+            number += 1
+    for difference in differences:
+        print("DIFFERENT: " + difference)
+    print("%d timelines compared, %d differ" % (compared, len(differences)))
+    sys.exit(1 if differences else 0)
+
+
+if __name__ == "__main__":
+    main()
