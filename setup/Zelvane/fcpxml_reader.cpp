@@ -428,8 +428,8 @@ MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index) {
     return read_timeline(facts, index, &facts);
 }
 
-MulticamReading read_multicam(FcpxmlFacts facts) {
-    return read_candidate(std::move(facts), 0);
+MulticamReading read_multicam(const FcpxmlFacts& facts) {
+    return read_candidate(facts, 0);
 }
 
 }  // namespace zelvane

@@ -54,6 +54,6 @@ MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index);
 MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index);
 
 /// read_candidate(facts, 0): the first timeline, for a caller that leaves no choice.
-MulticamReading read_multicam(FcpxmlFacts facts);
+MulticamReading read_multicam(const FcpxmlFacts& facts);
 
 }  // namespace zelvane

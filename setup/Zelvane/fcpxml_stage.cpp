@@ -39,6 +39,7 @@ void report_facts(const FcpxmlFacts& facts) {
     found_in_xml(facts.formats.size(), "//fcpxml/resources/format");
     console_line("->project_settings", records_text(facts.formats));
     std::vector<AttributeRecord> listed;
+    listed.reserve(facts.assets.size());
     for (const AssetFacts& asset : facts.assets) listed.push_back(asset.record);
     found_in_xml(listed.size(), "//fcpxml/resources/asset");
     console_line("assets_list", records_text(listed));

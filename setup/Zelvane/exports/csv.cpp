@@ -21,7 +21,7 @@ std::string row(const std::vector<std::string>& fields) {
 }  // namespace
 
 std::string csv_field(std::string_view field) {
-    const std::string text = clean_utf8(field);
+    std::string text = clean_utf8(field);
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {

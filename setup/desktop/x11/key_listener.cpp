@@ -56,7 +56,7 @@ void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
     thread_ = std::thread([this, callback = std::move(on_press)]() mutable { listen(std::move(callback)); });
 }
 
-void X11KeyListener::listen(std::function<void(PressedKey)> on_press) {
+void X11KeyListener::listen(const std::function<void(PressedKey)>& on_press) {
     Display* display = connection_->get();
     pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_read_, POLLIN, 0}};
     while (true) {

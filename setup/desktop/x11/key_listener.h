@@ -19,7 +19,7 @@ public:
     void stop() override;
 
 private:
-    void listen(std::function<void(PressedKey)> on_press);
+    void listen(const std::function<void(PressedKey)>& on_press);
 
     std::unique_ptr<Connection> connection_;
     int xi_opcode_ = 0;
