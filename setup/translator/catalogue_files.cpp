@@ -83,13 +83,24 @@ void check_inside(std::string_view name, bool on_disk) {
 
 }  // namespace
 
-CachedBuffer::CachedBuffer(std::string content) : content_(std::move(content)) {}
+std::string CatalogueFile::read_at_most(std::size_t most) {
+    std::string rest = read();
+    if (rest.size() > most) rest.resize(most);
+    return rest;
+}
+
+CachedBuffer::CachedBuffer(std::string content, std::optional<std::uint64_t> size)
+    : content_(std::move(content)), size_(size) {}
 
 std::string CachedBuffer::read() {
+    return read_at_most(content_.size());
+}
+
+std::string CachedBuffer::read_at_most(std::size_t most) {
     if (closed_) throw IoError("read from a closed buffer");
-    std::string rest = content_.substr(position_);
-    position_ = content_.size();
-    return rest;
+    std::string part = content_.substr(position_, most);
+    position_ += part.size();
+    return part;
 }
 
 void CachedBuffer::write(std::string_view) {
@@ -131,7 +142,12 @@ std::shared_ptr<CatalogueFile> Translator::open_file(std::string_view filename, 
         }
         log::debug("Open File: %s (%s)", {std::string(filename), std::string(mode)});
         std::unique_ptr<CatalogueFile> file = open_raw(filename, mode);
-        auto buffer = std::make_shared<CachedBuffer>(file->read());
+        // Never more than a catalogue file may hold: one larger by its size keeps only its size,
+        // and one that grows while it is read keeps one byte past the limit; both are then refused.
+        const std::optional<std::uint64_t> size = file->size();
+        auto buffer = size && *size > XmlDocument::max_bytes
+                          ? std::make_shared<CachedBuffer>(std::string(), size)
+                          : std::make_shared<CachedBuffer>(file->read_at_most(XmlDocument::max_bytes + 1));
         file->close();
         buffer->rewind();
         (*cache_)[std::string(filename)] = buffer;
@@ -203,11 +219,19 @@ void Translator::close() {
         for (auto& entry : *cache_) entry.second->bak_close();
 }
 
-XmlDocument Translator::read_xml(std::string_view filename) {
+// A file larger than a catalogue file may be is refused by its size, unread; one that grows while
+// it is read is refused as soon as it is past the limit.
+std::string Translator::read_bytes(std::string_view filename) {
     std::shared_ptr<CatalogueFile> file = open_file(filename, "rb");
-    std::string bytes = file->read();
+    if (const std::optional<std::uint64_t> size = file->size()) XmlDocument::check_size(*size);
+    std::string bytes = file->read_at_most(XmlDocument::max_bytes + 1);
     file->close();
-    return XmlDocument::parse(bytes);
+    XmlDocument::check_size(bytes.size());
+    return bytes;
+}
+
+XmlDocument Translator::read_xml(std::string_view filename) {
+    return XmlDocument::parse(read_bytes(filename));
 }
 
 }  // namespace translator

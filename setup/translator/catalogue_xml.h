@@ -6,6 +6,7 @@
 // declaration, "<name />" for an element with neither text nor children.
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ namespace translator {
 /// A parsed or newly built catalogue XML document; owns its libxml2 tree.
 class XmlDocument {
 public:
+    /// The largest catalogue file read; a larger one is broken.
+    static constexpr std::size_t max_bytes = 4 * 1024 * 1024;
+
+    /// Throws XmlError, as parse does, when a file of `size` bytes is larger than max_bytes.
+    static void check_size(std::uint64_t size);
+
     /// The document in `bytes`, parsed without network access, DTD loading or entity
     /// substitution. Throws XmlError when it is not well-formed or has no root element.
     static XmlDocument parse(std::string_view bytes);

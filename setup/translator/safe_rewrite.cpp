@@ -120,11 +120,12 @@ std::string Translator::keep_backup(std::string_view source, std::string_view ba
         if (linked == disk::LinkResult::linked) break;
         // No second name to be had: a copy, complete under its own name before it takes the backup's.
         std::unique_ptr<CatalogueFile> original = open_raw(source, "rb");
-        const std::string content = original->read();
-        original->close();
         disk::Created copy = store_->create_temporary(target);
         try {
-            copy.file->write(content);
+            // In pieces: a broken log may be of any size.
+            for (std::string piece; !(piece = original->read_at_most(1 << 20)).empty();)
+                copy.file->write(piece);
+            original->close();
             copy.file->close();
             store_->move_new(copy.name, target);
         } catch (...) {

@@ -307,6 +307,7 @@ private:
         Translator& owner_;
     };
 
+    std::string read_bytes(std::string_view filename);
     XmlDocument read_xml(std::string_view filename);
     XmlDocument read_log(std::string_view filename, std::string_view root);
     void rewrite_xml(std::string_view filename, XmlDocument& doc, std::optional<std::string_view> backup_of);
