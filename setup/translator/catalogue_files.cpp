@@ -173,6 +173,8 @@ bool Translator::file_exists(std::string_view filename) const {
 }
 
 void Translator::move_file(std::string_view source, std::string_view target, bool overwrite) {
+    forget_parsed(source);
+    forget_parsed(target);
     if (overwrite)
         store_->replace(checked(source), checked(target));
     else
@@ -180,6 +182,7 @@ void Translator::move_file(std::string_view source, std::string_view target, boo
 }
 
 void Translator::remove_file(std::string_view filename) {
+    forget_parsed(filename);
     store_->remove(checked(filename));
 }
 
@@ -232,6 +235,29 @@ std::string Translator::read_bytes(std::string_view filename) {
 
 XmlDocument Translator::read_xml(std::string_view filename) {
     return XmlDocument::parse(read_bytes(filename));
+}
+
+// The file is read every time, so that a change by anyone shows at once; it is parsed again only
+// when its bytes differ from those it was last parsed from. Bytes rather than the file's size
+// and time, which an edit in place within one tick of the clock leaves as they were.
+std::shared_ptr<const XmlDocument> Translator::parsed(std::string_view filename) {
+    std::string bytes = read_bytes(filename);
+    auto found = parsed_.find(filename);
+    if (found == parsed_.end() || found->second.bytes != bytes) {
+        Parsed fresh{std::move(bytes), nullptr, {}};
+        try {
+            fresh.doc = std::make_shared<const XmlDocument>(XmlDocument::parse(fresh.bytes));
+        } catch (const XmlError& error) {
+            fresh.error = error.what();
+        }
+        found = parsed_.insert_or_assign(std::string(filename), std::move(fresh)).first;
+    }
+    if (!found->second.doc) throw XmlError(found->second.error);
+    return found->second.doc;
+}
+
+void Translator::forget_parsed(std::string_view filename) {
+    if (auto found = parsed_.find(filename); found != parsed_.end()) parsed_.erase(found);
 }
 
 }  // namespace translator

@@ -132,8 +132,8 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
 
     bool defined = false;
     try {
-        XmlDocument doc = read_xml("default.xml");
-        for (xmlNodePtr entry : xml::children(xml::require(doc.root(), "text", "default.xml"))) {
+        const auto doc = parsed("default.xml");
+        for (xmlNodePtr entry : xml::children(xml::require(doc->root(), "text", "default.xml"))) {
             if (xml::value_of(entry) == key && !xml::text(entry).empty()) {
                 defined = true;
                 break;
@@ -152,8 +152,8 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
     }
 
     try {
-        XmlDocument doc = read_xml(file);
-        for (xmlNodePtr entry : xml::children(xml::require(doc.root(), "text", file))) {
+        const auto doc = parsed(file);
+        for (xmlNodePtr entry : xml::children(xml::require(doc->root(), "text", file))) {
             if (xml::value_of(entry) != key) continue;
             log::debug("gettext found (%s)", {file});
             std::string text = xml::text(entry);
@@ -170,8 +170,8 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
     }
 
     try {
-        XmlDocument doc = read_xml("default.xml");
-        for (xmlNodePtr entry : xml::children(xml::require(doc.root(), "text", "default.xml"))) {
+        const auto doc = parsed("default.xml");
+        for (xmlNodePtr entry : xml::children(xml::require(doc->root(), "text", "default.xml"))) {
             if (xml::value_of(entry) != key) continue;
             std::string text = xml::text(entry);
             if (text.empty()) {
@@ -208,8 +208,8 @@ std::string Translator::lazy_gettext(std::string_view message, const text::Named
 std::optional<std::string> Translator::is_linked() {
     const std::string file = locale_ + ".xml";
     try {
-        XmlDocument doc = read_xml(file);
-        for (xmlNodePtr tag : xml::children(xml::require(doc.root(), "meta", file)))
+        const auto doc = parsed(file);
+        for (xmlNodePtr tag : xml::children(xml::require(doc->root(), "meta", file)))
             if (xml::value_of(tag) == "linked") return xml::text(tag);
     } catch (const std::exception& e) {
         log::info("Exception %s", {e.what()});
@@ -228,8 +228,8 @@ std::optional<std::string> Translator::getmeta(std::string_view tag) {
     // The first meta tag `wanted` of `file`, or nullopt; a read failure is logged.
     auto search = [&](const std::string& file) -> std::optional<std::string> {
         try {
-            XmlDocument doc = read_xml(file);
-            for (xmlNodePtr meta : xml::children(xml::require(doc.root(), "meta", file))) {
+            const auto doc = parsed(file);
+            for (xmlNodePtr meta : xml::children(xml::require(doc->root(), "meta", file))) {
                 if (xml::value_of(meta) != wanted) continue;
                 log::info("getmeta found (%s)", {file});
                 return xml::text(meta);
@@ -249,8 +249,8 @@ std::optional<std::string> Translator::getmeta(std::string_view tag) {
     }
 
     try {
-        XmlDocument doc = read_xml("default.xml");
-        for (xmlNodePtr meta : xml::children(xml::require(doc.root(), "meta", "default.xml"))) {
+        const auto doc = parsed("default.xml");
+        for (xmlNodePtr meta : xml::children(xml::require(doc->root(), "meta", "default.xml"))) {
             if (xml::value_of(meta) != wanted) continue;
             std::string text = xml::text(meta);
             if (text.empty()) {
