@@ -288,6 +288,12 @@ std::string value_of(xmlNodePtr elem) {
     return result;
 }
 
+xmlNodePtr find_valued(xmlNodePtr list, std::string_view value, Need need) {
+    for (xmlNodePtr child : children(list))
+        if (value_of(child) == value && (need == Need::any || !text(child).empty())) return child;
+    return nullptr;
+}
+
 void check_text(std::string_view text) {
     std::string scratch;
     append_escaped(scratch, text, false);

@@ -68,6 +68,14 @@ xmlNodePtr require(xmlNodePtr parent, std::string_view name, std::string_view fi
 /// The element's `value` attribute; throws XmlError when it has none.
 std::string value_of(xmlNodePtr elem);
 
+/// What find_valued accepts besides the value.
+enum class Need { any, text };
+
+/// The first child element of `list` whose `value` attribute is `value` (with Need::text, the
+/// first that also has text), or nullptr. A child without a `value` attribute met before it
+/// throws XmlError.
+xmlNodePtr find_valued(xmlNodePtr list, std::string_view value, Need need = Need::any);
+
 /// Throws XmlError when `text` holds something the catalogue cannot write as XML: malformed
 /// UTF-8, NUL or another control character but tab and line break, U+FFFE or U+FFFF.
 void check_text(std::string_view text);

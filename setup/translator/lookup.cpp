@@ -133,12 +133,8 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
     bool defined = false;
     try {
         const auto doc = parsed("default.xml");
-        for (xmlNodePtr entry : xml::children(xml::require(doc->root(), "text", "default.xml"))) {
-            if (xml::value_of(entry) == key && !xml::text(entry).empty()) {
-                defined = true;
-                break;
-            }
-        }
+        defined = xml::find_valued(xml::require(doc->root(), "text", "default.xml"), key, xml::Need::text) !=
+                  nullptr;
     } catch (const std::exception&) {
         // Unreadable: not defined.
     }
@@ -153,8 +149,7 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
 
     try {
         const auto doc = parsed(file);
-        for (xmlNodePtr entry : xml::children(xml::require(doc->root(), "text", file))) {
-            if (xml::value_of(entry) != key) continue;
+        if (xmlNodePtr entry = xml::find_valued(xml::require(doc->root(), "text", file), key)) {
             log::debug("gettext found (%s)", {file});
             std::string text = xml::text(entry);
             if (text.empty()) {
@@ -171,8 +166,7 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
 
     try {
         const auto doc = parsed("default.xml");
-        for (xmlNodePtr entry : xml::children(xml::require(doc->root(), "text", "default.xml"))) {
-            if (xml::value_of(entry) != key) continue;
+        if (xmlNodePtr entry = xml::find_valued(xml::require(doc->root(), "text", "default.xml"), key)) {
             std::string text = xml::text(entry);
             if (text.empty()) {
                 log::info("Default text empty: %s", {key});
@@ -209,8 +203,8 @@ std::optional<std::string> Translator::is_linked() {
     const std::string file = locale_ + ".xml";
     try {
         const auto doc = parsed(file);
-        for (xmlNodePtr tag : xml::children(xml::require(doc->root(), "meta", file)))
-            if (xml::value_of(tag) == "linked") return xml::text(tag);
+        if (xmlNodePtr tag = xml::find_valued(xml::require(doc->root(), "meta", file), "linked"))
+            return xml::text(tag);
     } catch (const std::exception& e) {
         log::info("Exception %s", {e.what()});
     }
@@ -229,8 +223,7 @@ std::optional<std::string> Translator::getmeta(std::string_view tag) {
     auto search = [&](const std::string& file) -> std::optional<std::string> {
         try {
             const auto doc = parsed(file);
-            for (xmlNodePtr meta : xml::children(xml::require(doc->root(), "meta", file))) {
-                if (xml::value_of(meta) != wanted) continue;
+            if (xmlNodePtr meta = xml::find_valued(xml::require(doc->root(), "meta", file), wanted)) {
                 log::info("getmeta found (%s)", {file});
                 return xml::text(meta);
             }
@@ -250,8 +243,7 @@ std::optional<std::string> Translator::getmeta(std::string_view tag) {
 
     try {
         const auto doc = parsed("default.xml");
-        for (xmlNodePtr meta : xml::children(xml::require(doc->root(), "meta", "default.xml"))) {
-            if (xml::value_of(meta) != wanted) continue;
+        if (xmlNodePtr meta = xml::find_valued(xml::require(doc->root(), "meta", "default.xml"), wanted)) {
             std::string text = xml::text(meta);
             if (text.empty()) {
                 log::info("getmeta: Default Metatag empty: %s", {wanted});
