@@ -38,7 +38,7 @@ void Translator::add_candidate(std::string_view name, const CallerLocation& stac
 
     // A log that no longer parses would hide every later candidate: drop it.
     try {
-        read_xml("candidates");
+        parsed("candidates");
     } catch (const std::exception&) {
         log::error("Got no String type (%s): %s", {location, quoted_text(name)});
         remove_file("candidates");
@@ -67,9 +67,9 @@ bool Translator::del_candidate(std::string_view name) {
 
 std::vector<CandidateRecord> Translator::get_candidates() {
     log::info("get candidates");
-    std::optional<XmlDocument> doc;
+    std::shared_ptr<const XmlDocument> doc;
     try {
-        doc.emplace(read_xml("candidates"));
+        doc = parsed("candidates");
     } catch (const std::exception& e) {
         log::warning("Exception %s", {e.what()});
         return {};
@@ -93,9 +93,9 @@ void Translator::add_missing_locale(std::string_view locale) {
 }
 
 std::vector<std::string> Translator::list_missing_locales() {
-    std::optional<XmlDocument> doc;
+    std::shared_ptr<const XmlDocument> doc;
     try {
-        doc.emplace(read_xml("missing_locale"));
+        doc = parsed("missing_locale");
     } catch (const std::exception&) {
         return {};
     }

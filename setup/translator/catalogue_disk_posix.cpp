@@ -53,16 +53,26 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    std::string read() override {
+    std::string read() override { return read_at_most(std::string().max_size()); }
+
+    std::string read_at_most(std::size_t most) override {
         if (fd_ < 0) throw IoError("not open for reading: " + what_);
         std::string data;
         char chunk[65536];
-        for (;;) {
-            ssize_t got = retrying([&] { return ::read(fd_, chunk, sizeof chunk); });
+        while (data.size() < most) {
+            const std::size_t want = std::min(sizeof chunk, most - data.size());
+            ssize_t got = retrying([&] { return ::read(fd_, chunk, want); });
             if (got < 0) fail("read", what_, errno);
-            if (got == 0) return data;
+            if (got == 0) break;
             data.append(chunk, static_cast<std::size_t>(got));
         }
+        return data;
+    }
+
+    std::optional<std::uint64_t> size() const override {
+        struct stat status {};
+        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+        return static_cast<std::uint64_t>(status.st_size);
     }
 
     void write(std::string_view) override { throw IoError("not open for writing: " + what_); }

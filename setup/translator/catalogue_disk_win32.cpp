@@ -78,17 +78,28 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    std::string read() override {
+    std::string read() override { return read_at_most(std::string().max_size()); }
+
+    std::string read_at_most(std::size_t most) override {
         if (handle_ == INVALID_HANDLE_VALUE) throw IoError("not open for reading: " + text::path_utf8(path_));
         std::string data;
         char chunk[65536];
-        for (;;) {
+        while (data.size() < most) {
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof chunk, most - data.size()));
             DWORD got = 0;
-            if (!ReadFile(handle_, chunk, sizeof chunk, &got, nullptr))
-                fail("ReadFile", path_, GetLastError());
-            if (got == 0) return data;
+            if (!ReadFile(handle_, chunk, want, &got, nullptr)) fail("ReadFile", path_, GetLastError());
+            if (got == 0) break;
             data.append(chunk, got);
         }
+        return data;
+    }
+
+    std::optional<std::uint64_t> size() const override {
+        LARGE_INTEGER bytes{};
+        if (handle_ == INVALID_HANDLE_VALUE || GetFileType(handle_) != FILE_TYPE_DISK ||
+            !GetFileSizeEx(handle_, &bytes))
+            return std::nullopt;
+        return static_cast<std::uint64_t>(bytes.QuadPart);
     }
 
     void write(std::string_view) override {

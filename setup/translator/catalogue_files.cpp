@@ -83,13 +83,24 @@ void check_inside(std::string_view name, bool on_disk) {
 
 }  // namespace
 
-CachedBuffer::CachedBuffer(std::string content) : content_(std::move(content)) {}
+std::string CatalogueFile::read_at_most(std::size_t most) {
+    std::string rest = read();
+    if (rest.size() > most) rest.resize(most);
+    return rest;
+}
+
+CachedBuffer::CachedBuffer(std::string content, std::optional<std::uint64_t> size)
+    : content_(std::move(content)), size_(size) {}
 
 std::string CachedBuffer::read() {
+    return read_at_most(content_.size());
+}
+
+std::string CachedBuffer::read_at_most(std::size_t most) {
     if (closed_) throw IoError("read from a closed buffer");
-    std::string rest = content_.substr(position_);
-    position_ = content_.size();
-    return rest;
+    std::string part = content_.substr(position_, most);
+    position_ += part.size();
+    return part;
 }
 
 void CachedBuffer::write(std::string_view) {
@@ -131,7 +142,12 @@ std::shared_ptr<CatalogueFile> Translator::open_file(std::string_view filename, 
         }
         log::debug("Open File: %s (%s)", {std::string(filename), std::string(mode)});
         std::unique_ptr<CatalogueFile> file = open_raw(filename, mode);
-        auto buffer = std::make_shared<CachedBuffer>(file->read());
+        // Never more than a catalogue file may hold: one larger by its size keeps only its size,
+        // and one that grows while it is read keeps one byte past the limit; both are then refused.
+        const std::optional<std::uint64_t> size = file->size();
+        auto buffer = size && *size > XmlDocument::max_bytes
+                          ? std::make_shared<CachedBuffer>(std::string(), size)
+                          : std::make_shared<CachedBuffer>(file->read_at_most(XmlDocument::max_bytes + 1));
         file->close();
         buffer->rewind();
         (*cache_)[std::string(filename)] = buffer;
@@ -157,6 +173,8 @@ bool Translator::file_exists(std::string_view filename) const {
 }
 
 void Translator::move_file(std::string_view source, std::string_view target, bool overwrite) {
+    forget_parsed(source);
+    forget_parsed(target);
     if (overwrite)
         store_->replace(checked(source), checked(target));
     else
@@ -164,6 +182,7 @@ void Translator::move_file(std::string_view source, std::string_view target, boo
 }
 
 void Translator::remove_file(std::string_view filename) {
+    forget_parsed(filename);
     store_->remove(checked(filename));
 }
 
@@ -203,11 +222,42 @@ void Translator::close() {
         for (auto& entry : *cache_) entry.second->bak_close();
 }
 
-XmlDocument Translator::read_xml(std::string_view filename) {
+// A file larger than a catalogue file may be is refused by its size, unread; one that grows while
+// it is read is refused as soon as it is past the limit.
+std::string Translator::read_bytes(std::string_view filename) {
     std::shared_ptr<CatalogueFile> file = open_file(filename, "rb");
-    std::string bytes = file->read();
+    if (const std::optional<std::uint64_t> size = file->size()) XmlDocument::check_size(*size);
+    std::string bytes = file->read_at_most(XmlDocument::max_bytes + 1);
     file->close();
-    return XmlDocument::parse(bytes);
+    XmlDocument::check_size(bytes.size());
+    return bytes;
+}
+
+XmlDocument Translator::read_xml(std::string_view filename) {
+    return XmlDocument::parse(read_bytes(filename));
+}
+
+// The file is read every time, so that a change by anyone shows at once; it is parsed again only
+// when its bytes differ from those it was last parsed from. Bytes rather than the file's size
+// and time, which an edit in place within one tick of the clock leaves as they were.
+std::shared_ptr<const XmlDocument> Translator::parsed(std::string_view filename) {
+    std::string bytes = read_bytes(filename);
+    auto found = parsed_.find(filename);
+    if (found == parsed_.end() || found->second.bytes != bytes) {
+        Parsed fresh{std::move(bytes), nullptr, {}};
+        try {
+            fresh.doc = std::make_shared<const XmlDocument>(XmlDocument::parse(fresh.bytes));
+        } catch (const XmlError& error) {
+            fresh.error = error.what();
+        }
+        found = parsed_.insert_or_assign(std::string(filename), std::move(fresh)).first;
+    }
+    if (!found->second.doc) throw XmlError(found->second.error);
+    return found->second.doc;
+}
+
+void Translator::forget_parsed(std::string_view filename) {
+    if (auto found = parsed_.find(filename); found != parsed_.end()) parsed_.erase(found);
 }
 
 }  // namespace translator

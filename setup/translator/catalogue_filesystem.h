@@ -4,7 +4,9 @@
 // folder. Names on a filesystem are bare file names ("default.xml") or paths rooted at "/" with
 // forward slashes ("/backups/de_old_1700000001.xml").
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,14 @@ public:
 
     /// Everything from the current position to the end; the position moves to the end.
     virtual std::string read() = 0;
+
+    /// At most `most` bytes from the current position on, fewer only at the end; the position
+    /// moves past what was read. Files that can stop early override it; this one reads the rest
+    /// and keeps the first `most` bytes.
+    virtual std::string read_at_most(std::size_t most);
+
+    /// The file's size as its system tells it before anything is read; nullopt when it cannot.
+    virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
 
     /// Writes `data` at the current position (files opened for writing).
     virtual void write(std::string_view data) = 0;
@@ -33,11 +43,18 @@ public:
 /// that closes it leaves it usable for the next one; bak_close() really closes it.
 class CachedBuffer final : public CatalogueFile {
 public:
-    /// A buffer holding `content`, positioned at the start.
-    explicit CachedBuffer(std::string content);
+    /// A buffer holding `content`, positioned at the start. `size` is the size of the file it was
+    /// loaded from when that file was too large to be held whole.
+    explicit CachedBuffer(std::string content, std::optional<std::uint64_t> size = std::nullopt);
 
     /// The content from the current position on; fails once really closed.
     std::string read() override;
+
+    /// At most `most` bytes of the content from the current position on; fails once really closed.
+    std::string read_at_most(std::size_t most) override;
+
+    /// The size of the file it was loaded from, else of the content.
+    std::optional<std::uint64_t> size() const override { return size_ ? size_ : content_.size(); }
 
     /// Always fails: a cached copy is read-only.
     void write(std::string_view data) override;
@@ -56,6 +73,7 @@ public:
 
 private:
     std::string content_;
+    std::optional<std::uint64_t> size_;
     std::size_t position_ = 0;
     bool closed_ = false;
 };

@@ -190,18 +190,36 @@ xmlNodePtr new_text(xmlNodePtr near, std::string_view value) {
 
 }  // namespace
 
+namespace {
+
+[[noreturn]] void throw_parse_error(const ::xml::ParseError& error) {
+    const std::string message = error.message.empty() ? "not well-formed" : error.message;
+    throw XmlError("XML parse error, " +
+                   (error.line ? "line " + std::to_string(*error.line) + ": " + message : message));
+}
+
+// Catalogue files are small and plain; anything else is a broken file, refused unparsed.
+constexpr ::xml::Bounds kBounds{.max_bytes = XmlDocument::max_bytes, .max_attributes = 64};
+
+}  // namespace
+
+void XmlDocument::check_size(std::uint64_t size) {
+    try {
+        ::xml::check_size(size, kBounds);
+    } catch (const ::xml::ParseError& error) {
+        throw_parse_error(error);
+    }
+}
+
 XmlDocument XmlDocument::parse(std::string_view bytes) {
     try {
-        // Catalogue files are small and plain; anything else is a broken file, refused unparsed.
-        ::xml::check_plain(bytes, {.max_bytes = 4 * 1024 * 1024, .max_attributes = 64});
+        ::xml::check_plain(bytes, kBounds);
         XmlDocument result(::xml::SafeDocument::parse(bytes, XML_PARSE_NOCDATA));
         if (result.root() == nullptr) throw XmlError("XML document has no root element");
         drop_markup_but_elements(result.root());
         return result;
     } catch (const ::xml::ParseError& error) {
-        const std::string message = error.message.empty() ? "not well-formed" : error.message;
-        throw XmlError("XML parse error, " +
-                       (error.line ? "line " + std::to_string(*error.line) + ": " + message : message));
+        throw_parse_error(error);
     }
 }
 
@@ -268,6 +286,12 @@ std::string value_of(xmlNodePtr elem) {
     std::string result = as_text(value);
     xmlFree(value);
     return result;
+}
+
+xmlNodePtr find_valued(xmlNodePtr list, std::string_view value, Need need) {
+    for (xmlNodePtr child : children(list))
+        if (value_of(child) == value && (need == Need::any || !text(child).empty())) return child;
+    return nullptr;
 }
 
 void check_text(std::string_view text) {

@@ -6,6 +6,7 @@
 // declaration, "<name />" for an element with neither text nor children.
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ namespace translator {
 /// A parsed or newly built catalogue XML document; owns its libxml2 tree.
 class XmlDocument {
 public:
+    /// The largest catalogue file read; a larger one is broken.
+    static constexpr std::size_t max_bytes = 4 * 1024 * 1024;
+
+    /// Throws XmlError, as parse does, when a file of `size` bytes is larger than max_bytes.
+    static void check_size(std::uint64_t size);
+
     /// The document in `bytes`, parsed without network access, DTD loading or entity
     /// substitution. Throws XmlError when it is not well-formed or has no root element.
     static XmlDocument parse(std::string_view bytes);
@@ -60,6 +67,14 @@ xmlNodePtr require(xmlNodePtr parent, std::string_view name, std::string_view fi
 
 /// The element's `value` attribute; throws XmlError when it has none.
 std::string value_of(xmlNodePtr elem);
+
+/// What find_valued accepts besides the value.
+enum class Need { any, text };
+
+/// The first child element of `list` whose `value` attribute is `value` (with Need::text, the
+/// first that also has text), or nullptr. A child without a `value` attribute met before it
+/// throws XmlError.
+xmlNodePtr find_valued(xmlNodePtr list, std::string_view value, Need need = Need::any);
 
 /// Throws XmlError when `text` holds something the catalogue cannot write as XML: malformed
 /// UTF-8, NUL or another control character but tab and line break, U+FFFE or U+FFFF.

@@ -132,13 +132,9 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
 
     bool defined = false;
     try {
-        XmlDocument doc = read_xml("default.xml");
-        for (xmlNodePtr entry : xml::children(xml::require(doc.root(), "text", "default.xml"))) {
-            if (xml::value_of(entry) == key && !xml::text(entry).empty()) {
-                defined = true;
-                break;
-            }
-        }
+        const auto doc = parsed("default.xml");
+        defined = xml::find_valued(xml::require(doc->root(), "text", "default.xml"), key, xml::Need::text) !=
+                  nullptr;
     } catch (const std::exception&) {
         // Unreadable: not defined.
     }
@@ -152,9 +148,8 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
     }
 
     try {
-        XmlDocument doc = read_xml(file);
-        for (xmlNodePtr entry : xml::children(xml::require(doc.root(), "text", file))) {
-            if (xml::value_of(entry) != key) continue;
+        const auto doc = parsed(file);
+        if (xmlNodePtr entry = xml::find_valued(xml::require(doc->root(), "text", file), key)) {
             log::debug("gettext found (%s)", {file});
             std::string text = xml::text(entry);
             if (text.empty()) {
@@ -170,9 +165,8 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
     }
 
     try {
-        XmlDocument doc = read_xml("default.xml");
-        for (xmlNodePtr entry : xml::children(xml::require(doc.root(), "text", "default.xml"))) {
-            if (xml::value_of(entry) != key) continue;
+        const auto doc = parsed("default.xml");
+        if (xmlNodePtr entry = xml::find_valued(xml::require(doc->root(), "text", "default.xml"), key)) {
             std::string text = xml::text(entry);
             if (text.empty()) {
                 log::info("Default text empty: %s", {key});
@@ -208,9 +202,9 @@ std::string Translator::lazy_gettext(std::string_view message, const text::Named
 std::optional<std::string> Translator::is_linked() {
     const std::string file = locale_ + ".xml";
     try {
-        XmlDocument doc = read_xml(file);
-        for (xmlNodePtr tag : xml::children(xml::require(doc.root(), "meta", file)))
-            if (xml::value_of(tag) == "linked") return xml::text(tag);
+        const auto doc = parsed(file);
+        if (xmlNodePtr tag = xml::find_valued(xml::require(doc->root(), "meta", file), "linked"))
+            return xml::text(tag);
     } catch (const std::exception& e) {
         log::info("Exception %s", {e.what()});
     }
@@ -228,9 +222,8 @@ std::optional<std::string> Translator::getmeta(std::string_view tag) {
     // The first meta tag `wanted` of `file`, or nullopt; a read failure is logged.
     auto search = [&](const std::string& file) -> std::optional<std::string> {
         try {
-            XmlDocument doc = read_xml(file);
-            for (xmlNodePtr meta : xml::children(xml::require(doc.root(), "meta", file))) {
-                if (xml::value_of(meta) != wanted) continue;
+            const auto doc = parsed(file);
+            if (xmlNodePtr meta = xml::find_valued(xml::require(doc->root(), "meta", file), wanted)) {
                 log::info("getmeta found (%s)", {file});
                 return xml::text(meta);
             }
@@ -249,9 +242,8 @@ std::optional<std::string> Translator::getmeta(std::string_view tag) {
     }
 
     try {
-        XmlDocument doc = read_xml("default.xml");
-        for (xmlNodePtr meta : xml::children(xml::require(doc.root(), "meta", "default.xml"))) {
-            if (xml::value_of(meta) != wanted) continue;
+        const auto doc = parsed("default.xml");
+        if (xmlNodePtr meta = xml::find_valued(xml::require(doc->root(), "meta", "default.xml"), wanted)) {
             std::string text = xml::text(meta);
             if (text.empty()) {
                 log::info("getmeta: Default Metatag empty: %s", {wanted});

@@ -34,12 +34,14 @@ std::string parent_of(const std::string& path) {
 class MemoryReader final : public CatalogueFile {
 public:
     explicit MemoryReader(std::string content) : content_(std::move(content)) {}
-    std::string read() override {
+    std::string read() override { return read_at_most(content_.size()); }
+    std::string read_at_most(std::size_t most) override {
         if (closed_) throw IoError("read from a closed file");
-        std::string rest = content_.substr(position_);
-        position_ = content_.size();
-        return rest;
+        std::string part = content_.substr(position_, most);
+        position_ += part.size();
+        return part;
     }
+    std::optional<std::uint64_t> size() const override { return content_.size(); }
     void write(std::string_view) override { throw IoError("file not open for writing"); }
     void rewind() override {
         if (closed_) throw IoError("rewind of a closed file");

@@ -43,8 +43,8 @@ TagReport Translator::list_tags() {
     TagReport report;
     const std::string file = locale_ + ".xml";
     {
-        XmlDocument doc = read_xml(file);
-        xmlNodePtr meta = xml::require(doc.root(), "meta", file);
+        const auto doc = parsed(file);
+        xmlNodePtr meta = xml::require(doc->root(), "meta", file);
         for (xmlNodePtr tag : xml::children(meta)) {
             std::string name = xml::value_of(tag);
             TagRecord record;
@@ -56,8 +56,8 @@ TagReport Translator::list_tags() {
             report[name] = record;
         }
     }
-    XmlDocument defaults = read_xml("default.xml");
-    xmlNodePtr meta = xml::require(defaults.root(), "meta", "default.xml");
+    const auto defaults = parsed("default.xml");
+    xmlNodePtr meta = xml::require(defaults->root(), "meta", "default.xml");
     for (xmlNodePtr tag : xml::children(meta)) {
         std::string name = xml::value_of(tag);
         if (report.contains(name)) continue;
@@ -70,12 +70,12 @@ TagReport Translator::list_tags() {
 }
 
 std::vector<ContentRow> Translator::list_content() {
-    XmlDocument defaults = read_xml("default.xml");
+    const auto defaults = parsed("default.xml");
     const std::string file = locale_ + ".xml";
-    XmlDocument language = read_xml(file);
-    const std::vector<std::string> translated = values_of(xml::require(language.root(), "text", file));
+    const auto language = parsed(file);
+    const std::vector<std::string> translated = values_of(xml::require(language->root(), "text", file));
     std::vector<ContentRow> rows;
-    for (xmlNodePtr entry : xml::children(xml::require(defaults.root(), "text", "default.xml"))) {
+    for (xmlNodePtr entry : xml::children(xml::require(defaults->root(), "text", "default.xml"))) {
         std::string key = xml::value_of(entry);
         bool has = std::find(translated.begin(), translated.end(), key) != translated.end();
         rows.push_back({key, xml::text(entry), has});
@@ -86,12 +86,12 @@ std::vector<ContentRow> Translator::list_content() {
 }
 
 std::vector<ExtraEntryRow> Translator::list_content_nodefault() {
-    XmlDocument defaults = read_xml("default.xml");
+    const auto defaults = parsed("default.xml");
     const std::string file = locale_ + ".xml";
-    XmlDocument language = read_xml(file);
-    const std::vector<std::string> known = values_of(xml::require(defaults.root(), "text", "default.xml"));
+    const auto language = parsed(file);
+    const std::vector<std::string> known = values_of(xml::require(defaults->root(), "text", "default.xml"));
     std::vector<ExtraEntryRow> rows;
-    for (xmlNodePtr entry : xml::children(xml::require(language.root(), "text", file))) {
+    for (xmlNodePtr entry : xml::children(xml::require(language->root(), "text", file))) {
         std::string key = xml::value_of(entry);
         rows.push_back({key, std::find(known.begin(), known.end(), key) == known.end()});
     }
@@ -100,9 +100,9 @@ std::vector<ExtraEntryRow> Translator::list_content_nodefault() {
 
 bool Translator::is_default(std::string_view option) {
     log::debug("%s", {std::string(option)});
-    XmlDocument defaults = read_xml("default.xml");
+    const auto defaults = parsed("default.xml");
     bool result = false;
-    for (xmlNodePtr entry : xml::children(xml::require(defaults.root(), "text", "default.xml")))
+    for (xmlNodePtr entry : xml::children(xml::require(defaults->root(), "text", "default.xml")))
         if (xml::value_of(entry) == option) result = true;
     log::debug("%s", {log::flag(result)});
     return result;
@@ -113,9 +113,9 @@ CleanupReport Translator::cleanup(bool dryrun) {
     std::vector<std::string> allowed_keys;
     std::vector<std::string> allowed_tags;
     {
-        XmlDocument defaults = read_xml("default.xml");
-        allowed_keys = values_of(xml::require(defaults.root(), "text", "default.xml"));
-        allowed_tags = values_of(xml::require(defaults.root(), "meta", "default.xml"));
+        const auto defaults = parsed("default.xml");
+        allowed_keys = values_of(xml::require(defaults->root(), "text", "default.xml"));
+        allowed_tags = values_of(xml::require(defaults->root(), "meta", "default.xml"));
     }
 
     CleanupReport report;

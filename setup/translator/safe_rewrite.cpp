@@ -104,6 +104,7 @@ void Translator::delete_locale(std::string_view locale, std::string_view prefix)
     }
     store_->sync("");
     store_->sync("backups");
+    forget_parsed(std::string(locale) + ".xml");
     _clean_cache();
 }
 
@@ -120,11 +121,12 @@ std::string Translator::keep_backup(std::string_view source, std::string_view ba
         if (linked == disk::LinkResult::linked) break;
         // No second name to be had: a copy, complete under its own name before it takes the backup's.
         std::unique_ptr<CatalogueFile> original = open_raw(source, "rb");
-        const std::string content = original->read();
-        original->close();
         disk::Created copy = store_->create_temporary(target);
         try {
-            copy.file->write(content);
+            // In pieces: a broken log may be of any size.
+            for (std::string piece; !(piece = original->read_at_most(1 << 20)).empty();)
+                copy.file->write(piece);
+            original->close();
             copy.file->close();
             store_->move_new(copy.name, target);
         } catch (...) {
@@ -150,6 +152,7 @@ void Translator::rewrite_xml(std::string_view filename, XmlDocument& doc,
     const std::string bytes = doc.serialize();
     WriteLock lock(*this);
     disk::Created temporary = store_->create_temporary(temporary_base(checked(filename)));
+    forget_parsed(filename);
     log::debug("Open File: %s (%s)", {temporary.name, std::string("wb")});
     if (cache_) _clean_cache();
     try {
@@ -210,12 +213,18 @@ void Translator::setversion() {
         xmlNodePtr version = xml::find(doc.root(), "version");
         return version != nullptr ? version : xml::append(doc.root(), "version");
     };
-    std::optional<XmlDocument> doc = read_stamped();
-    if (!doc) return;
-    if (xml::text(version_of(*doc)) != VERSION) {
+    bool stamped = false;
+    try {
+        const auto doc = parsed("default.xml");
+        const xmlNodePtr version = xml::find(doc->root(), "version");
+        stamped = version != nullptr && xml::text(version) == VERSION;
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!stamped) {
         // Stamped again under the lock, from the file as it is then: another start may have won.
         WriteLock lock(*this);
-        doc = read_stamped();
+        std::optional<XmlDocument> doc = read_stamped();
         if (!doc) return;
         xmlNodePtr version = version_of(*doc);
         if (xml::text(version) != VERSION) {
@@ -230,8 +239,8 @@ void Translator::setversion() {
 
 std::optional<std::string> Translator::getversion() {
     try {
-        XmlDocument doc = read_xml("default.xml");
-        if (xmlNodePtr version = xml::find(doc.root(), "version")) return xml::text(version);
+        const auto doc = parsed("default.xml");
+        if (xmlNodePtr version = xml::find(doc->root(), "version")) return xml::text(version);
     } catch (const std::exception&) {
         // Unreadable: no version.
     }
@@ -241,8 +250,8 @@ std::optional<std::string> Translator::getversion() {
 std::vector<LanguageRow> Translator::list_translations() {
     std::size_t total = 0;
     {
-        XmlDocument defaults = read_xml("default.xml");
-        total = xml::children(xml::require(defaults.root(), "text", "default.xml")).size();
+        const auto defaults = parsed("default.xml");
+        total = xml::children(xml::require(defaults->root(), "text", "default.xml")).size();
     }
 
     std::vector<LanguageRow> rows;
@@ -251,15 +260,15 @@ std::vector<LanguageRow> Translator::list_translations() {
         std::string locale = filename;
         for (std::size_t at; (at = locale.find(".xml")) != std::string::npos;) locale.erase(at, 4);
         try {
-            XmlDocument doc = read_xml(filename);
+            const auto doc = parsed(filename);
             std::string name;
             std::optional<std::string> linked;
-            for (xmlNodePtr tag : xml::children(xml::require(doc.root(), "meta", filename))) {
+            for (xmlNodePtr tag : xml::children(xml::require(doc->root(), "meta", filename))) {
                 std::string value = xml::value_of(tag);
                 if (value == "name") name = xml::text(tag);
                 if (value == "linked") linked = xml::text(tag);
             }
-            std::size_t entries = xml::children(xml::require(doc.root(), "text", filename)).size();
+            std::size_t entries = xml::children(xml::require(doc->root(), "text", filename)).size();
             bool is_link = linked && !linked->empty();
             rows.push_back({text::ascii_lower(locale), name.empty() ? "Unknown" : title_case(name), linked,
                             false, is_link ? "" : std::to_string(entries) + "/" + std::to_string(total)});

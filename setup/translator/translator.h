@@ -307,7 +307,10 @@ private:
         Translator& owner_;
     };
 
+    std::string read_bytes(std::string_view filename);
     XmlDocument read_xml(std::string_view filename);
+    std::shared_ptr<const XmlDocument> parsed(std::string_view filename);
+    void forget_parsed(std::string_view filename);
     XmlDocument read_log(std::string_view filename, std::string_view root);
     void rewrite_xml(std::string_view filename, XmlDocument& doc, std::optional<std::string_view> backup_of);
     void remove_stale_temporaries();
@@ -338,6 +341,13 @@ private:
     std::chrono::milliseconds lock_wait_;
     std::unique_ptr<CatalogueLock> lock_;
     int lock_depth_ = 0;
+    // A file's parsed form (or why it does not parse) with the bytes it was parsed from.
+    struct Parsed {
+        std::string bytes;
+        std::shared_ptr<const XmlDocument> doc;
+        std::string error;
+    };
+    std::map<std::string, Parsed, std::less<>> parsed_;
 };
 
 /// A LocaleProbe without a UI language whose process locale comes from LC_ALL, LC_MESSAGES or

@@ -46,10 +46,14 @@ void check_reference(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
-void check_plain(std::string_view bytes, const Bounds& bounds) {
-    if (bytes.size() > bounds.max_bytes)
+void check_size(std::uint64_t size, const Bounds& bounds) {
+    if (size > bounds.max_bytes)
         throw ParseError("document larger than " + std::to_string(bounds.max_bytes / (1024 * 1024)) + " MB",
                          std::nullopt);
+}
+
+void check_plain(std::string_view bytes, const Bounds& bounds) {
+    check_size(bytes.size(), bounds);
     auto skip_to = [&](std::size_t from, std::string_view end) {
         const std::size_t found = bytes.find(end, from);
         return found == std::string_view::npos ? bytes.size() : found + end.size();

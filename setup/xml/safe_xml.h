@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +46,10 @@ struct Bounds {
     std::size_t max_bytes;       ///< the document's size
     std::size_t max_attributes;  ///< attributes of one element
 };
+
+/// Throws ParseError when a document of `size` bytes is larger than `bounds` allows: a file is
+/// refused by its size before it is read.
+void check_size(std::uint64_t size, const Bounds& bounds);
 
 /// Throws ParseError, before libxml2 sees the bytes, for a document larger than `bounds`
 /// allows, a document type declaration, a reference to an entity other than the five that XML
