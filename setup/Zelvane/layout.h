@@ -33,16 +33,16 @@ struct TimelineCut {
 
 /// One camera clip on its camera's track.
 struct ClipInstance {
-    int camera = 0;                    ///< the track, 1-based
-    std::string angle;                 ///< the angle's name
-    std::string clip_name;             ///< the clip's name in the file
-    std::optional<std::string> media;  ///< the media file as a local path; absent when none is found
-    std::int64_t timeline_in = 0;      ///< first timeline frame it covers
-    std::int64_t timeline_out = 0;     ///< the timeline frame after its last (exclusive)
-    std::int64_t source_in = 0;        ///< the source frame shown at timeline_in, counted in `source`
-    FrameClock source;                 ///< the source's own frame duration and labels
+    int camera = 0;                           ///< the track, 1-based
+    std::string angle;                        ///< the angle's name
+    std::string clip_name;                    ///< the clip's name in the file
+    std::optional<std::string> media;         ///< the media file as a local path; absent when none is found
+    std::int64_t timeline_in = 0;             ///< first timeline frame it covers
+    std::int64_t timeline_out = 0;            ///< the timeline frame after its last (exclusive)
+    std::int64_t source_in = 0;               ///< the source frame shown at timeline_in, counted in `source`
+    FrameClock source;                        ///< the source's own frame duration and labels
     std::optional<std::int64_t> media_start;  ///< the source frame the media file starts on, when known
-    std::size_t segment = 1;           ///< the segment it is laid out for, 1-based
+    std::size_t segment = 1;                  ///< the segment it is laid out for, 1-based
 };
 
 /// The whole layout of one timeline.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""For every FCPXML fixture in a folder and every timeline of it, compares the cut list that
-checker.py works out on its own with the one the reader gives (dump_cuts); prints each difference.
+"""For every FCPXML file under the folders given and every timeline of it, compares the cut list
+that checker.py works out on its own with the one the reader gives (dump_cuts); prints each
+difference.
 
-    compare_cuts.py DUMP_CUTS CHECKER FIXTURE_DIR
+    compare_cuts.py DUMP_CUTS CHECKER FOLDER...
 """
 
 import os
@@ -19,12 +20,11 @@ def listing(command):
 
 
 def main():
-    dump, checker, folder = sys.argv[1:4]
+    dump, checker, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
     differences, compared = [], 0
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith(".fcpxml"):
-            continue
-        path = os.path.join(folder, name)
+    files = sorted(os.path.join(top, name) for folder in folders for top, _, names in os.walk(folder)
+                   for name in names if name.lower().endswith(".fcpxml"))
+    for path in files:
         number, count = 1, 1
         while number <= count:
             expected, why = listing([sys.executable, checker, "cuts", "--fixture", path, "--timeline", str(number)])
@@ -34,7 +34,7 @@ def main():
             compared += 1
             if got != expected:
                 differences.append("%s, timeline %d:\n  checker: %s%s\n  reader:  %s%s" % (
-                    name, number, " | ".join(expected), " (%s)" % why if why else "",
+                    path, number, " | ".join(expected), " (%s)" % why if why else "",
                     " | ".join(got), " (%s)" % reason if reason else ""))
             number += 1
     for difference in differences:

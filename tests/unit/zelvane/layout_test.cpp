@@ -82,6 +82,8 @@ TEST(Layout, PlacesTheRecordersClipsAtTheirOwnStart) {
                                 {1, 2, "Cam2", "10:00:00:00", "10:00:14:10", "10:00:00:00"},
                                 {1, 3, "Cam3", "10:00:00:00", "10:00:14:10", "10:00:00:00"},
                             }));
+    // Each recording's media starts where its asset does.
+    for (const auto& instance : layout.instances) EXPECT_EQ(instance.media_start, 900000);
 }
 
 }  // namespace
