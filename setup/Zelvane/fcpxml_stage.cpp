@@ -155,7 +155,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
     std::optional<MulticamReading> reading;
     try {
-        reading = read_candidate(*facts, chosen);
+        reading = read_candidate(std::move(*facts), chosen);
         found_in_xml(reading->cuts.size(), reading->cuts_path);
     } catch (...) {
         refuse_file(shown);
