@@ -297,14 +297,8 @@ public:
     // The cause where it is known, else the bare "Error occured"; debug mode adds the full report.
     static void report_keying_failure(EDIUS_SHOGUN& transfer, std::exception_ptr failure) {
         std::string message = known_cause(failure);
-        if (DEBUG) {
-            const std::string report = full_report(failure);
-            console_line(report);
-            message += (message.empty() ? "" : "\n\n") + report;
-        } else if (message.empty()) {
-            message = "Error occured";
-        }
-        transfer.message_box_error(message);
+        if (message.empty() && !DEBUG) message = "Error occured";
+        transfer.message_box_error(with_debug_report(std::move(message), failure));
     }
 
 private:
