@@ -57,7 +57,7 @@ void found_in_xml(std::size_t count, std::string_view query) {
                  query.size() > shown ? query.substr(query.size() - shown) : query);
 }
 
-std::string full_report(std::exception_ptr failure) {
+std::string full_report(const std::exception_ptr& failure) {
     if (!failure) return "no failure";
     try {
         std::rethrow_exception(failure);
@@ -68,7 +68,7 @@ std::string full_report(std::exception_ptr failure) {
     }
 }
 
-std::string with_debug_report(std::string message, std::exception_ptr failure) {
+std::string with_debug_report(std::string message, const std::exception_ptr& failure) {
     if (!DEBUG) return message;
     const std::string report = full_report(failure);
     console_line(report);

@@ -41,10 +41,10 @@ void console_line(const Values&... values) {
 void found_in_xml(std::size_t count, std::string_view query);
 
 /// The full report of a caught failure: its type and its message.
-std::string full_report(std::exception_ptr failure);
+std::string full_report(const std::exception_ptr& failure);
 
 /// In debug mode, prints the full report of `failure` and returns `message`, a blank line and the
 /// report (the report alone for an empty message); otherwise `message` as it is.
-std::string with_debug_report(std::string message, std::exception_ptr failure);
+std::string with_debug_report(std::string message, const std::exception_ptr& failure);
 
 }  // namespace zelvane
