@@ -1,6 +1,10 @@
-// The full report of a failure: its demangled type name and its text.
+// The console sink, and the full report of a failure: its demangled type name and its text.
 #include "console.h"
 
+#include "globals.h"
+
+#include <iostream>
+#include <mutex>
 #include <typeinfo>
 #if defined(__GNUG__)
 #include <cxxabi.h>
@@ -22,7 +26,30 @@ std::string type_name(const std::type_info& type) {
     return type.name();
 }
 
+std::mutex& console_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+ConsoleSink* current_sink = nullptr;  // guarded by console_lock(); nullptr is standard output
+
 }  // namespace
+
+ConsoleSink* set_console_sink(ConsoleSink* sink) {
+    const std::lock_guard<std::mutex> guard(console_lock());
+    ConsoleSink* previous = current_sink;
+    current_sink = sink;
+    return previous;
+}
+
+void write_console(std::string_view line) {
+    const std::lock_guard<std::mutex> guard(console_lock());
+    if (current_sink) {
+        current_sink->write(line);
+    } else {
+        std::cout << line << std::flush;
+    }
+}
 
 void found_in_xml(std::size_t count, std::string_view query) {
     constexpr std::size_t shown = 40;
@@ -30,7 +57,7 @@ void found_in_xml(std::size_t count, std::string_view query) {
                  query.size() > shown ? query.substr(query.size() - shown) : query);
 }
 
-std::string full_report(std::exception_ptr failure) {
+std::string full_report(const std::exception_ptr& failure) {
     if (!failure) return "no failure";
     try {
         std::rethrow_exception(failure);
@@ -39,6 +66,13 @@ std::string full_report(std::exception_ptr failure) {
     } catch (...) {
         return "Traceback: unknown failure";
     }
+}
+
+std::string with_debug_report(std::string message, const std::exception_ptr& failure) {
+    if (!DEBUG) return message;
+    const std::string report = full_report(failure);
+    console_line(report);
+    return message.empty() ? report : message + "\n\n" + report;
 }
 
 }  // namespace zelvane

@@ -151,7 +151,7 @@ void EDIUS_SHOGUN::EDIUS_jump_to_tc(desktop::WindowHandle window, const std::str
 namespace {
 
 // What the user is told of a failure whose cause is known; "" for any other.
-std::string known_cause(std::exception_ptr failure) {
+std::string known_cause(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const LogNotOpened& failed) {
@@ -295,16 +295,10 @@ private:
 
 public:
     // The cause where it is known, else the bare "Error occured"; debug mode adds the full report.
-    static void report_keying_failure(EDIUS_SHOGUN& transfer, std::exception_ptr failure) {
+    static void report_keying_failure(EDIUS_SHOGUN& transfer, const std::exception_ptr& failure) {
         std::string message = known_cause(failure);
-        if (DEBUG) {
-            const std::string report = full_report(failure);
-            console_line(report);
-            message += (message.empty() ? "" : "\n\n") + report;
-        } else if (message.empty()) {
-            message = "Error occured";
-        }
-        transfer.message_box_error(message);
+        if (message.empty() && !DEBUG) message = "Error occured";
+        transfer.message_box_error(with_debug_report(std::move(message), failure));
     }
 
 private:

@@ -121,11 +121,9 @@ std::string file_problem() {
 
 // The message text, with the failure's full report in debug mode.
 std::string with_report(std::string message, bool parsing) {
-    if (!DEBUG) return message;
-    const std::string report = full_report(std::current_exception());
-    console_line(report);
-    if (parsing) console_line("error during fcpxml parsing");
-    return message + "\n\n" + report;
+    std::string text = with_debug_report(std::move(message), std::current_exception());
+    if (DEBUG && parsing) console_line("error during fcpxml parsing");
+    return text;
 }
 
 }  // namespace

@@ -71,8 +71,7 @@ void report_unreported(desktop::Desktop& desktop) {
     try {
         throw;
     } catch (const CatalogueTextFault& fault) {
-        text = catalogue_fault_message(fault);
-        if (DEBUG) text += "\n\n" + failure_text();
+        text = with_debug_report(catalogue_fault_message(fault), std::current_exception());
     } catch (...) {
         text = fill_positional("The tool stopped on an unexpected failure (%s). Please start it again.",
                                {failure_text()});

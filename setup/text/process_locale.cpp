@@ -44,6 +44,10 @@ std::optional<std::string> process_locale_name(const EnvironmentLookup& lookup,
     return name;
 }
 
+std::string language_part(std::string_view locale_name) {
+    return std::string(locale_name.substr(0, locale_name.find_first_of("_.@")));
+}
+
 std::optional<std::string> process_locale_name() {
     return process_locale_name([](const char* variable) { return std::getenv(variable); },
                                []() -> std::optional<std::string> {

@@ -1,9 +1,10 @@
 #pragma once
 // The process default locale as the environment names it, for the catalogue's language guess and
-// the entry shell's LOCALE line.
+// the entry shell's LOCALE line, and the language part of a locale name.
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace text {
 
@@ -23,5 +24,9 @@ std::optional<std::string> process_locale_name(const EnvironmentLookup& lookup,
 
 /// process_locale_name() with getenv and std::locale("").
 std::optional<std::string> process_locale_name();
+
+/// The language part of a locale name, before any territory, codeset or modifier: "de_DE.UTF-8"
+/// and "de@euro" give "de"; "" for a name that starts with one of them.
+std::string language_part(std::string_view locale_name);
 
 }  // namespace text

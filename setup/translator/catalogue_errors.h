@@ -1,13 +1,13 @@
 #pragma once
-// The catalogue's failures. Operations that catch "everything" catch std::exception; these name
-// what went wrong for the callers that care.
-#include <stdexcept>
+// The catalogue's failures, a branch of the program's one failure root. Operations that catch
+// "everything" catch std::exception; these name what went wrong for the callers that care.
+#include "text/error.h"
 
 namespace translator {
 
 /// A catalogue operation failed.
-struct CatalogueError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct CatalogueError : zelvane::Failure {
+    using zelvane::Failure::Failure;
 };
 
 /// A file could not be opened, read, written, moved or removed, or an edit was refused.

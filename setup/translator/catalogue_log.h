@@ -38,9 +38,4 @@ inline void error(std::string_view pattern, const std::vector<std::string>& valu
     write(spdlog::level::err, pattern, values);
 }
 
-/// "True" or "False", as the log lines write flags.
-inline std::string flag(bool value) {
-    return value ? "True" : "False";
-}
-
 }  // namespace translator::log

@@ -1,7 +1,9 @@
 // Construction, the language guess and the lookups: gettext, ngettext, lazy_gettext, is_linked
 // and getmeta. Every lookup reads the files it needs again, so edits show at once.
 #include "text/ascii_case.h"
+#include "text/flag_text.h"
 #include "text/language_ids.h"
+#include "text/process_locale.h"
 #include "text/utf8_path.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
@@ -13,11 +15,6 @@ namespace {
 
 void log_started_from(spdlog::level::level_enum level, const CallerLocation& caller) {
     log::write(level, "Started from: %s:%s", {caller.file, std::to_string(caller.line)});
-}
-
-// The language part of a locale name: "de_DE.UTF-8" and "de@euro" give "de".
-std::string language_part(std::string_view name) {
-    return std::string(name.substr(0, name.find_first_of("_.@")));
 }
 
 // A looked-up text filled with the caller's named values; left as it is when it does not fit.
@@ -66,7 +63,7 @@ Translator::Translator(Options options, std::source_location where)
     std::shared_ptr<spdlog::logger> logger = log::logger();
     if (logger->level() <= spdlog::level::debug)
         log::debug("Translator started: v:%s l:%s c:%s p:%s",
-                   {std::string(VERSION), locale_, log::flag(options.cache), text::path_utf8(path_)});
+                   {std::string(VERSION), locale_, text::flag_text(options.cache), text::path_utf8(path_)});
     else
         log::info("Translator (%s) started: %s", {std::string(VERSION), locale_});
     if (fs_) log::info("Filesystem: %s", {fs_->description()});
@@ -90,7 +87,7 @@ std::string Translator::guess_locale() const {
     try {
         if (std::optional<std::uint16_t> id = probe_->ui_language_id()) {
             if (std::optional<std::string> name = text::locale_name_for_langid(*id)) {
-                std::string language = name->substr(0, name->find('_'));
+                std::string language = text::language_part(*name);
                 return language.empty() ? "en" : language;
             }
         }
@@ -99,7 +96,7 @@ std::string Translator::guess_locale() const {
     }
     try {
         if (std::optional<std::string> name = probe_->process_locale()) {
-            std::string language = language_part(*name);
+            std::string language = text::language_part(*name);
             return language.empty() ? "en" : language;
         }
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "text/flag_text.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
 #include "translator/catalogue_xml.h"
@@ -104,7 +105,7 @@ bool Translator::is_default(std::string_view option) {
     bool result = false;
     for (xmlNodePtr entry : xml::children(xml::require(defaults->root(), "text", "default.xml")))
         if (xml::value_of(entry) == option) result = true;
-    log::debug("%s", {log::flag(result)});
+    log::debug("%s", {text::flag_text(result)});
     return result;
 }
 

@@ -118,7 +118,7 @@ std::string error_message(const xmlError* error) {
 }
 
 ParseError::ParseError(std::string message_, std::optional<int> line_)
-    : std::runtime_error(message_), message(std::move(message_)), line(line_) {}
+    : zelvane::Failure(message_), message(std::move(message_)), line(line_) {}
 
 SafeDocument SafeDocument::parse(std::string_view bytes, int extra_options) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "text/error.h"
 
 namespace xml {
 
@@ -35,7 +36,7 @@ private:
 std::string error_message(const xmlError* error);
 
 /// A document that does not parse: libxml2's message (empty when it gave none) and its line.
-struct ParseError : std::runtime_error {
+struct ParseError : zelvane::Failure {
     ParseError(std::string message_, std::optional<int> line_);
     std::string message;
     std::optional<int> line;

@@ -12,6 +12,7 @@
 #include "desktop/menu_path.h"
 #include "editor_automation.h"
 #include "last_error.h"
+#include "unique_handle.h"
 #include "wide_text.h"
 
 namespace desktop::win32 {
@@ -146,18 +147,18 @@ bool focused(HWND window) {
 // process may not read its token.
 std::optional<std::uint32_t> process_integrity(HANDLE process, const std::string& whose) {
     const std::string where = "EditorAutomation::integrity_levels (" + whose + ")";
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &opened)) {
         if (GetLastError() == ERROR_ACCESS_DENIED) return std::nullopt;
         throw AutomationError(last_call_failure(where, "OpenProcessToken"));
     }
+    const UniqueHandle token(opened);
     DWORD size = 0;
-    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size ? size : sizeof(TOKEN_MANDATORY_LABEL));
-    const BOOL read = GetTokenInformation(token, TokenIntegrityLevel, buffer.data(),
+    const BOOL read = GetTokenInformation(token.get(), TokenIntegrityLevel, buffer.data(),
                                           static_cast<DWORD>(buffer.size()), &size);
     const DWORD error = GetLastError();
-    CloseHandle(token);
     if (!read) {
         if (error == ERROR_ACCESS_DENIED) return std::nullopt;
         throw AutomationError(call_failure(where, "GetTokenInformation(TokenIntegrityLevel)", error));
@@ -304,7 +305,7 @@ IntegrityLevels Win32EditorAutomation::integrity_levels(WindowHandle window) {
     // A process of the same user whose token this one may not read runs elevated: count it as
     // one level above this process, so that the keys are not sent into the void.
     const std::uint32_t above = levels.own + 0x1000;  // low, medium, high and system lie 0x1000 apart
-    HANDLE editor = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, editor_pid);
+    const UniqueHandle editor(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, editor_pid));
     if (!editor) {
         if (GetLastError() != ERROR_ACCESS_DENIED)
             throw AutomationError(last_call_failure("EditorAutomation::integrity_levels",
@@ -312,15 +313,7 @@ IntegrityLevels Win32EditorAutomation::integrity_levels(WindowHandle window) {
         levels.editor = above;
         return levels;
     }
-    std::optional<std::uint32_t> editor_level;
-    try {
-        editor_level = process_integrity(editor, "editor");
-    } catch (...) {
-        CloseHandle(editor);
-        throw;
-    }
-    CloseHandle(editor);
-    levels.editor = editor_level.value_or(above);
+    levels.editor = process_integrity(editor.get(), "editor").value_or(above);
     return levels;
 }
 

@@ -6,6 +6,7 @@
 
 #include "last_error.h"
 #include "text/utf8_path.h"
+#include "unique_handle.h"
 
 namespace desktop {
 
@@ -14,29 +15,25 @@ InputFile::InputFile(const std::filesystem::path& file, std::uint64_t max_bytes)
     // Backup semantics let a folder be opened too, so that it is refused as not a regular file
     // rather than as unreadable; this program never enables the backup privilege, so no access
     // check is skipped.
-    HANDLE handle =
-        CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    win32::UniqueHandle handle(CreateFileW(file.wstring().c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle)
         throw InputFileError(InputFileError::Reason::cannot_open,
                              win32::last_call_failure("InputFile " + name_, "CreateFileW"));
-    handle_ = reinterpret_cast<std::intptr_t>(handle);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(handle);
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         throw InputFileError(InputFileError::Reason::not_regular, name_ + " is not a regular file");
-    }
     size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size_ > max_bytes_) {
-        CloseHandle(handle);
+    if (size_ > max_bytes_)
         throw InputFileError(InputFileError::Reason::too_large,
                              name_ + " has " + std::to_string(size_) + " bytes");
-    }
+    handle_ = reinterpret_cast<std::intptr_t>(handle.release());
 }
 
 InputFile::~InputFile() {
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    win32::UniqueHandle(reinterpret_cast<HANDLE>(handle_)).close();
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {

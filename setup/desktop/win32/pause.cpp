@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/pause.h"
+#include "unique_handle.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -20,24 +21,9 @@ namespace {
 
 // The calling thread's high-resolution timer, made at its first pause and closed when it ends;
 // null where the system has none (the call fails).
-class HighResolutionTimer {
-public:
-    HighResolutionTimer()
-        : handle_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                         TIMER_ALL_ACCESS)) {}
-    ~HighResolutionTimer() {
-        if (handle_) CloseHandle(handle_);
-    }
-    HighResolutionTimer(const HighResolutionTimer&) = delete;
-    HighResolutionTimer& operator=(const HighResolutionTimer&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 HANDLE thread_timer() {
-    thread_local HighResolutionTimer timer;
+    thread_local const win32::UniqueHandle timer(
+        CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS));
     return timer.get();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text/utf8_path.h"
+#include "unique_handle.h"
 #include "wide_text.h"
 
 namespace desktop {
@@ -61,17 +62,17 @@ void replace_file(const std::filesystem::path& from, const std::filesystem::path
 void write_system_text_file(const std::filesystem::path& file, std::string_view text) {
     const std::string ansi = ansi_text(text, file);
 
-    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    win32::UniqueHandle handle(CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                 "cannot write " + text::path_utf8(file) + " (CreateFileW)");
     DWORD written = 0;
-    const bool ok =
-        ansi.empty() || (WriteFile(handle, ansi.data(), static_cast<DWORD>(ansi.size()), &written, nullptr) &&
-                         written == ansi.size());
+    const bool ok = ansi.empty() || (WriteFile(handle.get(), ansi.data(), static_cast<DWORD>(ansi.size()),
+                                               &written, nullptr) &&
+                                     written == ansi.size());
     const DWORD error = ok ? 0 : GetLastError();
-    const bool closed = CloseHandle(handle);
+    const bool closed = handle.close();
     if (!ok)
         throw std::system_error(static_cast<int>(error), std::system_category(),
                                 "cannot write " + text::path_utf8(file) + " (WriteFile)");
@@ -81,27 +82,6 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
 }
 
 namespace {
-
-// A handle closed on every way out.
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-    HANDLE release() {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 [[noreturn]] void fail(DWORD error, const std::string& what) {
     throw std::system_error(static_cast<int>(error), std::system_category(), what);
@@ -160,10 +140,10 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
 
     // The folder stays open, shared for neither deletion nor renaming, until the file is in place:
     // every step after is relative to this handle and the folder cannot be swapped meanwhile.
-    Handle directory(CreateFileW(
+    const win32::UniqueHandle directory(CreateFileW(
         folder.wstring().c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | SYNCHRONIZE,
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!directory.valid())
+    if (!directory)
         fail(GetLastError(),
              "cannot write " + text::path_utf8(file) + ": cannot open its folder (CreateFileW)");
 
@@ -176,7 +156,7 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
     }
     const std::string shown = text::path_utf8(folder / text::utf8_path(temporary));
     if (!created) fail(ERROR_FILE_EXISTS, "cannot write " + shown + " (NtCreateFile)");
-    Handle out(created);
+    win32::UniqueHandle out(created);
 
     DWORD written = 0;
     if (!bytes.empty() &&
@@ -205,8 +185,7 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
         fail(RtlNtStatusToDosError(status),
              "cannot rename " + shown + " to " + text::path_utf8(file) + " (NtSetInformationFile)");
     }
-    if (!CloseHandle(out.release()))
-        fail(GetLastError(), "cannot write " + text::path_utf8(file) + " (CloseHandle)");
+    if (!out.close()) fail(GetLastError(), "cannot write " + text::path_utf8(file) + " (CloseHandle)");
 }
 
 void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,

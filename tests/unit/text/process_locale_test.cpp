@@ -1,10 +1,11 @@
 // The process default locale: which variable answers, what the C++ library's name gives when none
-// does, and the names that name no language.
+// does, and the names that name no language; the language part of a locale name.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "text/process_locale.h"
 
@@ -59,6 +60,14 @@ TEST(ProcessLocale, WithoutVariablesTheLibrarysMessagesLocaleAnswers) {
         {{}, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(locale_of(c), c.locale) << c.system.value_or("(refused)");
+}
+
+TEST(LanguagePart, EndsAtTheTerritoryTheCodesetOrTheModifier) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"de_DE.UTF-8", "de"}, {"de@euro", "de"}, {"it.UTF-8", "it"}, {"sr_RS@latin", "sr"},
+        {"pt", "pt"},          {"_US", ""},       {".UTF-8", ""},     {"", ""},
+    };
+    for (const auto& [name, language] : cases) EXPECT_EQ(text::language_part(name), language) << name;
 }
 
 }  // namespace

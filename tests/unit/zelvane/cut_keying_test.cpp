@@ -18,6 +18,7 @@
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
 #include "support/bound_catalogue.h"
+#include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "text/utf8_path.h"
 
@@ -151,13 +152,13 @@ protected:
 
     // Keys the fixture's cuts through `transfer` (the fixture's by default) with the console captured.
     std::string send(EDIUS_SHOGUN* transfer = nullptr) {
-        testing::internal::CaptureStdout();
+        fakes::ConsoleCapture captured;
         try {
             (transfer ? *transfer : shogun).EDIUS_send_tc_list(cuts, window, first);
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
-        return testing::internal::GetCapturedStdout();
+        return captured.take();
     }
 
     std::filesystem::path log_path() const {
@@ -364,9 +365,9 @@ TEST_F(CutKeying, AFailingProgressWindowDoesNotStopTheTransfer) {
     desktop::Desktop seams = fake.view();
     EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, seams.pause, seams.listener,
                            seams.shell, seams.system, seams.clock, broken}};
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     transfer.EDIUS_send_tc_list(cuts, window);
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.take();
 
     EXPECT_EQ(broken.shows, 1) << "tried once, then left alone";
     EXPECT_NE(console.find("progress window: no window today\n"), std::string::npos) << console;
@@ -397,9 +398,8 @@ TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
     desktop::Desktop seams = fake.view();
     EDIUS_SHOGUN transfer{{seams.dialogs, seams.editor, seams.keyboard, pause, seams.listener, seams.shell,
                            seams.system, seams.clock, seams.progress}};
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     transfer.EDIUS_send_tc_list(cuts, window);
-    testing::internal::GetCapturedStdout();
 
     const Strings& entries = fake.protocol.entries;
     std::size_t keys = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Zelvane/edius_shogun.h"
+#include "support/console_capture.h"
 #include "support/fake_desktop.h"
 
 namespace zelvane {
@@ -53,9 +54,9 @@ class ViewerMode : public EditorConnection, public testing::WithParamInterface<M
 
 TEST_P(ViewerMode, ClicksTheControlOfTheCheckedMode) {
     fake.editor.menu_result = GetParam().menu;
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     const desktop::WindowHandle window = shogun.EDIUS_get_app();
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.take();
 
     EXPECT_EQ(fake.editor.attach_calls, (std::vector{kEditorWindow}));
     EXPECT_EQ(window, fake.editor.window);
@@ -85,9 +86,9 @@ TEST_P(ConnectionFailure, ShowsTheOpenEditorBoxAndStopsWithItsStatus) {
     fake.editor.attach_result = GetParam().attach;
     fake.editor.menu_result = GetParam().menu;
     fake.editor.window_title = GetParam().window_title;
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     const int status = get_app_status();
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.take();
 
     EXPECT_EQ(status, GetParam().status);
     expect_one_error_box("please open EDIUS and prepare the project");
@@ -114,9 +115,9 @@ TEST_F(EditorConnection, AmbiguousWindowsAreLeftToTheRun) {
 TEST_F(EditorConnection, AMenuReadFailureShowsItsReasonAndStopsAsAMissingItem) {
     // Any failure of the read (here the menu call itself) ends the run with a message, never as a success.
     fake.editor.menu_result = Menu::read_fails;
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     const int status = get_app_status();
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.take();
 
     EXPECT_EQ(status, exit_status::menu_item_not_found);
     const std::string text =
@@ -142,9 +143,9 @@ TEST_P(ClickFailure, ShowsItsReasonAndStopsTheStart) {
     fake.editor.menu_result = GetParam().menu;
     fake.editor.controls = GetParam().controls;
     fake.editor.click_failure = GetParam().click_failure;
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     const int status = get_app_status();
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.take();
 
     EXPECT_EQ(status, exit_status::startup_failed);
     const std::string text = std::string("The viewer control of EDIUS cannot be clicked: ") +
@@ -186,9 +187,8 @@ class IntegrityLevels : public EditorConnection, public testing::WithParamInterf
 
 TEST_P(IntegrityLevels, AnElevatedEditorIsRefusedBeforeTheModeIsRead) {
     fake.editor.levels = GetParam().levels;
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     const int status = get_app_status();
-    testing::internal::GetCapturedStdout();
 
     if (GetParam().refused) {
         EXPECT_EQ(status, 1);

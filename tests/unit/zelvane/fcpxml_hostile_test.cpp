@@ -29,6 +29,7 @@
 #include "Zelvane/fcpxml_reader.h"
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
+#include "support/console_capture.h"
 #include "support/fake_desktop.h"
 
 // Every way this process opens a file by name or reaches for a socket, recorded while `recording`.
@@ -607,7 +608,7 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
     fakes::FakeDesktop fake;
     EDIUS_SHOGUN transfer(fake.view());
     const std::multiset<std::string> descriptors = open_descriptors();
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     std::optional<int> status;
     {
         Watchdog watchdog(row.name);
@@ -624,7 +625,7 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
         }
         watch::recording = false;
     }
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.take();
 
     // The folder (for its listing) and the chosen entry are all that is opened, and no socket.
     EXPECT_EQ(watch::opened, (std::vector<std::string>{at.folder.string(), at.file().string()}));

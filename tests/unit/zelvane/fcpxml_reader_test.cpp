@@ -18,6 +18,7 @@
 #include "Zelvane/globals.h"
 #include "Zelvane/messages.h"
 #include "Zelvane/xpath_compat.h"
+#include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "support/three_cuts.h"
 
@@ -69,14 +70,14 @@ protected:
     void parse() { transfer.parse_fcpxml(folder()); }
     // Runs the stage with the console captured; the status of the QuietStop it ended with, if any.
     std::optional<int> parse_until_stopped(std::string& console) {
-        testing::internal::CaptureStdout();
+        fakes::ConsoleCapture captured;
         std::optional<int> status;
         try {
             parse();
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
-        console = testing::internal::GetCapturedStdout();
+        console = captured.take();
         return status;
     }
     // The text of the preparation prompt, or "" when it was not shown.
@@ -98,9 +99,9 @@ protected:
 
 TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
     add_fixture("shoot_25p.fcpxml", "Shoot.fcpxml");
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     parse();
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = captured.take();
 
     EXPECT_EQ(transfer.num, 100);
     EXPECT_EQ(transfer.den, 2500);
@@ -140,9 +141,8 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
 // keys what the program would.
 TEST_F(Reader, TheThreeCutFixtureReadsToItsWrittenOutTable) {
     add_fixture(rehearsal_tests::kThreeCutsFixture, "Rehearsal.fcpxml");
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     const std::vector<zelvane::Cut> cuts = transfer.parse_fcpxml(folder()).cuts;
-    testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(cuts, rehearsal_tests::kThreeCuts);
     EXPECT_EQ(transfer.cut_list, rehearsal_tests::kThreeCuts) << "the view holds the same cuts";
@@ -229,14 +229,14 @@ TEST_F(Reader, PicksTheLastListedFileWhoseNameEndsInFcpxml) {
 TEST_F(Reader, NoFcpxmlFileShowsTheErrorBoxAndStopsWithStatus4) {
     add_fixture("shoot_25p.fcpxml", "shoot.fcpxml.bak");
     fs::create_directory(folder() / "sub");
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     try {
         parse();
         ADD_FAILURE() << "no QuietStop";
     } catch (const QuietStop& stop) {
         EXPECT_EQ(stop.status, 4);
     }
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = captured.take();
     const std::string text = "No FCPXML file found in " + folder().string();
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown[0].box.text, text);
@@ -275,10 +275,9 @@ class ReaderForms : public Reader, public testing::WithParamInterface<FormCase> 
 
 TEST_P(ReaderForms, ChoosesTheFormAndChecksEveryCut) {
     const FormCase& c = GetParam();
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     zelvane::MulticamReading reading =
         zelvane::read_multicam(zelvane::scan_fcpxml(fixtures / c.fixture, zelvane::max_fcpxml_bytes));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(reading.editors_form, c.editors_form);
     std::vector<std::pair<std::string, int>> cuts;
     for (const auto& cut : reading.cuts) cuts.emplace_back(cut.tc, cut.camera);
@@ -664,9 +663,8 @@ TEST_F(Reader, OpensOnlyRegularFilesOfBoundedSize) {
         fakes::FakeDesktop desktop;
         EDIUS_SHOGUN reader(desktop.view());
         const auto started = std::chrono::steady_clock::now();
-        testing::internal::CaptureStdout();
+        fakes::ConsoleCapture captured;
         EXPECT_THROW(reader.parse_fcpxml(dir.path()), QuietStop);
-        testing::internal::GetCapturedStdout();
         // A FIFO nobody writes to would block a plain open for ever.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         ASSERT_EQ(desktop.dialogs.shown.size(), 1u);
@@ -748,7 +746,7 @@ TEST_F(HostileXml, AnOutsideDtdIsNeverLoaded) {
     const std::string document =
         "<!DOCTYPE fcpxml SYSTEM \"file://" + (workdir.path() / "evil.dtd").string() +
         "\"><fcpxml><resources><format name=\"x&leak;&inner;y\"/></resources></fcpxml>";
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     try {
         xml::SafeDocument tree = zelvane::read_untrusted_xml(document);
         auto formats = zelvane::_xml_getDict_by_xpath(tree, "//fcpxml/resources/format");
@@ -757,7 +755,7 @@ TEST_F(HostileXml, AnOutsideDtdIsNeverLoaded) {
     } catch (const std::runtime_error&) {
         // Refusing the document outright is just as safe.
     }
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = captured.take();
     EXPECT_EQ(console.find("SECRET"), std::string::npos) << console;
 }
 
@@ -766,9 +764,9 @@ TEST(XmlQuery, PlainDoctypeIsAcceptedAndFcpxmlMatchesAtAnyDepth) {
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE fcpxml>\n"
         "<wrapper><fcpxml><resources><asset name=\"K\xf6ln\" src=\"a\"/></resources></fcpxml>"
         "<fcpxml><resources><asset name=\"B\"/></resources></fcpxml></wrapper>");
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     auto assets = zelvane::_xml_getDict_by_xpath(tree, "//fcpxml/resources/asset");
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = captured.take();
     ASSERT_EQ(assets.size(), 2u);
     // The document's own encoding declaration applies; values come out as UTF-8.
     EXPECT_EQ(assets[0].at("name"), "K\xc3\xb6ln");

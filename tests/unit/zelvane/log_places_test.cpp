@@ -17,6 +17,7 @@
 #include "Zelvane/messages.h"
 #include "desktop/x11/system_info.h"
 #include "support/bound_catalogue.h"
+#include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "text/utf8_path.h"
 
@@ -95,14 +96,13 @@ protected:
     const std::vector<Cut> cuts{{"01:00:00:00", 1, 3600.0, 25.0}, {"00:04:48:05", 2, 288.2, 25.0}};
 
     std::optional<int> send() {
-        testing::internal::CaptureStdout();
+        fakes::ConsoleCapture captured;
         std::optional<int> status;
         try {
             shogun.EDIUS_send_tc_list(cuts, fake.editor.window);
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
-        testing::internal::GetCapturedStdout();
         return status;
     }
 

@@ -9,6 +9,7 @@
 #include "Zelvane/edius_shogun.h"
 #include "Zelvane/messages.h"
 #include "Zelvane/project_prompt.h"
+#include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "translator/translator.h"
 
@@ -202,7 +203,7 @@ TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
     fakes::FakeDesktop fake;
     fake.dialogs.message_answers = {desktop::Answer::ok, desktop::Answer::cancel};
 
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     desktop::PromptAnswer answer;
     EXPECT_NO_THROW(answer = zelvane::preparation_prompt(fake.dialogs, fake.editor,
                                                          prompt_facts("FFVideoFormat1080p25", "tc")));
@@ -217,7 +218,7 @@ TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
         "Shoot: 3 cuts\n\nFormat '1080p 25'\nTrack Cam 2: clip one.mov (angle Cam1)\n"
         "Track Cam 1: clip two.mov (angle Cam2)\nStart tc";
     // The whole text goes to the console just before the dialog, the answer after it.
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), text + "\nret OK\n" + text + "\nret Cancel\n");
+    EXPECT_EQ(captured.take(), text + "\nret OK\n" + text + "\nret Cancel\n");
     EXPECT_EQ(status, 0);
 
     ASSERT_EQ(fake.dialogs.prompts.size(), 2u);
@@ -402,10 +403,10 @@ TEST_F(PromptView, WarnsWhenEditorIsNotOpenAndPrintsEveryRowBeforeTheDialog) {
     fakes::FakeDesktop fake;
     fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
     fake.dialogs.prompt_answers = {{desktop::PromptButton::export_only, -3, false}};
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     const desktop::PromptAnswer answer =
         zelvane::preparation_prompt(fake.dialogs, fake.editor, laid_out_facts(), {std::nullopt, true});
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = captured.take();
     EXPECT_EQ(answer.button, desktop::PromptButton::export_only);
     EXPECT_EQ(answer.shift_frames, -3);
 
@@ -438,9 +439,9 @@ TEST_F(PromptView, ADesktopThatCannotTellGivesNoWarning) {
     use_catalogue(dir.path() / "shipped", "en");
     fakes::Protocol protocol;
     Blind editor(protocol);
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     EXPECT_EQ(zelvane::editor_missing_warning(editor), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(captured.take(),
               "editor not looked for: EditorAutomation::count_windows: XOpenDisplay failed\n");
     fakes::FakeEditor ambiguous(protocol);
     ambiguous.attach_result = fakes::FakeEditor::Attach::ambiguous;
@@ -457,7 +458,7 @@ TEST_F(PromptView, ChoosesTheOnlyTimelineWithoutAskingAndAsksAmongSeveral) {
     const std::vector<zelvane::TimelineOption> two{{false, "EAS-201-Main", 3, "00:10:00:00"},
                                                    {true, "Interview", 67, "00:45:10:12"}};
     dialogs.timeline_answers = {1, std::nullopt};
-    testing::internal::CaptureStdout();
+    fakes::ConsoleCapture captured;
     EXPECT_EQ(zelvane::choose_timeline(dialogs, two), 1u);
     int status = -1;
     try {
@@ -465,7 +466,7 @@ TEST_F(PromptView, ChoosesTheOnlyTimelineWithoutAskingAndAsksAmongSeveral) {
     } catch (const zelvane::QuietStop& stop) {
         status = stop.status;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "timeline 2\ntimeline Cancel\n");
+    EXPECT_EQ(captured.take(), "timeline 2\ntimeline Cancel\n");
     EXPECT_EQ(status, 0);
     ASSERT_EQ(dialogs.timeline_choices.size(), 2u);
     const desktop::TimelineChoice& shown = dialogs.timeline_choices[0];

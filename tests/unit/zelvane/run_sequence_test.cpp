@@ -15,6 +15,7 @@
 #include "Zelvane/messages.h"
 #include "Zelvane/program_layout.h"
 #include "support/bound_catalogue.h"
+#include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "zv_version.h"
 
@@ -58,14 +59,14 @@ protected:
     }
     // Runs and returns the QuietStop status, or nullopt when the run ended without one.
     std::optional<int> run() {
-        testing::internal::CaptureStdout();
+        fakes::ConsoleCapture captured;
         std::optional<int> status;
         try {
             zelvane::run(view());
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
-        console = testing::internal::GetCapturedStdout();
+        console = captured.take();
         return status;
     }
     std::vector<std::string> titles() const {
@@ -349,14 +350,14 @@ TEST_F(RunSequence, AListenerThatDoesNotStartIsReportedWithStatus7) {
         dialogs.shown.clear();
         desktop::Desktop desktop{dialogs,    fake.editor, fake.keyboard, fake.pause,   listener,
                                  fake.shell, fake.system, fake.clock,    fake.progress};
-        testing::internal::CaptureStdout();
+        fakes::ConsoleCapture captured;
         std::optional<int> status;
         try {
             zelvane::run(desktop);
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
-        console = testing::internal::GetCapturedStdout();
+        console = captured.take();
         EXPECT_EQ(status, zelvane::exit_status::startup_failed);
         const std::string box = dialogs.shown.back().box.text;
         EXPECT_EQ(dialogs.shown.back().box.title, "Error");
