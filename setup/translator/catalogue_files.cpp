@@ -83,12 +83,6 @@ void check_inside(std::string_view name, bool on_disk) {
 
 }  // namespace
 
-std::string CatalogueFile::read_at_most(std::size_t most) {
-    std::string rest = read();
-    if (rest.size() > most) rest.resize(most);
-    return rest;
-}
-
 CachedBuffer::CachedBuffer(std::string content, std::optional<std::uint64_t> size)
     : content_(std::move(content)), size_(size) {}
 

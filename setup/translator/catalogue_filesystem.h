@@ -24,7 +24,11 @@ public:
     /// At most `most` bytes from the current position on, fewer only at the end; the position
     /// moves past what was read. Files that can stop early override it; this one reads the rest
     /// and keeps the first `most` bytes.
-    virtual std::string read_at_most(std::size_t most);
+    virtual std::string read_at_most(std::size_t most) {
+        std::string rest = read();
+        if (rest.size() > most) rest.resize(most);
+        return rest;
+    }
 
     /// The file's size as its system tells it before anything is read; nullopt when it cannot.
     virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
