@@ -76,7 +76,7 @@ void run(desktop::Desktop desktop) {
         console_line("get _edius_tc");
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
-        transfer.EDIUS_send_tc_list(preparation.cuts, window, preparation.first);
+        transfer.EDIUS_send_tc_list(preparation, window);
     } catch (const QuietStop&) {
         throw;
     } catch (...) {
