@@ -342,10 +342,10 @@ def check_transfer(args):
     expected_titles = [welcome_title(), chooser_title(), "Please read carefully"]
     if args.escape:
         expected_titles += ["Stopped", "Stopped"]  # "You click ESC, exit now." and then the finish dialog
-    else:
-        expected_titles.append("Finished")
         check("### USER EXIT" in lines, "console shows ### USER EXIT")
         check("self.stopp True" in lines, "the loop saw the stop flag")
+    else:
+        expected_titles.append("Finished")
     check(titles == expected_titles, "windows shown %r, expected %r" % (titles, expected_titles))
     check(not os.path.exists(args.opened), "nothing opened, but xdg-open got: %r"
           % (open(args.opened).read() if os.path.exists(args.opened) else ""))
