@@ -175,29 +175,54 @@ std::string known_cause(const std::exception_ptr& failure) {
 class KeyingRun {
 public:
     KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, desktop::WindowHandle window,
-              std::size_t first)
+              std::size_t first, std::optional<ResumeRecord> resume)
         : transfer_(transfer),
           cuts_(cuts),
           window_(window),
           first_(first),
           keys_(camera_keys(cuts, first)),
           record_(transfer.desktop_.clock, transfer.desktop_.system.documents_folder()),
-          progress_(transfer.desktop_.progress) {}
+          progress_(transfer.desktop_.progress) {
+        if (first_ > 0 && first_ < cuts_.size()) record_.continues({first_ + 1, cuts_[first_].tc});
+        if (resume) {
+            // Counted from cut 1: the cuts before `first` reached the editor in the run this
+            // one continues.
+            resume->cuts = cuts_.size();
+            resume->sent = first_;
+            resume->finished = false;
+            record_.keep_resume(std::move(*resume));
+        }
+    }
 
     // Keys the cuts, then shows the end of the transfer; false when the keying stopped short or
     // no log was written.
     bool run() {
         record_.begin();
-        const std::string stopped_in = key_cuts();
+        const Stop stop = key_cuts();
         const LogOutcome log = record_.finish();
+        const std::size_t count = record_.timecodes().size();
         const bool logged =
-            show_transfer_end(transfer_.desktop_, record_.timecodes().size(), log, stopped_in);
-        return logged && stopped_in.empty();
+            show_transfer_end(transfer_.desktop_, {count, first_ + count, cuts_.size(), stop.where}, log);
+        return logged && !stop.failed;
     }
 
 private:
-    // Keys every cut until the last, an Esc or a failure; "" or the cut the keying stopped in.
-    std::string key_cuts() {
+    // How the keying ended: where it stopped short ("" at the end), and whether by a failure
+    // rather than the user's Esc.
+    struct Stop {
+        std::string where;
+        bool failed = false;
+    };
+
+private:
+    // Where the keying stopped, before cut `index` was keyed or in it.
+    std::string stop_place(const char* key, std::size_t index) const {
+        if (index >= cuts_.size()) return "";
+        return fill_named(key, {{"cut", std::to_string(index + 1)}, {"timecode", cuts_[index].tc}});
+    }
+
+    // Keys every cut until the last, an Esc or a failure.
+    Stop key_cuts() {
         std::size_t index = first_;
         try {
             {
@@ -211,7 +236,8 @@ private:
                 transfer_.finish_pause();
             }
             progress_.close();
-            return "";
+            // An Esc before a cut's first key: nothing of that cut reached the editor.
+            return {stop_place("stopped before cut %(cut)s (%(timecode)s)", index), false};
         } catch (const FocusLost&) {
             // Keys typed into whatever took the focus would do harm there: stop keying, then tell
             // the user how many cuts did reach the editor and which one to check.
@@ -221,8 +247,7 @@ private:
             stop_keying();
             report_keying_failure(transfer_, std::current_exception());
         }
-        return fill_named("stopped in cut %(cut)s (%(timecode)s)",
-                          {{"cut", std::to_string(index + 1)}, {"timecode", cuts_[index].tc}});
+        return {stop_place("stopped in cut %(cut)s (%(timecode)s)", index), true};
     }
 
     // Keys one cut; false, with nothing sent, when the user pressed Esc before it.
@@ -242,7 +267,7 @@ private:
         });
         if (stop) {
             stop_keying();
-            transfer_.desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Finished"),
+            transfer_.desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Stopped"),
                                                     desktop::Buttons::ok, desktop::Icon::none, false});
             return false;
         }
@@ -313,9 +338,18 @@ private:
 
 void EDIUS_SHOGUN::EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                                       std::size_t first) {
+    send_cuts(cuts, window, first, std::nullopt);
+}
+
+void EDIUS_SHOGUN::EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window) {
+    send_cuts(preparation.cuts, window, preparation.first, preparation.resume);
+}
+
+void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, desktop::WindowHandle window, std::size_t first,
+                             std::optional<ResumeRecord> resume) {
     bool whole = false;
     try {
-        whole = KeyingRun(*this, cuts, window, first).run();
+        whole = KeyingRun(*this, cuts, window, first, std::move(resume)).run();
     } catch (...) {
         // Nothing in the keying stops the run by itself, so whatever arrives here is a failure.
         KeyingRun::report_keying_failure(*this, std::current_exception());

@@ -32,6 +32,7 @@
 #include "attribute_record.h"
 #include "desktop/desktop.h"
 #include "layout.h"
+#include "resume_record.h"
 #include "text/error.h"
 #include "zv_version.h"
 
@@ -78,7 +79,9 @@ struct Preparation {
     std::size_t first = 0;       ///< the index of the first cut to key
     bool export_only = false;    ///< the user chose to export the cut list without keying
     int shift = 0;               ///< the frames every cut was shifted by
-    TimelineLayout layout;       ///< the cuts and every camera clip where it goes, for the exports
+    TimelineLayout layout;       ///< the timeline's layout, its cuts shifted as `cuts` are
+    /// What the keying's resume record names (the file, the timeline, the shift); nullopt for none.
+    std::optional<ResumeRecord> resume;
 };
 
 class KeyingRun;
@@ -113,6 +116,9 @@ public:
     /// sent and shows the finish dialog.
     void EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                             std::size_t first = 0);
+    /// Keys the preparation's cuts from its first on, and keeps its resume record beside the log
+    /// as the cuts go.
+    void EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window);
 
     /// Prints `text`, then shows it in an OK box titled _("Error") with the error icon.
     void message_box_error(const std::string& text);
@@ -161,6 +167,9 @@ private:
     void ready_for_key(desktop::WindowHandle window, const std::function<bool()>& before = {});
     /// Waits out the pause of the last key sent, if it is still running.
     void finish_pause();
+    /// The keying behind both EDIUS_send_tc_list.
+    void send_cuts(const std::vector<Cut>& cuts, desktop::WindowHandle window, std::size_t first,
+                   std::optional<ResumeRecord> resume);
 
     struct RunningPause {
         desktop::Pause::Moment since;

@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "console.h"
+#include "cut_shift.h"
 #include "desktop/input_file.h"
 #include "edius_shogun.h"
 #include "fcpxml_reader.h"
 #include "globals.h"
 #include "messages.h"
 #include "project_prompt.h"
+#include "resume_file.h"
+#include "resume_record.h"
 #include "text/ascii_case.h"
 #include "text/utf8_path.h"
+#include "transfer_log.h"
 
 namespace zelvane {
 namespace {
@@ -126,6 +130,16 @@ std::string with_report(std::string message, bool parsing) {
     return text;
 }
 
+// Where the stopped transfer may continue, labelled as its shift put it; nullopt when the shift
+// no longer fits the timeline.
+std::optional<ResumePoint> resume_point(const TimelineLayout& layout, const ResumeOffer& offer) {
+    if (offer.first_cut >= layout.cuts.size() || shift_refusal(layout, offer.shift)) return std::nullopt;
+    const std::int64_t frame = layout.cuts[offer.first_cut].frame + offer.shift;
+    return ResumePoint{offer.first_cut + 1,
+                       frame_label(frame, layout.clock.frame.nominal_rate(), layout.clock.format),
+                       offer.shift};
+}
+
 }  // namespace
 
 Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
@@ -152,33 +166,48 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     }
     const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
     std::optional<MulticamReading> reading;
+    FileIdentity identity;
     try {
         reading = read_candidate(std::move(*facts), chosen);
         found_in_xml(reading->cuts.size(), reading->cuts_path);
+        identity = identify_file(*file, max_fcpxml_bytes);
     } catch (...) {
         refuse_file(shown);
     }
     num = reading->frame.num;
     den = reading->frame.den;
+    const std::optional<ResumeOffer> resume =
+        resume_offer(read_last_resume_record(record_folders(desktop_.system.documents_folder())), identity,
+                     reading->prompt.timeline, reading->cuts.size());
+    PromptOffer offer;
+    offer.export_only = true;
+    if (resume) offer.resume = resume_point(reading->prompt.layout, *resume);
     desktop::PromptAnswer answer;
     try {
-        answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt,
-                                    PromptOffer{std::nullopt, true});
+        answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt, offer);
     } catch (const CatalogueTextFault& fault) {
         // The file is fine; a text of the tool's own catalogue is not.
         message_box_error(with_report(catalogue_fault_message(fault), false));
         throw QuietStop{exit_status::startup_failed};
     }
 
+    // Continuing keeps the stopped transfer's shift, so that its cuts and these meet.
+    const bool continuing = offer.resume && answer.continue_chosen;
+    const int shift = continuing ? resume->shift : answer.shift_frames;
     for (Cut& cut : reading->cuts) cut.fps = reading->frame.rate();
+    shift_cuts(reading->cuts, reading->prompt.layout, shift);
     mc_clip_list = std::move(reading->cut_records);
     mc_angle_dict = std::move(reading->numbering);
     cut_list = reading->cuts;
     Preparation preparation;
     preparation.file = *file;
     preparation.cuts = std::move(reading->cuts);
+    preparation.first = continuing ? resume->first_cut : 0;
     preparation.export_only = answer.button == desktop::PromptButton::export_only;
+    preparation.shift = shift;
     preparation.layout = std::move(reading->prompt.layout);
+    preparation.resume =
+        ResumeRecord{identity, reading->prompt.timeline, preparation.cuts.size(), 0, shift, false};
     return preparation;
 }
 

@@ -174,6 +174,7 @@ desktop::PromptView preparation_view(const PreparationFacts& facts, const Prompt
             fill_positional("Continue from cut %s (%s)", {std::to_string(offer.resume->cut),
                                                           shown_timecode(offer.resume->timecode, drop)}),
             _("Start from cut 1")};
+        view.shift_value = offer.resume->shift;
     }
     view.ok_label = _("OK");
     if (offer.export_only) view.export_only_label = _("Export only");

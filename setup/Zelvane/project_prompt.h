@@ -41,6 +41,7 @@ struct PreparationFacts {
 struct ResumePoint {
     std::size_t cut = 0;   ///< the first cut to send, 1-based
     std::string timecode;  ///< its timecode, HH:MM:SS:FF
+    int shift = 0;         ///< the frames the stopped transfer shifted every cut by; shown at first
 };
 
 /// What the prompt offers beside OK and Cancel.

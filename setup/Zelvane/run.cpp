@@ -106,7 +106,7 @@ void run(desktop::Desktop desktop) {
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
         try {
-            transfer.EDIUS_send_tc_list(preparation.cuts, window, preparation.first);
+            transfer.EDIUS_send_tc_list(preparation, window);
         } catch (const QuietStop&) {
             // A keying that stopped still leaves the whole cut list for another way in.
             export_after_keying(desktop, preparation.layout);

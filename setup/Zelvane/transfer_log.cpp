@@ -4,6 +4,7 @@
 #include <exception>
 #include <system_error>
 
+#include "console.h"
 #include "desktop/text_file.h"
 #include "messages.h"
 #include "text/utf8_path.h"
@@ -27,9 +28,13 @@ std::string transfer_log_name(std::chrono::system_clock::time_point now) {
     return log_name("fcpxml_mc_cut_transfer_log_", now);
 }
 
-std::string transfer_log_text(const std::vector<std::string>& timecodes) {
+std::string transfer_log_text(const std::vector<std::string>& timecodes,
+                              const std::optional<ContinuedFrom>& continued) {
     std::string text = fill_positional("App did send the following list of timecodes (count: %s) to EDIUS:",
                                        {std::to_string(timecodes.size())});
+    if (continued)
+        text += "\n" + fill_positional("This run continued a stopped transfer from cut %s (%s).",
+                                       {std::to_string(continued->cut), continued->timecode});
     text += "\n\n";
     for (std::size_t i = 0; i < timecodes.size(); ++i) {
         if (i > 0) text += '\n';
@@ -38,15 +43,28 @@ std::string transfer_log_text(const std::vector<std::string>& timecodes) {
     return text;
 }
 
-TransferRecord::TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents)
-    : clock_(clock) {
+std::vector<std::filesystem::path> record_folders(const std::optional<std::filesystem::path>& documents) {
     std::error_code error;
     std::filesystem::path working = std::filesystem::current_path(error);
     if (error) working.clear();
-    folders_.push_back(working);
+    std::vector<std::filesystem::path> folders{working};
     if (documents && !documents->empty()) {
         const bool same = !working.empty() && std::filesystem::equivalent(working, *documents, error);
-        if (!same) folders_.push_back(*documents);
+        if (!same) folders.push_back(*documents);
+    }
+    return folders;
+}
+
+TransferRecord::TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents)
+    : clock_(clock), folders_(record_folders(documents)) {}
+
+// Writes the resume record into `folder`, replacing the one there.
+void TransferRecord::write_resume(std::size_t folder) {
+    if (!resume_ || folders_[folder].empty()) return;
+    try {
+        write_whole(folders_[folder] / resume_record_name, resume_record_text(*resume_));
+    } catch (const std::exception& failure) {
+        console_line("resume record not written:", failure.what());
     }
 }
 
@@ -77,17 +95,24 @@ bool TransferRecord::write_in(std::size_t folder) {
 void TransferRecord::begin() {
     name_ = log_name("fcpxml_mc_cut_transfer_in_progress_", clock_.now());
     for (std::size_t folder = 0; folder < folders_.size(); ++folder)
-        if (write_in(folder)) return;
+        if (write_in(folder)) break;
+    // Beside the in-progress file, or where it would have been.
+    write_resume(folder_);
 }
 
 void TransferRecord::add(const std::string& timecode) {
     timecodes_.push_back(timecode);
-    if (!open_ || write_in(folder_)) return;
+    if (resume_) ++resume_->sent;
+    // The log first: the resume record never claims a cut the record in progress lacks.
+    const bool kept = !open_ || write_in(folder_);
+    write_resume(folder_);
+    if (kept) return;
     // The folder takes no more: the record goes whole to the next folder that takes it, and the
     // old one, which lacks this cut, goes.
     open_ = false;
     const std::size_t failed = folder_;
     for (std::size_t folder = failed + 1; folder < folders_.size() && !open_; ++folder) write_in(folder);
+    if (open_) write_resume(folder_);
     std::error_code ignored;
     std::filesystem::remove(folders_[failed] / name_, ignored);
 }
@@ -100,8 +125,9 @@ std::optional<std::filesystem::path> TransferRecord::in_progress_file() const {
 LogOutcome TransferRecord::finish() {
     const std::optional<std::filesystem::path> in_progress = in_progress_file();
     open_ = false;
-    const std::string text = transfer_log_text(timecodes_);
+    const std::string text = transfer_log_text(timecodes_, continued_);
     const std::string name = transfer_log_name(clock_.now());
+    if (resume_) resume_->finished = resume_->sent >= resume_->cuts;
     LogOutcome outcome;
     for (std::size_t folder = in_progress ? folder_ : 0; folder < folders_.size(); ++folder) {
         if (folders_[folder].empty()) continue;
@@ -116,11 +142,13 @@ LogOutcome TransferRecord::finish() {
             std::error_code ignored;
             std::filesystem::remove(*in_progress, ignored);
         }
+        write_resume(folder);
         outcome.file = final_file;
         outcome.in_documents = folder > 0;
         outcome.reason = working_dir_reason_;
         return outcome;
     }
+    write_resume(folder_);
     outcome.reason = last_reason_;
     return outcome;
 }
@@ -128,24 +156,29 @@ LogOutcome TransferRecord::finish() {
 LogNotOpened::LogNotOpened(std::filesystem::path file_, const std::string& reason)
     : Failure(reason), file(std::move(file_)) {}
 
-bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOutcome& log,
-                       const std::string& stopped_in) {
-    std::string message;
+bool show_transfer_end(desktop::Desktop& desktop, const TransferEnd& end, const LogOutcome& log) {
+    const bool stopped = end.sent < end.cuts;
+    const std::vector<std::string> counts{std::to_string(end.sent), std::to_string(end.cuts)};
+    std::string message = stopped ? fill_positional("Stopped after %s of %s cuts", counts)
+                                  : fill_positional("%s of %s cuts", counts);
+    if (!end.stopped_in.empty()) message += "\n" + end.stopped_in;
+    message += "\n\n";
+    const std::string count = std::to_string(end.count);
     if (log.file) {
-        message = fill_named("FINISHED_MSG",
-                             {{"count", std::to_string(count)}, {"path", text::path_utf8(*log.file)}});
+        // A stopped transfer is not finished: its log is named without saying so.
+        message += fill_named(stopped ? "STOPPED_LOG_MSG" : "FINISHED_MSG",
+                              {{"count", count}, {"path", text::path_utf8(*log.file)}});
         if (log.in_documents)
             message += "\n\n" + fill_named("LOG_IN_DOCUMENTS_MSG", {{"reason", log.reason}});
     } else {
-        message = fill_named("NO_LOG_MSG", {{"count", std::to_string(count)}, {"reason", log.reason}});
+        message += fill_named("NO_LOG_MSG", {{"count", count}, {"reason", log.reason}});
     }
-    if (!stopped_in.empty()) message += "\n\n" + stopped_in;
+    const std::string title = stopped ? _("Stopped") : _("Finished");
     if (!log.file) {
-        desktop.dialogs.message_box(
-            {message, _("Finished"), desktop::Buttons::ok, desktop::Icon::error, false});
+        desktop.dialogs.message_box({message, title, desktop::Buttons::ok, desktop::Icon::error, false});
         return false;
     }
-    if (desktop.dialogs.yes_no(message, _("Finished"), _("Open Log"), _("Exit"))) {
+    if (desktop.dialogs.yes_no(message, title, _("Open Log"), _("Exit"))) {
         try {
             desktop.shell.open(*log.file);
         } catch (const std::exception& failure) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "resume_record.h"
 #include "text/error.h"
 
 namespace zelvane {
@@ -17,9 +18,21 @@ namespace zelvane {
 /// the epoch, truncated>.txt".
 std::string transfer_log_name(std::chrono::system_clock::time_point now);
 
-/// The log text with "\n" line breaks: the header with the count, a blank line, then the
-/// timecodes one a line, with no line break after the last.
-std::string transfer_log_text(const std::vector<std::string>& timecodes);
+/// Where a transfer that continues a stopped one began.
+struct ContinuedFrom {
+    std::size_t cut = 0;   ///< the first cut this run sent, 1-based
+    std::string timecode;  ///< its timecode
+};
+
+/// The log text with "\n" line breaks: the header with the count (and, for a run that continued a
+/// stopped one, a line that says from where), a blank line, then the timecodes one a line, with
+/// no line break after the last.
+std::string transfer_log_text(const std::vector<std::string>& timecodes,
+                              const std::optional<ContinuedFrom>& continued = std::nullopt);
+
+/// The folders a transfer's files go to, in order: the working directory (empty when it cannot
+/// be read), then the documents folder when it is another.
+std::vector<std::filesystem::path> record_folders(const std::optional<std::filesystem::path>& documents);
 
 /// Where the log of a finished transfer went.
 struct LogOutcome {
@@ -39,6 +52,16 @@ class TransferRecord {
 public:
     TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents);
 
+    /// Says in the log's header that this run continues a stopped transfer; before begin.
+    void continues(ContinuedFrom from) { continued_ = std::move(from); }
+    /// Keeps `resume` beside the in-progress file and the log, written at begin, after each
+    /// added timecode (counting it in `sent`) and at finish (finished when `sent` reaches `cuts`),
+    /// through the same safe path. Before begin. A record that cannot be written is only reported
+    /// on the console: the transfer does not need it.
+    void keep_resume(ResumeRecord resume) { resume_ = std::move(resume); }
+    /// What the resume record says now; nullopt without one.
+    const std::optional<ResumeRecord>& resume() const { return resume_; }
+
     /// Creates the in-progress file.
     void begin();
     /// Adds a timecode whose cut reached the editor, and writes it to the in-progress file.
@@ -55,6 +78,7 @@ public:
 
 private:
     bool write_in(std::size_t folder);
+    void write_resume(std::size_t folder);
     void note_failure(std::size_t folder, const std::string& reason);
 
     const desktop::Clock& clock_;
@@ -65,6 +89,8 @@ private:
     std::vector<std::string> timecodes_;
     std::string working_dir_reason_;
     std::string last_reason_;
+    std::optional<ContinuedFrom> continued_;
+    std::optional<ResumeRecord> resume_;
 };
 
 /// The shell could not open the log the user asked to see; the log itself is fine.
@@ -73,12 +99,19 @@ struct LogNotOpened : Failure {
     std::filesystem::path file;
 };
 
-/// Shows the end of a transfer: the finish dialog with the count and the log (and why it is in the
-/// documents folder), the cut the transfer stopped in when `stopped_in` is set; "Open Log" opens
-/// the file. Without a log, a box with the count and the reason. Returns whether a log was
-/// written. Throws LogNotOpened when "Open Log" cannot open it, CatalogueTextFault for a text that
-/// does not fit.
-bool show_transfer_end(desktop::Desktop& desktop, std::size_t count, const LogOutcome& log,
-                       const std::string& stopped_in);
+/// How far a transfer got.
+struct TransferEnd {
+    std::size_t count = 0;   ///< the timecodes this run sent, as its log lists them
+    std::size_t sent = 0;    ///< the timeline's cuts that have reached the editor, counted from cut 1
+    std::size_t cuts = 0;    ///< the timeline's cuts
+    std::string stopped_in;  ///< where the transfer stopped, as told; "" when it ran to the end
+};
+
+/// Shows the end of a transfer: "N of M cuts" (or "Stopped after N of M cuts" and where, when the
+/// transfer stopped before the end), then the count and the log (and why it is in the documents
+/// folder), in the dialog titled _("Finished") (or _("Stopped")); "Open Log" opens the file.
+/// Without a log, a box with the count and the reason. Returns whether a log was written. Throws
+/// LogNotOpened when "Open Log" cannot open it, CatalogueTextFault for a text that does not fit.
+bool show_transfer_end(desktop::Desktop& desktop, const TransferEnd& end, const LogOutcome& log);
 
 }  // namespace zelvane

@@ -65,6 +65,7 @@ struct PromptView {
     std::string shift_unit;   ///< the text after it ("frames")
     int shift_min = -100;     ///< the smallest shift, in frames
     int shift_max = 100;      ///< the largest shift, in frames
+    int shift_value = 0;      ///< the shift shown at first
     /// The reason a shift is refused, or nullopt when it may be used; may be empty (no check).
     std::function<std::optional<std::string>(int)> check_shift;
     std::optional<ResumeChoice> resume;            ///< absent when there is nothing to continue

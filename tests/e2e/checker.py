@@ -548,7 +548,7 @@ def check_transfer(args):
     check(("single mode, 6" if args.mode == "single" else "dual mode, 11") in lines,
           "console names the viewer mode")
     titles = windows_seen(args.windows, chooser_title())
-    expected_titles = [welcome_title(), chooser_title(), "Please read carefully", "Finished"]
+    expected_titles = [welcome_title(), chooser_title(), "Please read carefully"]
     if timelines > 1:
         expected_titles.insert(2, catalogue_text(catalogue_dir(), "Choose the timeline"))
     chosen = "timeline_chosen %d of %d: " % (args.timeline, timelines)
@@ -556,9 +556,11 @@ def check_transfer(args):
     if args.layout:
         check_layout_rows(lines, args.layout)
     if args.escape:
-        expected_titles.append("Finished")  # "You click ESC, exit now." and then the finish dialog
+        expected_titles += ["Stopped", "Stopped"]  # "You click ESC, exit now." and then the finish dialog
         check("### USER EXIT" in lines, "console shows ### USER EXIT")
         check("self.stopp True" in lines, "the loop saw the stop flag")
+    else:
+        expected_titles.append("Finished")
     check(titles == expected_titles, "windows shown %r, expected %r" % (titles, expected_titles))
     check(not os.path.exists(args.opened), "nothing opened, but xdg-open got: %r"
           % (open(args.opened).read() if os.path.exists(args.opened) else ""))
@@ -721,10 +723,15 @@ def check_finish_text(text, count, log, args):
     def texts(key):
         return sorted(set(catalogue_texts(catalogue_dir(), key)))
 
+    # The heading first: how many of the timeline's cuts reached the editor, and where a stop was.
+    head, _, text = text.strip().partition("\n\n")
+    headings = texts("%s of %s cuts") + texts("Stopped after %s of %s cuts")
+    check(any(re.fullmatch(r"\d+".join(re.escape(part) for part in heading.split("%s")) + r"(\n.+)?", head, re.S)
+              for heading in headings), "the finish dialog's heading reads %r, expected one of %r" % (head, headings))
     values = {"count": str(count)}
     if log is not None:
         values["path"] = shown_path(log)
-        expected = texts("FINISHED_MSG")
+        expected = texts("FINISHED_MSG") + texts("STOPPED_LOG_MSG")
         if args.log_in == "documents":
             expected = [finished + "\n\n" + moved for finished in expected for moved in texts("LOG_IN_DOCUMENTS_MSG")]
         why = args.workdir

@@ -13,7 +13,8 @@
 # zv_answer TITLE KEY...    waits for the window, gives it the focus and presses the keys, as a
 #                           person would; presses them again if the program does not go on
 # zv_choose_folder TITLE P  types folder P into the GTK folder chooser (Ctrl+L, P/, Return)
-# zv_answer_exit [S [KEY...]]  leaves the finish dialog "Finished" by its "Exit" button, reached
+# zv_answer_exit [S [KEY...]]  leaves the finish dialog ($ZV_FINISH_TITLE, default "Finished") by
+#                           its "Exit" button, reached
 #                           with KEY... (default: the GTK dialog's Shift+Tab Return); with
 #                           ZV_FINISH_TEXT set, reads the dialog into that file first, through
 #                           $ZV_READ_DIALOG FILE (default zv_read_dialog)
@@ -249,7 +250,7 @@ zv_answer_exit() {
   shift || true
   # GTK's buttons read "Exit", "Open Log", with "Open Log" focused: Shift+Tab moves back to "Exit".
   [ $# -gt 0 ] || set -- shift+Tab Return
-  id=$(zv_wait_window Finished "$limit") || return 1
+  id=$(zv_wait_window "${ZV_FINISH_TITLE:-Finished}" "$limit") || return 1
   [ -z "${ZV_FINISH_TEXT:-}" ] || "${ZV_READ_DIALOG:-zv_read_dialog}" "$ZV_FINISH_TEXT" || return 1
   zv_focus "$id"
   mark=$(zv_progress)
@@ -368,10 +369,10 @@ zv_scenario_steps() {
       # Esc once the editor has taken two cuts: the transfer stops before a later one.
       zv_await $((patience * 15)) "" zv_has_cuts "$record" 2 || true
       xdotool key Escape
-      # "You click ESC, exit now." first, then the finish dialog, both titled "Finished".
-      first=$(zv_wait_window Finished $((patience * 3 / 2))) || failed=1
-      step zv_answer Finished Return
-      ZV_SKIP_WINDOWS=$first step zv_answer_exit $((patience * 3 / 2)) "$@"
+      # "You click ESC, exit now." first, then the finish dialog, both titled "Stopped".
+      first=$(zv_wait_window Stopped $((patience * 3 / 2))) || failed=1
+      step zv_answer Stopped Return
+      ZV_FINISH_TITLE=Stopped ZV_SKIP_WINDOWS=$first step zv_answer_exit $((patience * 3 / 2)) "$@"
       ;;
     refused) step zv_answer Error Return ;;
     started) ;;

@@ -166,7 +166,7 @@ wine_choose_folder() {
 
 # The finish dialog's text, as its static controls hold it.
 wine_read_dialog() {
-  wine "$ZV_DIALOG_READER" Finished "$ZV_PATIENCE" >"$1" 2>>"$tmp/reader.txt" ||
+  wine "$ZV_DIALOG_READER" "${ZV_FINISH_TITLE:-Finished}" "$ZV_PATIENCE" >"$1" 2>>"$tmp/reader.txt" ||
     { zv_log "the finish dialog's text could not be read: $(cat "$tmp/reader.txt")"; return 1; }
 }
 

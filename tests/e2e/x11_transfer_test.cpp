@@ -182,7 +182,7 @@ TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
     const auto last_key = std::find_if(events.rbegin(), events.rend(),
                                        [](const std::string& e) { return e.rfind("key ", 0) == 0; });
     EXPECT_EQ(std::count(first_key, last_key.base(), "focus out"), 0);
-    EXPECT_EQ(shown_texts(), std::vector<std::string>{"yes_no: FINISHED_MSG"});
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{"yes_no: 3 of 3 cuts\n\nFINISHED_MSG"});
 }
 
 class X11FocusTaken : public X11Transfer, public ::testing::WithParamInterface<int> {};
@@ -217,8 +217,9 @@ TEST_P(X11FocusTaken, NoFurtherKeyGoesOutAnywhere) {
         << "nothing was typed into the other program";
     EXPECT_TRUE(user->has_focus(other_window)) << "the focus stays where the user put it";
     EXPECT_EQ(shown_texts(),
-              (std::vector<std::string>{"message: FOCUS_LOST_MSG",
-                                        "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
+              (std::vector<std::string>{
+                  "message: FOCUS_LOST_MSG",
+                  "yes_no: Stopped after 1 of 3 cuts\nstopped in cut 2 (00:04:48:05)\n\nSTOPPED_LOG_MSG"}));
 }
 
 // Enter, V's release and the camera chord: keys that come after the last digit.

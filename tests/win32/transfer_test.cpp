@@ -208,7 +208,8 @@ TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
     EXPECT_EQ(GetForegroundWindow(), other.window()) << "the focus stays where the user put it";
     EXPECT_EQ(shown_texts("message"), std::vector<std::string>{"FOCUS_LOST_MSG"});
     EXPECT_EQ(shown_texts("yes_no"),
-              std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
+              std::vector<std::string>{
+                  "Stopped after 1 of 3 cuts\nstopped in cut 2 (00:04:48:05)\n\nSTOPPED_LOG_MSG"});
     EXPECT_EQ(log_text(),
               "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00")
         << "only the cut whose keys all went out is logged";
@@ -238,7 +239,8 @@ TEST_P(FocusTakenAfterTheLastDigit, NoFurtherKeyGoesOutAnywhere) {
     EXPECT_EQ(other.keys(), other_keys) << "nothing was typed into the other program: " << tail(other.keys());
     EXPECT_EQ(GetForegroundWindow(), other.window());
     EXPECT_EQ(shown_texts("yes_no"),
-              std::vector<std::string>{"FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"});
+              std::vector<std::string>{
+                  "Stopped after 1 of 3 cuts\nstopped in cut 2 (00:04:48:05)\n\nSTOPPED_LOG_MSG"});
     EXPECT_EQ(log_text(),
               "App did send the following list of timecodes (count: 1) to EDIUS:\r\n\r\n00:00:00:00");
 }

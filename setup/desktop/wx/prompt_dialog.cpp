@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "camera_strip_panel.h"
@@ -74,8 +75,9 @@ public:
         auto* shift_row = new wxBoxSizer(wxHORIZONTAL);
         shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_label)), 0,
                        wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-        shift_ = new wxSpinCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
-                                view.shift_min, view.shift_max, 0);
+        shift_ =
+            new wxSpinCtrl(this, wxID_ANY, std::to_string(view.shift_value), wxDefaultPosition, wxDefaultSize,
+                           wxSP_ARROW_KEYS, view.shift_min, view.shift_max, view.shift_value);
         shift_row->Add(shift_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
         shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_unit)), 0,
                        wxALIGN_CENTER_VERTICAL);

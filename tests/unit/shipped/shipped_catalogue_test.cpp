@@ -303,6 +303,9 @@ const std::vector<ProgramKey>& program_keys() {
         {"Stopped", {}},
         {"Stopped after %s of %s cuts", {"%s", "%s"}},
         {"%s of %s cuts", {"%s", "%s"}},
+        {"This run continued a stopped transfer from cut %s (%s).", {"%s", "%s"}},
+        {"STOPPED_LOG_MSG", {"%(count)s", "%(path)s"}},
+        {"stopped before cut %(cut)s (%(timecode)s)", {"%(cut)s", "%(timecode)s"}},
         {"Line %s holds an element with more than 256 attributes; no FCPXML export has that many, so the "
          "file is "
          "damaged or of another kind.",

@@ -179,7 +179,7 @@ TEST_F(CutKeying, KeysEveryCutThenLogsAndFinishes) {
 
     EXPECT_EQ(fake.protocol.entries, concat({kCut1, kCut2, kCut3}));
     EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
-    EXPECT_EQ(shown_kinds(), Strings{"yes_no: FINISHED_MSG"});
+    EXPECT_EQ(shown_kinds(), Strings{"yes_no: 3 of 3 cuts\n\nFINISHED_MSG"});
 
     // The trace of the 288.2 s cut: its stop check, its timecode line, its eight digits.
     const std::string second_cut =
@@ -196,8 +196,12 @@ TEST_F(CutKeying, EscBeforeTheFirstCutSendsNothingAndLogsNone) {
 
     EXPECT_TRUE(fake.protocol.entries.empty());
     EXPECT_EQ(console, "self.stopp True\n");
-    ASSERT_EQ(shown_kinds(), (Strings{"message: You click ESC, exit now.", "yes_no: FINISHED_MSG"}));
-    EXPECT_EQ(fake.dialogs.shown[0].box.title, "Finished");
+    ASSERT_EQ(shown_kinds(), (Strings{"message: You click ESC, exit now.",
+                                      "yes_no: Stopped after 0 of 3 cuts\nstopped before cut 1 (01:00:00:00)"
+                                      "\n\nSTOPPED_LOG_MSG"}));
+    EXPECT_EQ(fake.dialogs.shown[0].box.title, "Stopped");
+    EXPECT_EQ(fake.dialogs.shown[1].box.title, "Stopped");
+    EXPECT_EQ(status, std::nullopt) << "an Esc is the user's choice, no failure";
     EXPECT_EQ(fake.dialogs.shown[0].box.buttons, desktop::Buttons::ok);
     EXPECT_EQ(read_file(log_path()), log_text("0", ""));
 }
@@ -215,7 +219,9 @@ TEST_F(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
     _edius_tc = nullptr;
 
     EXPECT_EQ(fake.protocol.entries, kCut1);
-    EXPECT_EQ(shown_kinds(), (Strings{"message: You click ESC, exit now.", "yes_no: FINISHED_MSG"}));
+    EXPECT_EQ(shown_kinds(), (Strings{"message: You click ESC, exit now.",
+                                      "yes_no: Stopped after 1 of 3 cuts\nstopped before cut 2 (00:04:48:05)"
+                                      "\n\nSTOPPED_LOG_MSG"}));
     EXPECT_EQ(read_file(log_path()), log_text("1", "01:00:00:00"));
     EXPECT_NE(console.find("### USER EXIT\n"), std::string::npos);
     EXPECT_NE(console.find("self.stopp True\n"), std::string::npos);
@@ -226,7 +232,7 @@ TEST_F(CutKeying, AnEmptyCutListSendsNothingAndLogsNone) {
     send();
 
     EXPECT_TRUE(fake.protocol.entries.empty());
-    EXPECT_EQ(shown_kinds(), Strings{"yes_no: FINISHED_MSG"});
+    EXPECT_EQ(shown_kinds(), Strings{"yes_no: 0 of 0 cuts\n\nFINISHED_MSG"});
     EXPECT_EQ(read_file(log_path()), log_text("0", ""));
 }
 
@@ -310,8 +316,10 @@ TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
     if (std::string(kKeyNames[key()]) == "VUp") stop.push_back("key {v up}");
     EXPECT_EQ(fake.protocol.entries, concat({first_cut, before, stop}));
     EXPECT_EQ(status, exit_status::transfer_failed);
-    EXPECT_EQ(shown_kinds(),
-              (Strings{"message: FOCUS_LOST_MSG", "yes_no: FINISHED_MSG\n\nstopped in cut 2 (00:04:48:05)"}));
+    EXPECT_EQ(
+        shown_kinds(),
+        (Strings{"message: FOCUS_LOST_MSG",
+                 "yes_no: Stopped after 1 of 3 cuts\nstopped in cut 2 (00:04:48:05)\n\nSTOPPED_LOG_MSG"}));
     EXPECT_EQ(read_file(log_path()), log_text("1", "01:00:00:00"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.path()), {}), 1)
         << "the final log replaced the one in progress";
@@ -461,7 +469,7 @@ TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatu
     EXPECT_EQ(box.kind, "message");
     EXPECT_EQ(box.box.icon, desktop::Icon::error);
     EXPECT_EQ(box.box.title, "Finished");
-    EXPECT_EQ(box.box.text.rfind("Sent 3, no log: cannot rename ", 0), 0u) << box.box.text;
+    EXPECT_EQ(box.box.text.rfind("3 of 3 cuts\n\nSent 3, no log: cannot rename ", 0), 0u) << box.box.text;
     EXPECT_NE(box.box.text.find(text::path_utf8(log_path())), std::string::npos) << box.box.text;
     EXPECT_EQ(status, exit_status::transfer_failed);
     EXPECT_TRUE(std::filesystem::exists(cwd.path() / "fcpxml_mc_cut_transfer_in_progress_1700000000.txt"))
@@ -488,8 +496,11 @@ TEST_F(KeyingStage, KeyingFromALaterCutSendsAndLogsOnlyTheRestOfTheList) {
     send();
 
     EXPECT_EQ(fake.protocol.entries, concat({kCut2, kCut3}));
-    EXPECT_EQ(read_file(log_path()), log_text("2", "00:04:48:05\n01:02:03:12"));
+    std::string header = log_text("2", "");
+    header.insert(header.size() - 2, "\nThis run continued a stopped transfer from cut 2 (00:04:48:05).");
+    EXPECT_EQ(read_file(log_path()), header + "00:04:48:05\n01:02:03:12");
     EXPECT_EQ(fake.progress.texts, (Strings{"Cut 2 of 3", "Cut 3 of 3"}));
+    EXPECT_EQ(shown_kinds(), Strings{"yes_no: 3 of 3 cuts\n\nFINISHED_MSG"}) << "counted over the whole list";
     EXPECT_EQ(status, std::nullopt);
 }
 
@@ -498,7 +509,7 @@ TEST_F(KeyingStage, KeyingFromTheEndOfTheListSendsNothingAndLogsNone) {
     send();
 
     EXPECT_TRUE(fake.protocol.entries.empty());
-    EXPECT_EQ(shown_kinds(), Strings{"yes_no: FINISHED_MSG"});
+    EXPECT_EQ(shown_kinds(), Strings{"yes_no: 3 of 3 cuts\n\nFINISHED_MSG"});
     EXPECT_EQ(read_file(log_path()), log_text("0", ""));
 }
 
@@ -572,11 +583,12 @@ TEST_P(BrokenKeyingText, IsNamedAndEndsWithStatus6) {
 
 INSTANTIATE_TEST_SUITE_P(
     CutKeying, BrokenKeyingText,
-    testing::Values(BrokenText{"Progress",
-                               "PROGRESS_MSG",
-                               false,
-                               {"yes_no: FINISHED_MSG\n\nstopped in cut 1 (01:00:00:00)"}},
-                    BrokenText{"Finish", "FINISHED_MSG", true, {}}),
+    testing::Values(
+        BrokenText{"Progress",
+                   "PROGRESS_MSG",
+                   false,
+                   {"yes_no: Stopped after 0 of 3 cuts\nstopped in cut 1 (01:00:00:00)\n\nSTOPPED_LOG_MSG"}},
+        BrokenText{"Finish", "FINISHED_MSG", true, {}}),
     [](const testing::TestParamInfo<BrokenText>& row) { return row.param.name; });
 
 }  // namespace

@@ -147,7 +147,9 @@ TEST_P(WorkingDirTakesNoLog, TheLogGoesToTheDocumentsFolderAndTheDialogSaysWhy) 
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const std::string& text = fake.dialogs.shown[0].box.text;
     EXPECT_EQ(fake.dialogs.shown[0].kind, "yes_no");
-    EXPECT_EQ(text.rfind("Sent 2. Log: " + text::path_utf8(log) + "\n\nMoved (cannot write ", 0), 0u) << text;
+    EXPECT_EQ(
+        text.rfind("2 of 2 cuts\n\nSent 2. Log: " + text::path_utf8(log) + "\n\nMoved (cannot write ", 0), 0u)
+        << text;
     EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
     EXPECT_NE(text.find(text::path_utf8(working.path())), std::string::npos) << text;
 }
@@ -198,7 +200,7 @@ TEST_F(LogPlaces, WithoutAnyWritableFolderTheFinishBoxComesWithStatus6) {
     const auto& box = fake.dialogs.shown[0];
     EXPECT_EQ(box.kind, "message");
     EXPECT_EQ(box.box.icon, desktop::Icon::error);
-    EXPECT_EQ(box.box.text.rfind("Sent 2, no log: cannot write ", 0), 0u) << box.box.text;
+    EXPECT_EQ(box.box.text.rfind("2 of 2 cuts\n\nSent 2, no log: cannot write ", 0), 0u) << box.box.text;
     EXPECT_NE(box.box.text.find("Read-only file system"), std::string::npos) << box.box.text;
     EXPECT_TRUE(fake.shell.opened.empty());
 }

@@ -126,15 +126,76 @@ TEST_F(TransferLog, FinishDialogNamesCountAndPath) {
                               {"Open Log", "Log öffnen"},
                               {"Exit", "Beenden"}});
     const std::filesystem::path log = cwd.path() / text::utf8_path("Köln") / "log.txt";
-    EXPECT_TRUE(show_transfer_end(seams, 40, LogOutcome{log, false, ""}, ""));
+    EXPECT_TRUE(show_transfer_end(seams, {40, 40, 40, ""}, LogOutcome{log, false, ""}));
 
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const auto& shown = fake.dialogs.shown[0];
     EXPECT_EQ(shown.kind, "yes_no");
-    EXPECT_EQ(shown.box.text, "Sent 40 timecodes.\nLog: " + text::path_utf8(log));
+    EXPECT_EQ(shown.box.text, "40 of 40 cuts\n\nSent 40 timecodes.\nLog: " + text::path_utf8(log));
     EXPECT_EQ(shown.box.title, "Fertig");
     EXPECT_EQ(shown.yes_label, "Log öffnen");
     EXPECT_EQ(shown.no_label, "Beenden");
+}
+
+TEST_F(TransferLog, AContinuingRunsHeaderSaysFromWhere) {
+    EXPECT_EQ(transfer_log_text({"00:00:06:00", "00:00:07:00"}, ContinuedFrom{6, "00:00:06:00"}),
+              "App did send the following list of timecodes (count: 2) to EDIUS:\n"
+              "This run continued a stopped transfer from cut 6 (00:00:06:00).\n\n00:00:06:00\n00:00:07:00");
+}
+
+// The heading counts over the whole timeline; a stop is titled and worded as one, a whole run as
+// finished; without a log the count and the reason still come.
+TEST_F(TransferLog, FinishDialogSaysHowFarTheTransferGot) {
+    const std::filesystem::path log = cwd.path() / "log.txt";
+    const std::string path = text::path_utf8(log);
+    struct Case {
+        const char* name;
+        TransferEnd end;
+        std::optional<std::filesystem::path> file;
+        const char* kind;
+        const char* title;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"whole run", {40, 40, 40, ""}, log, "yes_no", "Finished", "40 of 40 cuts\n\nFINISHED 40 " + path},
+        {"continued to the end",
+         {35, 40, 40, ""},
+         log,
+         "yes_no",
+         "Finished",
+         "40 of 40 cuts\n\nFINISHED 35 " + path},
+        {"Esc",
+         {5, 5, 40, "before 6"},
+         log,
+         "yes_no",
+         "Stopped",
+         "Stopped after 5 of 40 cuts\nbefore 6\n\nSTOPPED 5 " + path},
+        {"continued, then stopped",
+         {3, 8, 40, "in 9"},
+         log,
+         "yes_no",
+         "Stopped",
+         "Stopped after 8 of 40 cuts\nin 9\n\nSTOPPED 3 " + path},
+        {"stopped without a log",
+         {2, 2, 40, "in 3"},
+         std::nullopt,
+         "message",
+         "Stopped",
+         "Stopped after 2 of 40 cuts\nin 3\n\nNO LOG 2 disk full"},
+    };
+    Catalogue catalogue(Texts{{"FINISHED_MSG", "FINISHED %(count)s %(path)s"},
+                              {"STOPPED_LOG_MSG", "STOPPED %(count)s %(path)s"},
+                              {"NO_LOG_MSG", "NO LOG %(count)s %(reason)s"}});
+    for (const Case& c : cases) {
+        fake.dialogs.shown.clear();
+        EXPECT_EQ(show_transfer_end(seams, c.end, LogOutcome{c.file, false, c.file ? "" : "disk full"}),
+                  c.file.has_value())
+            << c.name;
+        ASSERT_EQ(fake.dialogs.shown.size(), 1u) << c.name;
+        EXPECT_EQ(fake.dialogs.shown[0].kind, c.kind) << c.name;
+        EXPECT_EQ(fake.dialogs.shown[0].box.title, c.title) << c.name;
+        EXPECT_EQ(fake.dialogs.shown[0].box.text, c.text) << c.name;
+    }
 }
 
 TEST_F(TransferLog, OnlyOpenLogOpensTheFile) {
@@ -142,7 +203,7 @@ TEST_F(TransferLog, OnlyOpenLogOpensTheFile) {
     for (bool open : {true, false}) {
         fake.shell.opened.clear();
         fake.dialogs.yes_no_answers = {open};
-        show_transfer_end(seams, 0, LogOutcome{log, false, ""}, "");
+        show_transfer_end(seams, {0, 0, 0, ""}, LogOutcome{log, false, ""});
         EXPECT_EQ(fake.shell.opened, open ? std::vector{log} : std::vector<std::filesystem::path>{})
             << (open ? "Open Log" : "Exit");
     }

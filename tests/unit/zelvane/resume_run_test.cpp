@@ -1,0 +1,288 @@
+// A stopped transfer picked up by the next run, and the shift of every cut, through the real stages
+// with every seam faked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Zelvane/cut_shift.h"
+#include "Zelvane/edius_shogun.h"
+#include "Zelvane/globals.h"
+#include "Zelvane/resume_record.h"
+#include "support/bound_catalogue.h"
+#include "support/fake_desktop.h"
+
+namespace zelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+const fs::path fixtures = fs::path(ZV_FIXTURES) / "fcpxml";
+
+// The four cuts of editor_2398.fcpxml (23.976, non-drop): timecode and camera.
+const std::vector<std::pair<std::string, int>> kCuts{
+    {"00:59:56:10", 2}, {"01:00:00:10", 3}, {"01:00:05:10", 1}, {"01:00:13:18", 2}};
+
+// The keys one cut sends, in order.
+Strings cut_keys(const std::string& tc, int camera) {
+    Strings keys{"key {F5}"};
+    for (char c : tc)
+        if (c != ':') keys.push_back(std::string("key {VK_NUMPAD") + c + "}");
+    keys.insert(keys.end(), {"key {VK_RETURN}", "key {F5}", "key {v down}", "key {v up}", "key {F8}",
+                             "key ^{VK_NUMPAD" + std::to_string(camera) + "}"});
+    return keys;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One run of the program: its own fakes, the shoot folder chosen.
+struct ProgramRun {
+    fakes::FakeDesktop fake;
+    fakes::ScriptedDialogs dialogs;
+    std::optional<int> status;
+    std::string console;
+
+    desktop::Desktop view() {
+        return {dialogs,    fake.editor, fake.keyboard, fake.pause,   fake.listener,
+                fake.shell, fake.system, fake.clock,    fake.progress};
+    }
+    void go(const fs::path& shoot) {
+        dialogs.folder_answers.push_back(shoot.string());
+        testing::internal::CaptureStdout();
+        try {
+            zelvane::run(view());
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
+        console = testing::internal::GetCapturedStdout();
+    }
+    // Presses Esc once the camera key of cut `cut` (1-based) is out.
+    void esc_after_cut(std::size_t cut) {
+        fake.protocol.observer = [this, cut, seen = std::size_t{0}](const std::string& entry) mutable {
+            if (entry.rfind("key ^", 0) == 0 && ++seen == cut) on_press(desktop::PressedKey::escape);
+        };
+    }
+    Strings keys() const {
+        Strings out;
+        for (const std::string& entry : fake.protocol.entries)
+            if (entry.rfind("key ", 0) == 0) out.push_back(entry);
+        return out;
+    }
+    const desktop::PromptView& prompt() const { return dialogs.prompts.at(0); }
+    std::string finish_text() const { return dialogs.shown.back().box.text; }
+};
+
+class ResumeRun : public testing::Test {
+protected:
+    void SetUp() override {
+        DEBUG = false;
+        fs::create_directory(shoot);
+        fs::copy_file(fixtures / "editor_2398.fcpxml", file);
+    }
+    // A first run stopped by Esc after `cut` cuts, with `shift` set in the prompt.
+    void stopped_run(std::size_t cut, int shift = 0) {
+        ProgramRun first;
+        first.dialogs.prompt_answers.push_back({desktop::PromptButton::ok, shift, false});
+        first.esc_after_cut(cut);
+        first.go(shoot);
+        ASSERT_EQ(first.status, std::nullopt) << first.console;
+        ASSERT_EQ(first.dialogs.shown.back().box.title, "Stopped");
+    }
+    fs::path record() const { return workdir.path() / resume_record_name; }
+
+    fakes::TempWorkingDir workdir;  // the logs and the resume record go here
+    fs::path shoot = workdir.path() / "Shoot";
+    fs::path file = shoot / "Shoot.fcpxml";
+};
+
+TEST_F(ResumeRun, ContinuingFromTheStopSendsExactlyTheCutsLeft) {
+    stopped_run(2);
+    std::optional<ResumeRecord> left = parse_resume_record(read_file(record()));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->sent, 2u);
+    EXPECT_EQ(left->cuts, 4u);
+    EXPECT_FALSE(left->finished);
+
+    ProgramRun second;
+    second.go(shoot);
+    ASSERT_TRUE(second.prompt().resume);
+    EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:05:10)");
+    EXPECT_EQ(second.prompt().resume->restart_label, "Start from cut 1");
+
+    Strings expected = cut_keys(kCuts[2].first, kCuts[2].second);
+    const Strings last = cut_keys(kCuts[3].first, kCuts[3].second);
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.status, std::nullopt);
+    EXPECT_EQ(second.dialogs.shown.back().box.title, "Finished");
+    EXPECT_EQ(second.finish_text().rfind("4 of 4 cuts\n\n", 0), 0u) << second.finish_text();
+    EXPECT_EQ(read_file(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"),
+              "App did send the following list of timecodes (count: 2) to EDIUS:\n"
+              "This run continued a stopped transfer from cut 3 (01:00:05:10).\n\n01:00:05:10\n01:00:13:18");
+    left = parse_resume_record(read_file(record()));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->sent, 4u);
+    EXPECT_TRUE(left->finished);
+
+    ProgramRun third;
+    third.go(shoot);
+    EXPECT_FALSE(third.prompt().resume) << "a run that ended normally offers nothing";
+}
+
+TEST_F(ResumeRun, StartingFromCutOneSendsEveryCut) {
+    stopped_run(1);
+    ProgramRun second;
+    second.dialogs.prompt_answers.push_back({desktop::PromptButton::ok, 0, false});
+    second.go(shoot);
+    ASSERT_TRUE(second.prompt().resume);
+    Strings expected;
+    for (const auto& [tc, camera] : kCuts) {
+        const Strings keys = cut_keys(tc, camera);
+        expected.insert(expected.end(), keys.begin(), keys.end());
+    }
+    EXPECT_EQ(second.keys(), expected);
+}
+
+// What lies between the stopped run and the next decides whether it may continue.
+TEST_F(ResumeRun, OnlyTheSameBytesAndTimelineOfAStoppedRunOfferToContinue) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& fcpxml, const fs::path& record)> between;
+        bool offered;
+        const char* console;  ///< what the console says of the record, if anything
+    };
+    const std::vector<Case> cases{
+        {"same file", [](const fs::path&, const fs::path&) {}, true, nullptr},
+        {"changed file",
+         [](const fs::path& fcpxml, const fs::path&) { std::ofstream(fcpxml, std::ios::app) << "\n"; }, false,
+         nullptr},
+        {"other timeline",
+         [](const fs::path&, const fs::path& record) {
+             ResumeRecord last = *parse_resume_record(read_file(record));
+             last.timeline = "Another timeline";
+             std::ofstream(record, std::ios::binary | std::ios::trunc) << resume_record_text(last);
+         },
+         false, nullptr},
+        {"unreadable record",
+         [](const fs::path&, const fs::path& record) {
+             std::ofstream(record, std::ios::binary | std::ios::trunc) << "half a rec";
+         },
+         false, "resume record ignored:"},
+        {"record is a folder",
+         [](const fs::path&, const fs::path& record) {
+             fs::remove(record);
+             fs::create_directory(record);
+         },
+         false, "resume record ignored:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(record());
+        fs::remove(file);
+        fs::copy_file(fixtures / "editor_2398.fcpxml", file);
+        stopped_run(2);
+        c.between(file, record());
+        ProgramRun second;
+        second.go(shoot);
+        EXPECT_EQ(second.prompt().resume.has_value(), c.offered);
+        EXPECT_EQ(second.keys().size(), (c.offered ? 2u : 4u) * cut_keys(kCuts[0].first, 1).size());
+        if (c.console) {
+            EXPECT_NE(second.console.find(c.console), std::string::npos) << second.console;
+        }
+    }
+}
+
+// The shift moves what is keyed, shown and logged, and a continuing run keeps the stopped one's.
+TEST_F(ResumeRun, TheShiftIsKeyedAndKeptForTheContinuingRun) {
+    fakes::BoundCatalogue catalogue(fakes::Texts{{"PROGRESS_MSG", "%(cut)s %(timecode)s"}});
+    stopped_run(2, 20);
+    ProgramRun second;
+    // Continuing, whatever the shift control says.
+    second.dialogs.prompt_answers.push_back({desktop::PromptButton::ok, 0, true});
+    second.go(shoot);
+    ASSERT_TRUE(second.prompt().resume);
+    EXPECT_EQ(second.prompt().shift_value, 20);
+    // 20 frames at a nominal 24: 01:00:05:10 becomes 01:00:06:06.
+    EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:06:06)");
+    Strings expected = cut_keys("01:00:06:06", kCuts[2].second);
+    const Strings last = cut_keys("01:00:14:14", kCuts[3].second);
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.fake.progress.texts, (Strings{"3 01:00:06:06", "4 01:00:14:14"}));
+    EXPECT_EQ(parse_resume_record(read_file(record()))->shift, 20);
+}
+
+TEST_F(ResumeRun, TheShiftControlSpansAHundredFramesEachWay) {
+    ProgramRun run;
+    run.dialogs.prompt_answers.push_back({desktop::PromptButton::cancel, -100, false});
+    run.go(shoot);
+    EXPECT_EQ(run.prompt().shift_min, -100);
+    EXPECT_EQ(run.prompt().shift_max, 100);
+    ASSERT_TRUE(run.prompt().check_shift);
+    // The first cut starts at 00:59:56:10, far from 00:00:00:00: every shift the control allows fits.
+    EXPECT_EQ(run.prompt().check_shift(-100), std::nullopt);
+    EXPECT_EQ(run.status, 0);
+}
+
+// Shifting relabels each cut from its frame, drop-frame labels included, and moves the layout's
+// cuts the same; a shift before frame 0 changes nothing.
+TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
+    struct Case {
+        const char* name;
+        FrameClock clock;
+        std::vector<std::int64_t> frames;
+        int shift;
+        Strings labels;
+    };
+    const FrameClock df{FrameDuration{1001, 30000}, TimecodeFormat::df};
+    const FrameClock p25{FrameDuration{1, 25}, TimecodeFormat::ndf};
+    const std::vector<Case> cases{
+        {"DF back over a minute", df, {1800, 1801}, -1, {"00:00:59:29", "00:01:00:02"}},
+        {"DF on into a minute", df, {1799, 17982}, 1, {"00:01:00:02", "00:10:00:01"}},
+        {"25p carries seconds", p25, {24, 90000}, 3, {"00:00:01:02", "01:00:00:03"}},
+        {"25p down to frame 0", p25, {5, 30}, -5, {"00:00:00:00", "00:00:01:00"}},
+        {"none", p25, {7}, 0, {"original 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimelineLayout layout;
+        layout.clock = c.clock;
+        std::vector<Cut> cuts;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            layout.cuts.push_back({});
+            layout.cuts.back().frame = c.frames[i];
+            layout.cuts.back().end_frame = c.frames[i] + 10;
+            cuts.push_back({"original " + std::to_string(i), 1, 1.0, c.clock.frame.rate()});
+        }
+        shift_cuts(cuts, layout, c.shift);
+        for (std::size_t i = 0; i < c.labels.size(); ++i) {
+            EXPECT_EQ(cuts[i].tc, c.labels[i]);
+            EXPECT_EQ(layout.cuts[i].frame, c.frames[i] + c.shift);
+            EXPECT_EQ(layout.cuts[i].end_frame, c.frames[i] + 10 + c.shift);
+            EXPECT_NEAR(cuts[i].seconds, 1.0 + c.shift / c.clock.frame.rate(), 1e-9);
+        }
+    }
+
+    TimelineLayout layout;
+    layout.cuts.resize(2);
+    layout.cuts[0].frame = 4;
+    layout.cuts[1].frame = 40;
+    std::vector<Cut> cuts{{"a", 1, 0.0, 25.0}, {"b", 1, 0.0, 25.0}};
+    EXPECT_THROW(shift_cuts(cuts, layout, -5), TimeValueError);
+    EXPECT_EQ(cuts[0].tc, "a");
+    EXPECT_EQ(cuts[1].tc, "b");
+    EXPECT_EQ(layout.cuts[0].frame, 4);
+}
+
+}  // namespace
+}  // namespace zelvane
