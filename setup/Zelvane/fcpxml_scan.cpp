@@ -17,6 +17,7 @@
 #include "messages.h"
 #include "start_tag_limits.h"
 #include "text/shortened.h"
+#include "text/utf8_path.h"
 #include "xml/safe_xml.h"
 
 namespace zelvane {
@@ -504,10 +505,19 @@ constexpr std::size_t chunk_size = 64 * 1024;
 
 }  // namespace
 
-FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes) {
+FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes, FileIdentity* identity) {
     desktop::InputFile input(file, max_bytes);
     std::unique_ptr<char[]> buffer(new char[chunk_size]);
-    return scan([&] { return std::string_view(buffer.get(), input.read(buffer.get(), chunk_size)); });
+    // The identity is that of the bytes read, whatever the file holds by the time it is asked again.
+    FileIdentity read{text::path_utf8(file), 0, fnv1a({})};
+    FcpxmlFacts facts = scan([&] {
+        const std::string_view chunk(buffer.get(), input.read(buffer.get(), chunk_size));
+        read.size += chunk.size();
+        read.hash = fnv1a(chunk, read.hash);
+        return chunk;
+    });
+    if (identity) *identity = std::move(read);
+    return facts;
 }
 
 FcpxmlFacts scan_fcpxml_bytes(std::string_view bytes) {

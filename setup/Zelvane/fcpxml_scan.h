@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "edius_shogun.h"
+#include "resume_record.h"
 
 namespace zelvane {
 
@@ -101,8 +102,10 @@ struct XmlRefused : Failure {
 /// desktop::InputFileError for a file that cannot be read, XmlRefused for a document that is not
 /// well-formed, is cut short, declares entities, has a start tag with more than 256 attributes or
 /// longer than 64 KB (refused before the parser sees it) or an encoding that contradicts its
-/// byte order mark; never loads a DTD or anything else the document names.
-FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes);
+/// byte order mark; never loads a DTD or anything else the document names. When `identity` is
+/// given, it receives the path, size and hash of the bytes read.
+FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes,
+                        FileIdentity* identity = nullptr);
 
 /// The same pass over bytes in memory.
 FcpxmlFacts scan_fcpxml_bytes(std::string_view bytes);

@@ -148,11 +148,12 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     std::optional<std::filesystem::path> file;
     std::optional<FcpxmlFacts> facts;
     std::vector<TimelineOption> options;
+    FileIdentity identity;
     try {
         file = find_fcpxml(folder);
         if (file) {
             shown = text::path_utf8(*file);
-            facts = scan_fcpxml(*file, max_fcpxml_bytes);
+            facts = scan_fcpxml(*file, max_fcpxml_bytes, &identity);
             report_facts(*facts);
             options = timeline_options(*facts);
         }
@@ -166,11 +167,9 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     }
     const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
     std::optional<MulticamReading> reading;
-    FileIdentity identity;
     try {
         reading = read_candidate(std::move(*facts), chosen);
         found_in_xml(reading->cuts.size(), reading->cuts_path);
-        identity = identify_file(*file, max_fcpxml_bytes);
     } catch (...) {
         refuse_file(shown);
     }

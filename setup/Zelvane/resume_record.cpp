@@ -3,10 +3,6 @@
 
 #include <charconv>
 #include <map>
-#include <memory>
-
-#include "desktop/input_file.h"
-#include "text/utf8_path.h"
 
 namespace zelvane {
 namespace {
@@ -74,18 +70,6 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
         hash *= 0x100000001b3ull;
     }
     return hash;
-}
-
-FileIdentity identify_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
-    desktop::InputFile input(file, max_bytes);
-    FileIdentity identity{text::path_utf8(file), 0, fnv1a({})};
-    constexpr std::size_t chunk = 64 * 1024;
-    std::unique_ptr<char[]> buffer(new char[chunk]);
-    for (std::size_t got; (got = input.read(buffer.get(), chunk)) > 0;) {
-        identity.hash = fnv1a(std::string_view(buffer.get(), got), identity.hash);
-        identity.size += got;
-    }
-    return identity;
 }
 
 std::string resume_record_text(const ResumeRecord& record) {

@@ -38,10 +38,6 @@ struct ResumeRecord {
 /// FNV-1a (64 bits) of `bytes`, continuing from `hash` (the offset basis for a first call).
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull);
 
-/// The identity of `file`, read whole (a regular file of at most `max_bytes`). Throws
-/// desktop::InputFileError when it cannot be read.
-FileIdentity identify_file(const std::filesystem::path& file, std::uint64_t max_bytes);
-
 /// The record as text: one "name value" line each, "\n" line ends.
 std::string resume_record_text(const ResumeRecord& record);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Zelvane/fcpxml_scan.h"
 #include "desktop/input_file.h"
 
 namespace zelvane {
@@ -108,23 +109,26 @@ TEST(ResumeRecord, OfferedOnlyForTheSameStoppedTransfer) {
     }
 }
 
-TEST(ResumeRecord, FileIdentityIsItsSizeAndFnv1aOfItsBytes) {
+TEST(ResumeRecord, FileIdentityIsTheSizeAndFnv1aOfTheBytesRead) {
     // FNV-1a's published test values.
     EXPECT_EQ(fnv1a(""), 0xcbf29ce484222325ull);
     EXPECT_EQ(fnv1a("a"), 0xaf63dc4c8601ec8cull);
     EXPECT_EQ(fnv1a("foobar"), 0x85944171f73967e8ull);
     EXPECT_EQ(fnv1a("bar", fnv1a("foo")), fnv1a("foobar"));
 
+    // The reader gives the identity of the bytes it read, in the same pass.
+    const std::string bytes = "<?xml version=\"1.0\"?><fcpxml version=\"1.10\"/>";
     const auto file = std::filesystem::temp_directory_path() / "zv_resume_identity.fcpxml";
     {
         std::ofstream out(file, std::ios::binary);
-        out << "foobar";
+        out << bytes;
     }
-    const FileIdentity identity = identify_file(file, 1024);
-    EXPECT_EQ(identity.size, 6u);
-    EXPECT_EQ(identity.hash, 0x85944171f73967e8ull);
+    FileIdentity identity;
+    scan_fcpxml(file, 1024, &identity);
+    EXPECT_EQ(identity.size, bytes.size());
+    EXPECT_EQ(identity.hash, fnv1a(bytes));
     EXPECT_EQ(identity.path, file.string());
-    EXPECT_THROW(identify_file(file, 5), desktop::InputFileError);
+    EXPECT_THROW(scan_fcpxml(file, 5, &identity), desktop::InputFileError);
     std::filesystem::remove(file);
 }
 
