@@ -131,14 +131,33 @@ std::vector<ClipInstance> lay_out_angles(const FcpxmlFacts& facts, const Multica
     return result;
 }
 
+namespace {
+
+// The asset a recorder's angle shows: the one its clip refers to, else the last of its name.
+const AssetFacts* recorded_asset(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    if (angle.clip_ref)
+        if (const AssetFacts* asset = asset_of(facts, *angle.clip_ref)) return asset;
+    for (auto other = facts.assets.rbegin(); other != facts.assets.rend(); ++other)
+        if (other->record.find("name") == angle.record.find("name")) return &*other;
+    return nullptr;
+}
+
+bool shows_video(const AssetFacts* asset) {
+    return asset && asset->record.find("hasVideo") == "1";
+}
+
+}  // namespace
+
 bool angle_has_video(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    bool laid_out = false;
     for (const StoryElement& clip : angle.storyline.children) {
         if (!is_laid_out(clip)) continue;
+        laid_out = true;
         if (clip.kind == StoryKind::ref_clip) return true;
-        if (const AssetFacts* asset = clip_asset(facts, clip))
-            if (asset->record.find("hasVideo") == "1") return true;
+        if (shows_video(clip_asset(facts, clip))) return true;
     }
-    return false;
+    // A recorder's angle holds no clips: it is named after its asset.
+    return !laid_out && shows_video(recorded_asset(facts, angle));
 }
 
 std::vector<ClipInstance> lay_out_recordings(const FcpxmlFacts& facts,
@@ -148,11 +167,7 @@ std::vector<ClipInstance> lay_out_recordings(const FcpxmlFacts& facts,
     for (std::size_t c = 0; c < cameras.size(); ++c) {
         if (!cameras[c]) continue;
         const AngleFacts& angle = *cameras[c];
-        const AssetFacts* asset = angle.clip_ref ? asset_of(facts, *angle.clip_ref) : nullptr;
-        // The recorder names each angle after its asset.
-        if (!asset)
-            for (auto other = facts.assets.rbegin(); other != facts.assets.rend() && !asset; ++other)
-                if (other->record.find("name") == angle.record.find("name")) asset = &*other;
+        const AssetFacts* asset = recorded_asset(facts, angle);
         if (!asset) continue;
         StoryElement clip{StoryKind::asset_clip,
                           AttributeRecord{{{"ref", asset->record.find("id").value_or("")}}},

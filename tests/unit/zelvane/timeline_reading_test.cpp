@@ -183,6 +183,18 @@ TEST(TimelineReading, WarnsOfLiveAnglesWithoutAPicture) {
                   "Set the EDIUS multicam to show at least 4 cameras: the cuts switch to cameras 1, 3, 4."}));
 }
 
+// The recorder's angles hold no clips: each is named after its asset, whose hasVideo counts, so a
+// shoot of cameras gets no warning of a missing picture.
+TEST(TimelineReading, ARecordersAnglesShowTheirAssetsPictures) {
+    const zelvane::MulticamReading reading =
+        zelvane::read_candidate(scanned("../../e2e/fixtures/shoot_25p/Rehearsal_Shoot.fcpxml"), 0);
+    ASSERT_FALSE(reading.editors_form);
+    for (const auto& cut : reading.prompt.layout.cuts) EXPECT_TRUE(cut.has_video) << cut.angle;
+    EXPECT_EQ(reading.prompt.warnings,
+              (std::vector<std::string>{
+                  "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3."}));
+}
+
 // A drop-frame timeline whose first cut lies 100 frames before its start timecode.
 TEST(TimelineReading, WarnsOfCutsBeforeTheStartTimecode) {
     const zelvane::MulticamReading reading = zelvane::read_candidate(scanned("cut_before_start.fcpxml"), 0);
