@@ -55,7 +55,8 @@ std::vector<std::filesystem::path> record_folders(const std::optional<std::files
     return folders;
 }
 
-TransferRecord::TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents)
+TransferRecord::TransferRecord(const desktop::Clock& clock,
+                               const std::optional<std::filesystem::path>& documents)
     : clock_(clock), folders_(record_folders(documents)) {}
 
 // Writes the resume record into `folder`, replacing the one there.

@@ -50,7 +50,7 @@ struct LogOutcome {
 /// timecodes in memory and says why, in the system's words.
 class TransferRecord {
 public:
-    TransferRecord(const desktop::Clock& clock, std::optional<std::filesystem::path> documents);
+    TransferRecord(const desktop::Clock& clock, const std::optional<std::filesystem::path>& documents);
 
     /// Says in the log's header that this run continues a stopped transfer; before begin.
     void continues(ContinuedFrom from) { continued_ = std::move(from); }

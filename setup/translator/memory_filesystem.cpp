@@ -146,6 +146,7 @@ std::vector<std::string> MemoryFilesystem::listdir(std::string_view name) const 
                 names.push_back(folder.empty() ? path : path.substr(folder.size() + 1));
     };
     std::vector<std::string> file_names;
+    file_names.reserve(files_.size());
     for (const auto& entry : files_) file_names.push_back(entry.first);
     add_children(dirs_);
     add_children(file_names);

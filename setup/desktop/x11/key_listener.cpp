@@ -53,7 +53,7 @@ void X11KeyListener::start(std::function<void(PressedKey)> on_press) {
     wake_write_ = fds[1];
     connection_ = std::move(connection);
     // From here on only the thread uses the connection, until stop() has joined it.
-    thread_ = std::thread([this, callback = std::move(on_press)]() mutable { listen(std::move(callback)); });
+    thread_ = std::thread([this, callback = std::move(on_press)] { listen(callback); });
 }
 
 void X11KeyListener::listen(const std::function<void(PressedKey)>& on_press) {
