@@ -897,10 +897,10 @@ def main():
         scenario.add_argument("--status", type=int, required=True)
         if name in ("transfer", "killed", "exports"):
             scenario.add_argument("--fixture", required=True)
+            scenario.add_argument("--timeline", type=int, default=1, help="the timeline chosen, from 1")
         if name == "exports":
             scenario.add_argument("--export-only", action="store_true")
             scenario.add_argument("--dialog", help="the finish dialog's text after a keying")
-            scenario.add_argument("--timeline", type=int, default=1, help="the timeline chosen, from 1")
         if name != "killed":
             scenario.add_argument("--windows", required=True)
             scenario.add_argument("--chooser-title")
