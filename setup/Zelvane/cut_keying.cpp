@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "edius_shogun.h"
+#include "export_files.h"
 #include "globals.h"
 #include "messages.h"
 #include "text/utf8_path.h"
@@ -174,10 +175,11 @@ std::string known_cause(const std::exception_ptr& failure) {
 // it, and the progress window while it lasts.
 class KeyingRun {
 public:
-    KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, desktop::WindowHandle window,
-              std::size_t first, std::optional<ResumeRecord> resume)
+    KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, const TimelineLayout* layout,
+              desktop::WindowHandle window, std::size_t first, std::optional<ResumeRecord> resume)
         : transfer_(transfer),
           cuts_(cuts),
+          layout_(layout),
           window_(window),
           first_(first),
           keys_(camera_keys(cuts, first)),
@@ -194,15 +196,22 @@ public:
         }
     }
 
-    // Keys the cuts, then shows the end of the transfer; false when the keying stopped short or
-    // no log was written.
+    // Keys the cuts, writes the log and the exports of the same second beside it (a keying that
+    // stopped still leaves the whole cut list for another way in), then shows the end of the
+    // transfer; false when the keying stopped short or no log was written. The exports do not
+    // decide it: the dialog tells of them.
     bool run() {
         record_.begin();
         const Stop stop = key_cuts();
-        const LogOutcome log = record_.finish();
+        const std::chrono::system_clock::time_point now = transfer_.desktop_.clock.now();
+        const LogOutcome log = record_.finish(now);
+        std::string exports;
+        if (layout_)
+            exports = export_after_keying(transfer_.desktop_, *layout_, now,
+                                          log.file ? std::optional(log.file->parent_path()) : std::nullopt);
         const std::size_t count = record_.timecodes().size();
-        const bool logged =
-            show_transfer_end(transfer_.desktop_, {count, first_ + count, cuts_.size(), stop.where}, log);
+        const bool logged = show_transfer_end(
+            transfer_.desktop_, {count, first_ + count, cuts_.size(), stop.where, exports}, log);
         return logged && !stop.failed;
     }
 
@@ -329,6 +338,7 @@ public:
 private:
     EDIUS_SHOGUN& transfer_;
     const std::vector<Cut>& cuts_;
+    const TimelineLayout* layout_;  ///< what the exports are written from; nullptr for none
     desktop::WindowHandle window_;
     std::size_t first_;
     std::vector<std::string> keys_;
@@ -338,18 +348,19 @@ private:
 
 void EDIUS_SHOGUN::EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                                       std::size_t first) {
-    send_cuts(cuts, window, first, std::nullopt);
+    send_cuts(cuts, nullptr, window, first, std::nullopt);
 }
 
 void EDIUS_SHOGUN::EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window) {
-    send_cuts(preparation.cuts, window, preparation.first, preparation.resume);
+    send_cuts(preparation.cuts, &preparation.layout, window, preparation.first, preparation.resume);
 }
 
-void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, desktop::WindowHandle window, std::size_t first,
+void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, const TimelineLayout* layout,
+                             desktop::WindowHandle window, std::size_t first,
                              std::optional<ResumeRecord> resume) {
     bool whole = false;
     try {
-        whole = KeyingRun(*this, cuts, window, first, std::move(resume)).run();
+        whole = KeyingRun(*this, cuts, layout, window, first, std::move(resume)).run();
     } catch (...) {
         // Nothing in the keying stops the run by itself, so whatever arrives here is a failure.
         KeyingRun::report_keying_failure(*this, std::current_exception());

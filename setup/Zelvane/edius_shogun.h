@@ -116,8 +116,8 @@ public:
     /// sent and shows the finish dialog.
     void EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                             std::size_t first = 0);
-    /// Keys the preparation's cuts from its first on, and keeps its resume record beside the log
-    /// as the cuts go.
+    /// Keys the preparation's cuts from its first on, keeps its resume record beside the log as
+    /// the cuts go, and writes the exports of its layout beside the log, of the log's second.
     void EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window);
 
     /// Prints `text`, then shows it in an OK box titled _("Error") with the error icon.
@@ -167,9 +167,9 @@ private:
     void ready_for_key(desktop::WindowHandle window, const std::function<bool()>& before = {});
     /// Waits out the pause of the last key sent, if it is still running.
     void finish_pause();
-    /// The keying behind both EDIUS_send_tc_list.
-    void send_cuts(const std::vector<Cut>& cuts, desktop::WindowHandle window, std::size_t first,
-                   std::optional<ResumeRecord> resume);
+    /// The keying behind both EDIUS_send_tc_list; with `layout`, the exports beside the log.
+    void send_cuts(const std::vector<Cut>& cuts, const TimelineLayout* layout, desktop::WindowHandle window,
+                   std::size_t first, std::optional<ResumeRecord> resume);
 
     struct RunningPause {
         desktop::Pause::Moment since;

@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "text/error.h"
 #include "text/utf8_path.h"
+#include "transfer_log.h"
 
 namespace zelvane {
 namespace {
@@ -55,7 +56,8 @@ std::vector<std::filesystem::path> write_all(const std::filesystem::path& folder
 }  // namespace
 
 ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
-                            const std::optional<std::filesystem::path>& documents) {
+                            const std::optional<std::filesystem::path>& documents,
+                            const std::optional<std::filesystem::path>& beside) {
     ExportOutcome outcome;
     std::vector<ExportFile> files;
     try {
@@ -66,15 +68,19 @@ ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_cl
         return outcome;
     }
     // The log's folders: the working directory, then the documents folder when it is another.
-    std::error_code error;
-    const std::filesystem::path working = std::filesystem::current_path(error);
-    std::vector<std::filesystem::path> folders{working};
-    if (documents && !documents->empty() &&
-        !(!working.empty() && std::filesystem::equivalent(working, *documents, error)))
-        folders.push_back(*documents);
+    const std::vector<std::filesystem::path> folders = record_folders(documents);
+    std::size_t first = 0;
+    if (beside)
+        for (std::size_t folder = 0; folder < folders.size(); ++folder) {
+            std::error_code error;
+            if (!folders[folder].empty() && std::filesystem::equivalent(folders[folder], *beside, error)) {
+                first = folder;
+                break;
+            }
+        }
 
     std::string working_reason;
-    for (std::size_t folder = 0; folder < folders.size(); ++folder) {
+    for (std::size_t folder = first; folder < folders.size(); ++folder) {
         try {
             if (folders[folder].empty()) throw Failure("the working directory cannot be read");
             outcome.files = write_all(folders[folder], files);
@@ -82,7 +88,7 @@ ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_cl
             outcome.reason = working_reason;
             return outcome;
         } catch (const std::exception& failure) {
-            if (folder == 0) working_reason = failure.what();
+            if (folder == first) working_reason = failure.what();
             outcome.reason = failure.what();
         }
     }
@@ -121,15 +127,24 @@ void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome) {
     }
 }
 
-bool export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout) {
-    const ExportOutcome outcome =
-        write_exports(layout, desktop.clock.now(), desktop.system.documents_folder());
-    for (const auto& file : outcome.files) console_line("exported", text::path_utf8(file));
-    if (!outcome.files.empty()) return true;
-    const std::string text = export_failure_text(outcome);
-    console_line(text);
-    desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
-    return false;
+std::string export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout,
+                                std::chrono::system_clock::time_point now,
+                                const std::optional<std::filesystem::path>& log_folder) {
+    const ExportOutcome outcome = write_exports(layout, now, desktop.system.documents_folder(), log_folder);
+    if (outcome.files.empty()) {
+        const std::string text =
+            fill_named(outcome.refused ? "KEYED_EXPORT_REFUSED_MSG" : "KEYED_NO_EXPORT_MSG",
+                       {{"reason", outcome.reason}});
+        console_line(text);
+        return text;
+    }
+    std::string names;
+    for (const auto& file : outcome.files) {
+        console_line("exported", text::path_utf8(file));
+        names += (names.empty() ? "" : ", ") + text::path_utf8(file.filename());
+    }
+    return fill_named("KEYED_EXPORTS_MSG",
+                      {{"folder", text::path_utf8(outcome.files.front().parent_path())}, {"files", names}});
 }
 
 }  // namespace zelvane

@@ -21,10 +21,12 @@ struct ExportOutcome {
 };
 
 /// Writes the exports of `layout` named by `now` (export_names) as they are, byte for byte,
-/// through desktop::write_file_safely: all in the working directory, else all in `documents`.
-/// A folder that takes only some of them keeps none. Nothing here throws.
+/// through desktop::write_file_safely: all in the working directory, else all in `documents`;
+/// with `beside`, from that folder of the two on. A folder that takes only some of them keeps
+/// none. Nothing here throws.
 ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
-                            const std::optional<std::filesystem::path>& documents);
+                            const std::optional<std::filesystem::path>& documents,
+                            const std::optional<std::filesystem::path>& beside = std::nullopt);
 
 /// What went wrong and what to do, for an outcome without files.
 std::string export_failure_text(const ExportOutcome& outcome);
@@ -35,8 +37,12 @@ std::string export_failure_text(const ExportOutcome& outcome);
 /// opened, CatalogueTextFault for a text that does not fit.
 void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome);
 
-/// Writes the exports after a keying and prints where; without files, shows the error box.
-/// Returns whether they were written.
-bool export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout);
+/// Writes the exports of a keying named by `now`, the log's time, beside the log in `log_folder`
+/// (nullopt when no log was written), and prints where. Returns the finish dialog's line on them:
+/// the folder and the files, or what went wrong and what to do. Throws CatalogueTextFault for a
+/// text that does not fit.
+std::string export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout,
+                                std::chrono::system_clock::time_point now,
+                                const std::optional<std::filesystem::path>& log_folder);
 
 }  // namespace zelvane

@@ -105,14 +105,7 @@ void run(desktop::Desktop desktop) {
         console_line("get _edius_tc");
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
-        try {
-            transfer.EDIUS_send_tc_list(preparation, window);
-        } catch (const QuietStop&) {
-            // A keying that stopped still leaves the whole cut list for another way in.
-            export_after_keying(desktop, preparation.layout);
-            throw;
-        }
-        if (!export_after_keying(desktop, preparation.layout)) throw QuietStop{exit_status::export_failed};
+        transfer.EDIUS_send_tc_list(preparation, window);
     } catch (const Failure&) {
         // A stop passes: it is no failure.
         report_unreported(desktop);

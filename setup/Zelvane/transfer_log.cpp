@@ -123,11 +123,11 @@ std::optional<std::filesystem::path> TransferRecord::in_progress_file() const {
     return folders_[folder_] / name_;
 }
 
-LogOutcome TransferRecord::finish() {
+LogOutcome TransferRecord::finish(std::chrono::system_clock::time_point now) {
     const std::optional<std::filesystem::path> in_progress = in_progress_file();
     open_ = false;
     const std::string text = transfer_log_text(timecodes_, continued_);
-    const std::string name = transfer_log_name(clock_.now());
+    const std::string name = transfer_log_name(now);
     if (resume_) resume_->finished = resume_->sent >= resume_->cuts;
     LogOutcome outcome;
     for (std::size_t folder = in_progress ? folder_ : 0; folder < folders_.size(); ++folder) {
@@ -174,6 +174,7 @@ bool show_transfer_end(desktop::Desktop& desktop, const TransferEnd& end, const 
     } else {
         message += fill_named("NO_LOG_MSG", {{"count", count}, {"reason", log.reason}});
     }
+    if (!end.exports.empty()) message += "\n\n" + end.exports;
     const std::string title = stopped ? _("Stopped") : _("Finished");
     if (!log.file) {
         desktop.dialogs.message_box({message, title, desktop::Buttons::ok, desktop::Icon::error, false});

@@ -71,10 +71,12 @@ public:
     /// The in-progress file, while there is one.
     std::optional<std::filesystem::path> in_progress_file() const;
 
-    /// Writes the final log (transfer_log_text, named by the current time) through a temporary
-    /// file renamed over the final name, then removes the in-progress file. Tries the folder of
-    /// the in-progress file first, then the later ones; without any, keeps the in-progress file.
-    LogOutcome finish();
+    /// Writes the final log (transfer_log_text, named by `now`) through a temporary file renamed
+    /// over the final name, then removes the in-progress file. Tries the folder of the in-progress
+    /// file first, then the later ones; without any, keeps the in-progress file.
+    LogOutcome finish(std::chrono::system_clock::time_point now);
+    /// finish at the current time.
+    LogOutcome finish() { return finish(clock_.now()); }
 
 private:
     bool write_in(std::size_t folder);
@@ -105,13 +107,15 @@ struct TransferEnd {
     std::size_t sent = 0;    ///< the timeline's cuts that have reached the editor, counted from cut 1
     std::size_t cuts = 0;    ///< the timeline's cuts
     std::string stopped_in;  ///< where the transfer stopped, as told; "" when it ran to the end
+    std::string exports;     ///< the line on the cut list files for other editors; "" for none
 };
 
 /// Shows the end of a transfer: "N of M cuts" (or "Stopped after N of M cuts" and where, when the
 /// transfer stopped before the end), then the count and the log (and why it is in the documents
-/// folder), in the dialog titled _("Finished") (or _("Stopped")); "Open Log" opens the file.
-/// Without a log, a box with the count and the reason. Returns whether a log was written. Throws
-/// LogNotOpened when "Open Log" cannot open it, CatalogueTextFault for a text that does not fit.
+/// folder) and the exports' line, in the dialog titled _("Finished") (or _("Stopped")); "Open Log" opens the
+/// file. Without a log, a box with the count, the reason and the exports' line. Returns whether a log was
+/// written. Throws LogNotOpened when "Open Log" cannot open it, CatalogueTextFault for a text that does not
+/// fit.
 bool show_transfer_end(desktop::Desktop& desktop, const TransferEnd& end, const LogOutcome& log);
 
 }  // namespace zelvane

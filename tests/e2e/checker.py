@@ -676,9 +676,12 @@ def check_exports(args):
         made = [tuple(rest.split(" ")) for kind, rest in events_seen if kind == "cut"]
         check(made == [(tc, str(camera)) for tc, camera in cuts], "the editor's cuts %r" % made)
         logs = transfer_logs(folder)
-        # The exports follow the finish dialog, so their second may come after the log's.
-        check(len(logs) == 1 and os.path.basename(logs[0])[len("fcpxml_mc_cut_transfer_log_"):-4] <= seconds,
-              "one log, not after the exports: %r" % logs)
+        check(len(logs) == 1 and os.path.basename(logs[0])[len("fcpxml_mc_cut_transfer_log_"):-4] == seconds,
+              "one log, of the exports' second %s: %r" % (seconds, logs))
+        if args.dialog:
+            with open(args.dialog, encoding="utf-8") as dialog:
+                line = dialog.read().strip().rpartition("\n\n")[2]
+            check_exports_line(line, folder, [edls[0], layouts[0], tables[0]])
 def check_layout_rows(lines, path):
     """The console shows the prompt's layout rows of `path`, one a line, together and in order, after
     the prompt's summary and before its answer."""
@@ -738,6 +741,8 @@ def check_finish_text(text, count, log, args):
     else:
         expected = texts("NO_LOG_MSG")
         why = args.documents or args.workdir
+    text, _, line = text.strip().rpartition("\n\n")
+    check_exports_line(line, None if log is None else os.path.dirname(log))
     text = text.strip()
     found = next((match for match in (re.fullmatch(template_pattern(template, values), text, re.S)
                                       for template in expected) if match), None)
@@ -747,6 +752,23 @@ def check_finish_text(text, count, log, args):
     if "reason" in found.groupdict():
         check(shown_path(why) in found.group("reason"),
               "the reason %r names the folder that failed, %s" % (found.group("reason"), shown_path(why)))
+
+
+def check_exports_line(line, folder, names=None):
+    """The finish dialog's last line after a keying: the exports' folder (`folder`, beside the log)
+    and files (`names` when given), or, with `folder` None, why none could be written."""
+    if folder is not None:
+        values = {"folder": shown_path(folder)}
+        if names is not None:
+            values["files"] = ", ".join(names)
+        templates = catalogue_texts(catalogue_dir(), "KEYED_EXPORTS_MSG")
+    else:
+        values = {}
+        templates = (catalogue_texts(catalogue_dir(), "KEYED_NO_EXPORT_MSG") +
+                     catalogue_texts(catalogue_dir(), "KEYED_EXPORT_REFUSED_MSG"))
+    check(any(re.fullmatch(template_pattern(template, values), line.strip(), re.S) for template in templates),
+          "the finish dialog's exports line reads %r, expected %r"
+          % (line, [filled(template, values) for template in templates]))
 
 
 def check_kept_focus(events):
@@ -878,6 +900,7 @@ def main():
             scenario.add_argument("--timeline", type=int, default=1, help="the timeline chosen, from 1")
         if name == "exports":
             scenario.add_argument("--export-only", action="store_true")
+            scenario.add_argument("--dialog", help="the finish dialog's text after a keying")
         if name != "killed":
             scenario.add_argument("--windows", required=True)
             scenario.add_argument("--chooser-title")

@@ -101,6 +101,8 @@ case $scenario in
     documents="$tmp/Documents"
     export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt"
     ;;
+  # After a keying the finish dialog names the exports.
+  exports-*) export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt" ;;
 esac
 case $scenario in
   log-read-only)
@@ -218,6 +220,7 @@ case $scenario in
   exports-* | export-only-*)
     extra=()
     [[ $scenario = export-only-* ]] && extra=(--export-only)
+    [[ $scenario = exports-* ]] && extra=(--dialog "$ZV_FINISH_TEXT")
     python3 "$here/checker.py" exports --fixture "$shoot" --record "$record" --workdir "$workdir" \
       --status "$status" --windows "$windows" "${extra[@]}" || failed=1 ;;
   killed)

@@ -300,6 +300,10 @@ const std::vector<ProgramKey>& program_keys() {
         {"NO_EXPORT_MSG", {"%(reason)s"}},
         {"EXPORT_REFUSED_MSG", {"%(reason)s"}},
         {"FOLDER_NOT_OPENED_MSG", {"%(path)s", "%(reason)s"}},
+        // The finish dialog's line on the exports of a keyed run.
+        {"KEYED_EXPORTS_MSG", {"%(files)s", "%(folder)s"}},
+        {"KEYED_NO_EXPORT_MSG", {"%(reason)s"}},
+        {"KEYED_EXPORT_REFUSED_MSG", {"%(reason)s"}},
         {"Stopped", {}},
         {"Stopped after %s of %s cuts", {"%s", "%s"}},
         {"%s of %s cuts", {"%s", "%s"}},

@@ -54,8 +54,8 @@ protected:
     void TearDown() override { zelvane::DEBUG = false; }
 
     desktop::Desktop view() {
-        return {dialogs,    fake.editor, fake.keyboard, fake.pause,   fake.listener,
-                fake.shell, fake.system, fake.clock,    fake.progress};
+        return {dialogs,    fake.editor, fake.keyboard, fake.pause, fake.listener,
+                fake.shell, fake.system, *clock,        *progress};
     }
     // Runs and returns the QuietStop status, or nullopt when the run ended without one.
     std::optional<int> run() {
@@ -93,6 +93,8 @@ protected:
     fs::path shoot = workdir.path() / "Shoot K\xc3\xb6ln";
     fakes::FakeDesktop fake;
     ActingDialogs dialogs;
+    desktop::Clock* clock = &fake.clock;
+    desktop::ProgressWindow* progress = &fake.progress;
     std::string console;
 };
 
@@ -217,7 +219,41 @@ const std::vector<std::string> export_files{"fcpxml_mc_cut_transfer_1700000000.e
 fakes::Texts export_texts() {
     return {{"EXPORTED_MSG", "Exported to %(folder)s:\n%(files)s"},
             {"EXPORTS_IN_DOCUMENTS_MSG", "In documents because: %(reason)s"},
-            {"NO_EXPORT_MSG", "No files: %(reason)s. Write elsewhere."}};
+            {"NO_EXPORT_MSG", "No files: %(reason)s. Write elsewhere."},
+            {"KEYED_EXPORTS_MSG", "Also in %(folder)s: %(files)s"},
+            {"KEYED_NO_EXPORT_MSG", "No exports: %(reason)s. Export only."}};
+}
+
+// A clock a second on at every look, so that two looks never name the same second.
+class TickingClock : public desktop::Clock {
+public:
+    std::chrono::system_clock::time_point now() const override { return time += std::chrono::seconds(1); }
+    mutable std::chrono::system_clock::time_point time{std::chrono::seconds(1'700'000'000)};
+};
+
+// The progress window that presses Esc while cut `at` (from 1) is keyed.
+class EscAtCut : public desktop::ProgressWindow {
+public:
+    explicit EscAtCut(std::size_t at) : at_(at) {}
+    void show(const desktop::Progress&) override {
+        if (++shown_ == at_) zelvane::_edius_tc.load()->stopp = true;
+    }
+    void close() override {}
+
+private:
+    std::size_t at_;
+    std::size_t shown_ = 0;
+};
+
+// The files in `folder` whose names start with `stem`.
+std::vector<std::string> names_starting(const fs::path& folder, const std::string& stem) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(stem, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string read_all(const fs::path& file) {
@@ -261,8 +297,10 @@ TEST_F(RunSequence, ExportOnlyWritesTheFilesOpensTheFolderAndNeverReachesTheEdit
     expect_listener_started_and_stopped();
 }
 
-// A keyed run leaves the exports beside its log, of the same second, with one CSV row per cut.
+// A keyed run leaves the exports beside its log, of the same second, with one CSV row per cut;
+// the finish dialog names them in one line after the log's.
 TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
+    fakes::BoundCatalogue catalogue(export_texts());
     choose_shoot("editor_2398.fcpxml");
     EXPECT_EQ(run(), std::nullopt);
     EXPECT_TRUE(sent_keys());
@@ -273,7 +311,55 @@ TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;  // the header and four cuts
     EXPECT_NE(csv.find("\r\n1,00:59:56:10,2,"), std::string::npos) << csv;
     for (const auto& shown : dialogs.shown) EXPECT_NE(shown.box.title, "Error") << shown.box.text;
+    ASSERT_FALSE(dialogs.shown.empty());
+    const auto& end = dialogs.shown.back();
+    EXPECT_EQ(end.kind + ":" + end.box.title, "yes_no:Finished");
+    const std::string line = "\n\nAlso in " + workdir.path().string() + ": " + export_files[0] + ", " +
+                             export_files[1] + ", " + export_files[2];
+    EXPECT_EQ(end.box.text.substr(end.box.text.size() - std::min(end.box.text.size(), line.size())), line)
+        << end.box.text;
     EXPECT_TRUE(fake.shell.opened.empty());
+}
+
+// The time is taken once for the log and the exports, whether the keying ran to the end or the
+// user stopped it: on a clock that moves at every look they still share the log's second, and
+// the keying alone decides the status.
+TEST_F(RunSequence, TheKeyedExportsShareTheLogsSecondAlsoWhenStopped) {
+    fakes::BoundCatalogue catalogue(export_texts());
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped at cut 2" : "to the end");
+        const fakes::TempWorkingDir folder;
+        TickingClock ticking;
+        EscAtCut esc(stopped ? 2 : 0);
+        clock = &ticking;
+        progress = &esc;
+        dialogs.shown.clear();
+        fs::remove_all(shoot);
+        fs::create_directory(shoot);
+        choose_shoot("editor_2398.fcpxml");
+        EXPECT_EQ(run(), std::nullopt) << "an Esc is no failure";
+
+        const std::vector<std::string> logs = names_starting(folder.path(), "fcpxml_mc_cut_transfer_log_");
+        ASSERT_EQ(logs.size(), 1u);
+        const std::string seconds = logs[0].substr(std::string("fcpxml_mc_cut_transfer_log_").size(), 10);
+        const std::vector<std::string> exports =
+            names_starting(folder.path(), "fcpxml_mc_cut_transfer_" + seconds);
+        EXPECT_EQ(exports, (std::vector<std::string>{"fcpxml_mc_cut_transfer_" + seconds + ".edl",
+                                                     "fcpxml_mc_cut_transfer_" + seconds + "_cuts.csv",
+                                                     "fcpxml_mc_cut_transfer_" + seconds + "_layout.xml"}));
+        // The whole cut list, however far the keying got.
+        const std::string csv = read_all(folder.path() / ("fcpxml_mc_cut_transfer_" + seconds + "_cuts.csv"));
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;
+        ASSERT_FALSE(dialogs.shown.empty());
+        const auto& end = dialogs.shown.back();
+        EXPECT_EQ(end.box.title, stopped ? "Stopped" : "Finished");
+        EXPECT_NE(end.box.text.find("Also in " + folder.path().string() + ": fcpxml_mc_cut_transfer_" +
+                                    seconds + ".edl"),
+                  std::string::npos)
+            << end.box.text;
+        clock = &fake.clock;
+        progress = &fake.progress;
+    }
 }
 
 // A folder that takes only some of the files keeps none: they all go to the documents folder,
@@ -298,9 +384,10 @@ TEST_F(RunSequence, ExportOnlyFallsBackToTheDocumentsFolderWhole) {
     EXPECT_TRUE(fake.shell.opened.empty()) << "Exit was chosen";
 }
 
-// No folder takes the files: the user reads what failed and what to do, and the run ends with
-// the export's status; after a keying the same, the keys sent and the log written.
-TEST_F(RunSequence, NoFolderForTheExportsIsToldAndEndsWithStatus8) {
+// No folder takes the files: the user reads what failed and what to do. "Export only" ends with
+// the export's status; after a keying the finish dialog's line tells it, the keys sent and the
+// log written, and the transfer keeps its own status.
+TEST_F(RunSequence, NoFolderForTheExportsIsToldAndOnlyExportOnlyEndsWithStatus8) {
     fakes::BoundCatalogue catalogue(export_texts());
     for (const bool keyed : {false, true}) {
         SCOPED_TRACE(keyed ? "keyed" : "export only");
@@ -312,15 +399,24 @@ TEST_F(RunSequence, NoFolderForTheExportsIsToldAndEndsWithStatus8) {
         fs::create_directories(workdir.path() / export_files[1]);
         choose_shoot("shoot_25p.fcpxml");
         if (!keyed) dialogs.prompt_answers = {{desktop::PromptButton::export_only, 0, false}};
-        EXPECT_EQ(run(), zelvane::exit_status::export_failed);
+        EXPECT_EQ(run(), keyed ? std::nullopt : std::optional<int>(zelvane::exit_status::export_failed));
         EXPECT_EQ(sent_keys(), keyed);
         EXPECT_EQ(fake.editor.attach_calls.empty(), !keyed);
         ASSERT_FALSE(dialogs.shown.empty());
         const auto& box = dialogs.shown.back();
-        EXPECT_EQ(box.box.title, "Error");
-        EXPECT_EQ(box.box.icon, desktop::Icon::error);
-        EXPECT_EQ(box.box.text.rfind("No files: cannot rename ", 0), 0u) << box.box.text;
-        EXPECT_NE(box.box.text.find(". Write elsewhere."), std::string::npos);
+        if (keyed) {
+            EXPECT_EQ(box.kind + ":" + box.box.title, "yes_no:Finished");
+            const std::size_t line = box.box.text.rfind("\n\nNo exports: cannot rename ");
+            ASSERT_NE(line, std::string::npos) << box.box.text;
+            EXPECT_EQ(box.box.text.find('\n', line + 2), std::string::npos) << "one line";
+            EXPECT_NE(box.box.text.find(". Export only.", line), std::string::npos);
+            for (const auto& shown : dialogs.shown) EXPECT_NE(shown.box.title, "Error") << shown.box.text;
+        } else {
+            EXPECT_EQ(box.box.title, "Error");
+            EXPECT_EQ(box.box.icon, desktop::Icon::error);
+            EXPECT_EQ(box.box.text.rfind("No files: cannot rename ", 0), 0u) << box.box.text;
+            EXPECT_NE(box.box.text.find(". Write elsewhere."), std::string::npos);
+        }
         EXPECT_FALSE(fs::exists(workdir.path() / export_files[0]));
         EXPECT_EQ(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"), keyed);
         expect_listener_started_and_stopped();

@@ -126,7 +126,7 @@ TEST_F(TransferLog, FinishDialogNamesCountAndPath) {
                               {"Open Log", "Log öffnen"},
                               {"Exit", "Beenden"}});
     const std::filesystem::path log = cwd.path() / text::utf8_path("Köln") / "log.txt";
-    EXPECT_TRUE(show_transfer_end(seams, {40, 40, 40, ""}, LogOutcome{log, false, ""}));
+    EXPECT_TRUE(show_transfer_end(seams, {40, 40, 40, "", ""}, LogOutcome{log, false, ""}));
 
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const auto& shown = fake.dialogs.shown[0];
@@ -157,31 +157,49 @@ TEST_F(TransferLog, FinishDialogSaysHowFarTheTransferGot) {
         std::string text;
     };
     const Case cases[] = {
-        {"whole run", {40, 40, 40, ""}, log, "yes_no", "Finished", "40 of 40 cuts\n\nFINISHED 40 " + path},
+        {"whole run",
+         {40, 40, 40, "", ""},
+         log,
+         "yes_no",
+         "Finished",
+         "40 of 40 cuts\n\nFINISHED 40 " + path},
         {"continued to the end",
-         {35, 40, 40, ""},
+         {35, 40, 40, "", ""},
          log,
          "yes_no",
          "Finished",
          "40 of 40 cuts\n\nFINISHED 35 " + path},
         {"Esc",
-         {5, 5, 40, "before 6"},
+         {5, 5, 40, "before 6", ""},
          log,
          "yes_no",
          "Stopped",
          "Stopped after 5 of 40 cuts\nbefore 6\n\nSTOPPED 5 " + path},
         {"continued, then stopped",
-         {3, 8, 40, "in 9"},
+         {3, 8, 40, "in 9", ""},
          log,
          "yes_no",
          "Stopped",
          "Stopped after 8 of 40 cuts\nin 9\n\nSTOPPED 3 " + path},
         {"stopped without a log",
-         {2, 2, 40, "in 3"},
+         {2, 2, 40, "in 3", ""},
          std::nullopt,
          "message",
          "Stopped",
          "Stopped after 2 of 40 cuts\nin 3\n\nNO LOG 2 disk full"},
+        // The exports' line comes last, with a log or without one.
+        {"with the exports",
+         {40, 40, 40, "", "EXPORTS beside"},
+         log,
+         "yes_no",
+         "Finished",
+         "40 of 40 cuts\n\nFINISHED 40 " + path + "\n\nEXPORTS beside"},
+        {"without a log, with the exports",
+         {2, 2, 40, "in 3", "EXPORTS failed"},
+         std::nullopt,
+         "message",
+         "Stopped",
+         "Stopped after 2 of 40 cuts\nin 3\n\nNO LOG 2 disk full\n\nEXPORTS failed"},
     };
     Catalogue catalogue(Texts{{"FINISHED_MSG", "FINISHED %(count)s %(path)s"},
                               {"STOPPED_LOG_MSG", "STOPPED %(count)s %(path)s"},
@@ -203,7 +221,7 @@ TEST_F(TransferLog, OnlyOpenLogOpensTheFile) {
     for (bool open : {true, false}) {
         fake.shell.opened.clear();
         fake.dialogs.yes_no_answers = {open};
-        show_transfer_end(seams, {0, 0, 0, ""}, LogOutcome{log, false, ""});
+        show_transfer_end(seams, {0, 0, 0, "", ""}, LogOutcome{log, false, ""});
         EXPECT_EQ(fake.shell.opened, open ? std::vector{log} : std::vector<std::filesystem::path>{})
             << (open ? "Open Log" : "Exit");
     }
