@@ -9,7 +9,6 @@
 
 #include "console.h"
 #include "edius_shogun.h"
-#include "export_files.h"
 #include "globals.h"
 #include "messages.h"
 #include "text/utf8_path.h"
@@ -175,11 +174,11 @@ std::string known_cause(const std::exception_ptr& failure) {
 // it, and the progress window while it lasts.
 class KeyingRun {
 public:
-    KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, const TimelineLayout* layout,
+    KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, const ExportsWriter& exports,
               desktop::WindowHandle window, std::size_t first, std::optional<ResumeRecord> resume)
         : transfer_(transfer),
           cuts_(cuts),
-          layout_(layout),
+          exports_(exports),
           window_(window),
           first_(first),
           keys_(camera_keys(cuts, first)),
@@ -206,9 +205,8 @@ public:
         const std::chrono::system_clock::time_point now = transfer_.desktop_.clock.now();
         const LogOutcome log = record_.finish(now);
         std::string exports;
-        if (layout_)
-            exports = export_after_keying(transfer_.desktop_, *layout_, now,
-                                          log.file ? std::optional(log.file->parent_path()) : std::nullopt);
+        if (exports_)
+            exports = exports_(now, log.file ? std::optional(log.file->parent_path()) : std::nullopt);
         const std::size_t count = record_.timecodes().size();
         const bool logged = show_transfer_end(
             transfer_.desktop_, {count, first_ + count, cuts_.size(), stop.where, exports}, log);
@@ -338,7 +336,7 @@ public:
 private:
     EDIUS_SHOGUN& transfer_;
     const std::vector<Cut>& cuts_;
-    const TimelineLayout* layout_;  ///< what the exports are written from; nullptr for none
+    const ExportsWriter& exports_;  ///< writes the cut list files; empty for none
     desktop::WindowHandle window_;
     std::size_t first_;
     std::vector<std::string> keys_;
@@ -348,19 +346,20 @@ private:
 
 void EDIUS_SHOGUN::EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                                       std::size_t first) {
-    send_cuts(cuts, nullptr, window, first, std::nullopt);
+    send_cuts(cuts, {}, window, first, std::nullopt);
 }
 
-void EDIUS_SHOGUN::EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window) {
-    send_cuts(preparation.cuts, &preparation.layout, window, preparation.first, preparation.resume);
+void EDIUS_SHOGUN::EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window,
+                                      const ExportsWriter& exports) {
+    send_cuts(preparation.cuts, exports, window, preparation.first, preparation.resume);
 }
 
-void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, const TimelineLayout* layout,
+void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& exports,
                              desktop::WindowHandle window, std::size_t first,
                              std::optional<ResumeRecord> resume) {
     bool whole = false;
     try {
-        whole = KeyingRun(*this, cuts, layout, window, first, std::move(resume)).run();
+        whole = KeyingRun(*this, cuts, exports, window, first, std::move(resume)).run();
     } catch (...) {
         // Nothing in the keying stops the run by itself, so whatever arrives here is a failure.
         KeyingRun::report_keying_failure(*this, std::current_exception());

@@ -19,6 +19,7 @@
 // fcpxml_scan.cpp and xpath_compat.cpp use libxml2; startup.cpp creates the wx application object and the
 // catalogue. Every other file is free of wxWidgets and libxml2.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -84,6 +85,11 @@ struct Preparation {
     std::optional<ResumeRecord> resume;
 };
 
+/// Writes the cut list files of `now` beside the log (in `log_folder`, when a log was written) and
+/// gives the finish dialog's line about them.
+using ExportsWriter = std::function<std::string(std::chrono::system_clock::time_point now,
+                                                const std::optional<std::filesystem::path>& log_folder)>;
+
 class KeyingRun;
 
 class EDIUS_SHOGUN {
@@ -117,8 +123,10 @@ public:
     void EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                             std::size_t first = 0);
     /// Keys the preparation's cuts from its first on, keeps its resume record beside the log as
-    /// the cuts go, and writes the exports of its layout beside the log, of the log's second.
-    void EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window);
+    /// the cuts go, and has `exports` (if any) write the cut list files beside the log, of the
+    /// log's second.
+    void EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window,
+                            const ExportsWriter& exports = {});
 
     /// Prints `text`, then shows it in an OK box titled _("Error") with the error icon.
     void message_box_error(const std::string& text);
@@ -167,8 +175,8 @@ private:
     void ready_for_key(desktop::WindowHandle window, const std::function<bool()>& before = {});
     /// Waits out the pause of the last key sent, if it is still running.
     void finish_pause();
-    /// The keying behind both EDIUS_send_tc_list; with `layout`, the exports beside the log.
-    void send_cuts(const std::vector<Cut>& cuts, const TimelineLayout* layout, desktop::WindowHandle window,
+    /// The keying behind both EDIUS_send_tc_list; with `exports`, the cut list files beside the log.
+    void send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& exports, desktop::WindowHandle window,
                    std::size_t first, std::optional<ResumeRecord> resume);
 
     struct RunningPause {

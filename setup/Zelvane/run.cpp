@@ -105,7 +105,9 @@ void run(desktop::Desktop desktop) {
         console_line("get _edius_tc");
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
-        transfer.EDIUS_send_tc_list(preparation, window);
+        transfer.EDIUS_send_tc_list(preparation, window, [&](auto now, const auto& log_folder) {
+            return export_after_keying(desktop, preparation.layout, now, log_folder);
+        });
     } catch (const Failure&) {
         // A stop passes: it is no failure.
         report_unreported(desktop);
