@@ -508,12 +508,15 @@ def fnv1a(data):
 def check_resume_record(folder, fixture, sent, finished):
     """The resume record in `folder` names the fixture's file (its name, size and FNV-1a hash), its
     first timeline and how many cuts it has, says `sent` of them reached the editor, with no shift,
-    and whether the transfer `finished`."""
+    and whether the transfer `finished`. It is the program's own file, UTF-8 with "\\n" line ends on
+    every platform, so that the next run reads back the path it wrote."""
     path = os.path.join(folder, RESUME_RECORD)
     if not check(os.path.isfile(path), "a resume record %s" % path):
         return
     with open(path, "rb") as record:
-        lines = record.read().decode("utf-8").split("\n")
+        content = record.read().decode("utf-8")
+    check("\r" not in content, "the resume record's lines end with \\n alone")
+    lines = content.split("\n")
     check(lines[0] == "fcpxml_mc_cut_transfer resume 1" and lines[-1] == "",
           "the resume record's first line %r, and its last ends" % lines[0])
     values = dict(line.partition(" ")[::2] for line in lines[1:-1])
