@@ -536,12 +536,15 @@ def check_resume_record(folder, fixture, sent, finished):
 def check_heading(text, key, counts, place):
     """The finish dialog's heading: the catalogue text `key` with `counts`, then the line `place`
     (None: no such line)."""
-    head = text.strip().partition("\n\n")[0]
+    text = text.strip()
     expected = [positional(template, [str(count) for count in counts]) for template in catalogue_texts(
         catalogue_dir(), key)]
     if place is not None:
         expected = [first + "\n" + line for first in expected for line in place]
-    check(head in expected, "the finish dialog's heading reads %r, expected one of %r" % (head, expected))
+    # GTK shows the heading and the body as one label, a blank line between; the Win32 reader gives
+    # one line per control.
+    check(any(text == head or text.startswith(head + "\n") for head in expected),
+          "the finish dialog's heading reads %r, expected one of %r" % (text.partition("\n\n")[0], expected))
 
 
 # The folder chooser's title when the platform's chooser shows a title of its own instead of the
