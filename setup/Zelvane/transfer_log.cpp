@@ -59,11 +59,13 @@ TransferRecord::TransferRecord(const desktop::Clock& clock,
                                const std::optional<std::filesystem::path>& documents)
     : clock_(clock), folders_(record_folders(documents)) {}
 
-// Writes the resume record into `folder`, replacing the one there.
+// Writes the resume record into `folder`, replacing the one there. Its bytes are UTF-8 as they
+// stand, never recoded to a code page: the next run compares its path with the file's, byte for
+// byte.
 void TransferRecord::write_resume(std::size_t folder) {
     if (!resume_ || folders_[folder].empty()) return;
     try {
-        write_whole(folders_[folder] / resume_record_name, resume_record_text(*resume_));
+        desktop::write_file_safely(folders_[folder], resume_record_name, resume_record_text(*resume_));
     } catch (const std::exception& failure) {
         console_line("resume record not written:", failure.what());
     }

@@ -17,7 +17,9 @@ editor's key protocol for each cut.
     checker.py transfer --fixture DIR --record FILE --workdir DIR --mode single|dual
                         --status N --windows FILE [--escape]
                         [--log-in workdir|documents|none --documents DIR] [--dialog FILE]
-                        [--timeline N] [--layout FILE]
+                        [--timeline N] [--layout FILE] [--stopped-after N]
+    checker.py resumed --fixture DIR --record FILE --workdir DIR --status N --windows FILE
+                       --opened FILE --dialog FILE --stopped-after N
     checker.py killed --record FILE --workdir DIR --status N --fixture DIR [--timeline N]
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
@@ -46,6 +48,12 @@ default), the documents folder --documents (the working directory took none), or
 took one: status 6). --dialog is the finish dialog's text as read from the screen. A fixture with
 several timelines shows the timeline chooser before the prompt, and the console names the one
 chosen; --layout FILE holds the prompt's layout rows, which the console must show in that order.
+
+A run stopped by Esc (--escape) leaves the resume record beside its log, which says how many cuts
+reached the editor; --stopped-after N asks that they be N. `resumed` checks the run after one that
+stopped after N cuts, in the same working directory, which continued: the editor (a fresh record)
+received exactly cuts N+1 to the last, its log lists those and says it continued, the first run's
+log is still there, and the finish dialog counts every cut of the timeline.
 """
 
 import argparse
@@ -457,16 +465,86 @@ def check_log(folder, timecodes, newline="\n"):
     logs = transfer_logs(folder)
     if not check(len(logs) == 1, "one transfer log in %s, found %r" % (folder, logs)):
         return None
-    with open(logs[0], "rb") as log:
+    check_log_file(logs[0], timecodes, newline)
+    return logs[0]
+
+
+def check_log_file(path, timecodes, newline="\n", continued=None):
+    """The log `path` lists `timecodes`; its header says the run continued from `continued`
+    ((cut number, timecode)) when given, and nothing of the kind otherwise."""
+    with open(path, "rb") as log:
         content = log.read().decode("utf-8")
     headers = [h.replace("%s", str(len(timecodes)), 1)
                for h in catalogue_texts(catalogue_dir(),
                                         "App did send the following list of timecodes (count: %s) to EDIUS:")]
+    if continued is not None:
+        headers = [header + "\n" + positional(note, [str(continued[0]), continued[1]])
+                   for header in headers
+                   for note in catalogue_texts(catalogue_dir(),
+                                               "This run continued a stopped transfer from cut %s (%s).")]
     bodies = [(header + "\n\n" + "\n".join(timecodes)).replace("\n", newline) for header in headers]
-    check(content in bodies, "log content %r, expected one of %r" % (content, bodies))
-    check(re.fullmatch(r"fcpxml_mc_cut_transfer_log_\d+\.txt", os.path.basename(logs[0])) is not None,
-          "log name " + os.path.basename(logs[0]))
-    return logs[0]
+    check(content in bodies, "log %s reads %r, expected one of %r" % (os.path.basename(path), content, bodies))
+    check(re.fullmatch(r"fcpxml_mc_cut_transfer_log_\d+\.txt", os.path.basename(path)) is not None,
+          "log name " + os.path.basename(path))
+
+
+def positional(template, values):
+    """A catalogue text with its %s fields filled in order."""
+    for value in values:
+        template = template.replace("%s", value, 1)
+    return template
+
+
+RESUME_RECORD = "fcpxml_mc_cut_transfer_resume.txt"
+
+
+def fnv1a(data):
+    value = 0xcbf29ce484222325
+    for byte in data:
+        value = ((value ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return value
+
+
+def check_resume_record(folder, fixture, sent, finished):
+    """The resume record in `folder` names the fixture's file (its name, size and FNV-1a hash), its
+    first timeline and how many cuts it has, says `sent` of them reached the editor, with no shift,
+    and whether the transfer `finished`. It is the program's own file, UTF-8 with "\\n" line ends on
+    every platform, so that the next run reads back the path it wrote."""
+    path = os.path.join(folder, RESUME_RECORD)
+    if not check(os.path.isfile(path), "a resume record %s" % path):
+        return
+    with open(path, "rb") as record:
+        content = record.read().decode("utf-8")
+    check("\r" not in content, "the resume record's lines end with \\n alone")
+    lines = content.split("\n")
+    check(lines[0] == "fcpxml_mc_cut_transfer resume 1" and lines[-1] == "",
+          "the resume record's first line %r, and its last ends" % lines[0])
+    values = dict(line.partition(" ")[::2] for line in lines[1:-1])
+    source = fixture_file(fixture)
+    with open(source, "rb") as data:
+        content = data.read()
+    _, found = fixture_timelines(fixture)
+    expected = {"size": str(len(content)), "hash": "%016x" % fnv1a(content), "timeline": found[0][1],
+                "cuts": str(len(found[0][3])), "sent": str(sent), "shift": "0", "finished": "1" if finished else "0"}
+    got = {name: values.get(name) for name in expected}
+    check(got == expected, "the resume record holds %r, expected %r" % (got, expected))
+    check(values.get("file", "").replace("\\", "/").endswith("/" + os.path.basename(source)),
+          "the resume record names the file %r, expected one ending in %s" % (values.get("file"), source))
+    check(sorted(values) == sorted(list(expected) + ["file"]), "the resume record's fields %r" % sorted(values))
+
+
+def check_heading(text, key, counts, place):
+    """The finish dialog's heading: the catalogue text `key` with `counts`, then the line `place`
+    (None: no such line)."""
+    text = text.strip()
+    expected = [positional(template, [str(count) for count in counts]) for template in catalogue_texts(
+        catalogue_dir(), key)]
+    if place is not None:
+        expected = [first + "\n" + line for first in expected for line in place]
+    # GTK shows the heading and the body as one label, a blank line between; the Win32 reader gives
+    # one line per control.
+    check(any(text == head or text.startswith(head + "\n") for head in expected),
+          "the finish dialog's heading reads %r, expected one of %r" % (text.partition("\n\n")[0], expected))
 
 
 # The folder chooser's title when the platform's chooser shows a title of its own instead of the
@@ -516,7 +594,12 @@ def check_transfer(args):
             count = len(body.split("\n")) if body else 0
         check(1 <= count < len(cuts), "an Esc stop between cuts leaves 1..%d cuts sent, the log lists %d"
               % (len(cuts) - 1, count))
+        if args.stopped_after is not None:
+            check(count == args.stopped_after, "the Esc came in cut %d, so the transfer stops after it, but "
+                  "the log lists %d cuts" % (args.stopped_after, count))
         sent = cuts[:count]
+        if log_dir is not None:
+            check_resume_record(log_dir, args.fixture, count, finished=False)
         check(any(kind == "key" and rest == "Escape down ctrl=0" for kind, rest in events),
               "the Escape press reached the editor")
     expected = expected_keys(sent)
@@ -540,7 +623,13 @@ def check_transfer(args):
                   "no log in %s: %r" % (folder, transfer_logs(folder) + in_progress_logs(folder)))
     if args.dialog:
         with open(args.dialog, encoding="utf-8") as dialog:
-            check_finish_text(dialog.read(), len(sent), log, args)
+            text = dialog.read()
+        check_finish_text(text, len(sent), log, args)
+        if args.escape and 0 < len(sent) < len(cuts):
+            # An Esc between cuts: nothing of the next cut reached the editor.
+            where = [filled(template, {"cut": str(len(sent) + 1), "timecode": cuts[len(sent)][0]})
+                     for template in catalogue_texts(catalogue_dir(), "stopped before cut %(cut)s (%(timecode)s)")]
+            check_heading(text, "Stopped after %s of %s cuts", (len(sent), len(cuts)), where)
     # Only the X11 rehearsal editor records its focus changes; the Win32 record has none to check.
     check_kept_focus(events)
 
@@ -785,6 +874,52 @@ def in_progress_logs(workdir):
     return sorted(glob.glob(os.path.join(workdir, "fcpxml_mc_cut_transfer_in_progress_*.txt")))
 
 
+def check_resumed(args):
+    """The run after one that stopped after --stopped-after cuts continued where that one stopped."""
+    cuts = fixture_cuts(args.fixture)
+    first = args.stopped_after
+    check(1 <= first < len(cuts), "the first run stopped after %d of %d cuts, which leaves something to "
+          "continue" % (first, len(cuts)))
+    rest = cuts[first:]
+    events = record_events(args.record)
+    received = received_input(events, drop_escape=False)
+    check(args.status == 0, "exit status %d, expected 0" % args.status)
+    check(received[:1] == ["click Button2"], "first input %r, expected a click on Button2" % received[:1])
+    keys, expected = received[1:], expected_keys(rest)
+    if not check(keys == expected, "key record differs from the protocol for cuts %d..%d" % (first + 1, len(cuts))):
+        index = next((i for i, (got, want) in enumerate(zip(keys, expected)) if got != want),
+                     min(len(keys), len(expected)))
+        print("  first difference at key line %d: got %r, expected %r"
+              % (index, keys[index:index + 1], expected[index:index + 1]))
+        print("  got %d key lines, expected %d" % (len(keys), len(expected)))
+    made = [tuple(rest.split(" ")) for kind, rest in events if kind == "cut"]
+    check(made == [(tc, str(camera)) for tc, camera in rest],
+          "the editor's cuts in the second run %r, expected cuts %d..%d %r" % (made, first + 1, len(cuts), rest))
+    check_kept_focus(events)
+
+    # Both runs' logs: the first one's names the cuts it sent, the second one's the rest.
+    logs = transfer_logs(args.workdir)
+    log = None
+    if check(len(logs) == 2, "the two runs' logs in %s, found %r" % (args.workdir, logs)):
+        newline = "\r\n" if args.crlf else "\n"
+        check_log_file(logs[0], [tc for tc, _ in cuts[:first]], newline)
+        log = logs[1]
+        check_log_file(log, [tc for tc, _ in rest], newline, continued=(first + 1, rest[0][0]))
+    check(in_progress_logs(args.workdir) == [], "the final log replaced the one in progress")
+    check_resume_record(args.workdir, args.fixture, len(cuts), finished=True)
+    with open(args.dialog, encoding="utf-8") as dialog:
+        text = dialog.read()
+    check_heading(text, "%s of %s cuts", (len(cuts), len(cuts)), None)
+    if log is not None:
+        check_finish_text(text, len(rest), log, args)
+
+    titles = windows_seen(args.windows, chooser_title())
+    expected_titles = [welcome_title(), chooser_title(), "Please read carefully", "Finished"]
+    check(titles == expected_titles, "windows shown %r, expected %r" % (titles, expected_titles))
+    check(not os.path.exists(args.opened), "nothing opened, but xdg-open got: %r"
+          % (open(args.opened).read() if os.path.exists(args.opened) else ""))
+
+
 def check_killed(args):
     """A run killed mid-transfer leaves the log in progress naming exactly the cuts that reached
     the editor."""
@@ -888,14 +1023,14 @@ def main():
     listing.add_argument("--timeline", type=int, default=1, help="which candidate, from 1")
     report = sub.add_parser("summary")
     report.add_argument("record")
-    for name in ("transfer", "killed", "refused", "cancelled", "unusable", "no-fcpxml", "exports"):
+    for name in ("transfer", "resumed", "killed", "refused", "cancelled", "unusable", "no-fcpxml", "exports"):
         scenario = sub.add_parser(name)
         scenario.add_argument("--crlf", action="store_true", help="the log's lines end with CR LF")
         scenario.add_argument("--record", required=True)
         scenario.add_argument("--workdir", required=True)
         scenario.add_argument("--install", help="the program's folder (default: the working directory)")
         scenario.add_argument("--status", type=int, required=True)
-        if name in ("transfer", "killed", "exports"):
+        if name in ("transfer", "resumed", "killed", "exports"):
             scenario.add_argument("--fixture", required=True)
             scenario.add_argument("--timeline", type=int, default=1, help="the timeline chosen, from 1")
         if name == "exports":
@@ -913,6 +1048,13 @@ def main():
             scenario.add_argument("--dialog")
             scenario.add_argument("--wine-prefix")
             scenario.add_argument("--layout", help="the prompt's layout rows, one a line")
+            scenario.add_argument("--stopped-after", type=int, help="with --escape: the cuts the run must send")
+        if name == "resumed":
+            scenario.add_argument("--opened", required=True)
+            scenario.add_argument("--dialog", required=True)
+            scenario.add_argument("--stopped-after", type=int, required=True, help="the cuts the run before sent")
+            scenario.add_argument("--wine-prefix")
+            scenario.set_defaults(log_in="workdir", documents=None)
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)
     args = parser.parse_args()
@@ -936,7 +1078,7 @@ def main():
     WINE_PREFIX = getattr(args, "wine_prefix", None)
     if getattr(args, "log_in", None) == "documents" and not args.documents:
         parser.error("--log-in documents needs --documents")
-    {"transfer": check_transfer, "refused": check_refused, "cancelled": check_cancelled,
+    {"transfer": check_transfer, "resumed": check_resumed, "refused": check_refused, "cancelled": check_cancelled,
      "unusable": check_unusable, "killed": check_killed, "no-fcpxml": check_no_fcpxml,
      "exports": check_exports}[args.command](args)
     finish()

@@ -32,7 +32,8 @@
 #                           ZV_WATCH_IGNORE and, with ZV_WATCH_SKIP_UNNAMED=1, untitled windows
 # zv_stop_watching
 # zv_scenario_steps KIND FOLDER RECORD EXIT_KEY...   answers the program's dialogs for KIND:
-#                           transfer, escape (Esc once RECORD holds two cuts), refused (the prompt,
+#                           transfer, escape (Esc once RECORD holds two cuts; with
+#                           ZV_ESCAPE_IN_CUT=N, while the keys of cut N go out), refused (the prompt,
 #                           then "Error"), unusable ("Error" after the chooser), cancelled, or
 #                           started (up to the prompt); the folder through $ZV_CHOOSE_FOLDER
 #                           (default zv_choose_folder) in the chooser titled $ZV_CHOOSER_TITLE
@@ -303,6 +304,13 @@ zv_exited() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" 2>/dev/null
 # The rehearsal editor's RECORD holds at least N cuts.
 zv_has_cuts() { [ "$(grep -c ' cut ' "$1")" -ge "$2" ]; }
 
+# The rehearsal editor has taken a key of cut N of this run, after the cut before it: the check
+# for an Esc before cut N is behind, the one before the next cut still ahead.
+zv_in_cut() {
+  awk -v made=$(($2 - 1)) '/ cut /{cuts++; next} cuts >= made && / key [^ ]+ down /{found=1; exit}
+    END{exit !found}' "$1"
+}
+
 zv_watch_windows() {
   local file=$1
   (
@@ -366,8 +374,13 @@ zv_scenario_steps() {
   case $kind in
     transfer) step zv_answer_exit $((patience * 3)) "$@" ;;
     escape)
-      # Esc once the editor has taken two cuts: the transfer stops before a later one.
-      zv_await $((patience * 15)) "" zv_has_cuts "$record" 2 || true
+      if [ -n "${ZV_ESCAPE_IN_CUT:-}" ]; then
+        # A cut lasts 0.7 s: an Esc in its first keys stops the transfer right after it.
+        zv_await $((patience * 15)) "" zv_in_cut "$record" "$ZV_ESCAPE_IN_CUT" || true
+      else
+        # Esc once the editor has taken two cuts: the transfer stops before a later one.
+        zv_await $((patience * 15)) "" zv_has_cuts "$record" 2 || true
+      fi
       xdotool key Escape
       # "You click ESC, exit now." first, then the finish dialog, both titled "Stopped".
       first=$(zv_wait_window Stopped $((patience * 3 / 2))) || failed=1

@@ -5,6 +5,9 @@
 #   program_test.sh cancelled       welcome box, Return, folder chooser, Escape: status 0
 #   program_test.sh single|dual     a full transfer of the 25p (single) or 29.97p (dual) fixture
 #   program_test.sh escape          Esc in the middle of the transfer stops before the next cut
+#   program_test.sh resume          the sample shoot (40 cuts) stopped by Esc in cut 5, then a second
+#                                   run in the same folder that continues (the prompt's preselected
+#                                   choice, with Return) and keys only the cuts after the fifth
 #   program_test.sh wrong-title     the editor titled "EDIUS - project" is not EDIUS: status 1
 #   program_test.sh killed          the program killed mid-transfer leaves its log in progress
 #   program_test.sh editor          a full transfer of an editor's 23.976 timeline (camera from the
@@ -24,7 +27,8 @@
 #   program_test.sh log-nowhere     the working directory and the documents folder on a full disk:
 #                                   no log, the finish box with the count and the reason, status 6
 #
-# The log scenarios run the program as installed (its catalogue beside it, away from the working
+# The log scenarios and resume read the finish dialog's text through the accessibility bus; the log
+# scenarios run the program as installed (its catalogue beside it, away from the working
 # directory) and read the finish dialog's text through the accessibility bus. As root they make
 # their read-only folders and small disks with mounts in a mount namespace of their own, which
 # goes with them; where that is not allowed they report themselves skipped.
@@ -57,7 +61,7 @@ for binary in "${ZV_PROGRAM:-}" "${ZV_EDITOR:-}"; do
   fi
 done
 tools=(Xvfb openbox xdotool xprop xwininfo python3)
-case $scenario in log-*) tools+=(dbus-daemon dbus-send) ;; esac
+case $scenario in log-* | resume) tools+=(dbus-daemon dbus-send) ;; esac
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is not installed (scripts/install-deps installs it)"
@@ -73,7 +77,7 @@ cleanup() {
   # A failed scenario shows what the program and the editor saw.
   if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
     for file in "${install:-$tmp/work}/console.txt" "${install:-$tmp/work}/stderr.txt" "$tmp/windows.txt" \
-      "$tmp/record.txt" "$tmp/finish.txt"; do
+      "$tmp/record.txt" "$tmp/finish.txt" "$tmp/record2.txt" "$tmp/windows2.txt" "$tmp/finish2.txt"; do
       [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
     done
   fi
@@ -128,6 +132,7 @@ case $scenario in
     fi
     ;;
 esac
+[ "$scenario" = resume ] && export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt"
 zv_session_start "$tmp/session" || exit 1
 : >"$record"
 # xdg-open stand-in: what the program asks to open is written down, nothing is started.
@@ -141,7 +146,7 @@ case $scenario in
   cancelled) fixture="" mode=single ;;
   editor) fixture="$here/fixtures/editor_2398" mode=single ;;
   dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
-  exports-sample | export-only-sample) fixture="$here/../../samples/shoot" mode=single ;;
+  exports-sample | export-only-sample | resume) fixture="$here/../../samples/shoot" mode=single ;;
   exports-dropframe | export-only-dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
   compound) fixture="$here/fixtures/compound" mode=single ;;
   two-timelines) fixture="" mode=single ;;
@@ -174,12 +179,13 @@ case $scenario in
   cancelled) steps=cancelled ;;
   single | dual | editor | dropframe | compound | two-timelines | log-* | exports-*) steps=transfer ;;
   export-only-*) steps=export-only ;;
-  escape) steps=escape ;;
+  escape | resume) steps=escape ;;
   wrong-title) steps=refused ;;
   unusable-*) steps=unusable ;;
   killed) steps=started ;;
 esac
 exit_keys=()
+[ "$scenario" = resume ] && export ZV_ESCAPE_IN_CUT=5
 # The timeline chooser takes its preselected first row with Return.
 [ "$scenario" = two-timelines ] && export ZV_TIMELINE_KEYS=Return
 # Without a log the finish box has only its OK button.
@@ -204,9 +210,10 @@ case $scenario in
   cancelled)
     python3 "$here/checker.py" cancelled --workdir "$workdir" --status "$status" --windows "$windows" \
       --record "$record" || failed=1 ;;
-  single | dual | escape | editor | dropframe | compound | two-timelines)
+  single | dual | escape | editor | dropframe | compound | two-timelines | resume)
     extra=()
     [ "$scenario" = escape ] && extra=(--escape)
+    [ "$scenario" = resume ] && extra=(--escape --stopped-after 5 --dialog "$ZV_FINISH_TEXT")
     [ "$scenario" = compound ] && extra=(--layout "$here/fixtures/compound.layout")
     [ "$scenario" = two-timelines ] && extra=(--timeline 1)
     python3 "$here/checker.py" transfer --fixture "$shoot" --record "$record" --workdir "$workdir" \
@@ -233,4 +240,26 @@ case $scenario in
     python3 "$here/checker.py" unusable --record "$record" --workdir "$workdir" --status "$status" \
       --windows "$windows" || failed=1 ;;
 esac
+
+if [ "$scenario" = resume ]; then
+  # The second run: the same working directory and folder, an editor with a fresh record.
+  made=$(grep -c ' cut ' "$record")
+  kill "$ZV_EDITOR_PID" 2>/dev/null
+  wait "$ZV_EDITOR_PID" 2>/dev/null
+  record="$tmp/record2.txt" windows="$tmp/windows2.txt"
+  export ZV_FINISH_TEXT="$tmp/finish2.txt"
+  : >"$record"
+  zv_start_editor "$mode" "$record" "$title" || exit 1
+  zv_start_program "$workdir"
+  zv_watch_windows "$windows"
+  # Return takes the prompt with its preselected choice: continuing.
+  zv_scenario_steps transfer "$shoot" "$record" || { failed=1; echo "FAIL: a dialog of the second run did not appear or did not take its answer"; }
+  zv_wait_exit "$ZV_PROGRAM_PID" 30
+  status=$ZV_EXIT_STATUS
+  zv_stop_watching
+  zv_show_run "$workdir" "$record" "$windows" "$status"
+  python3 "$here/checker.py" resumed --fixture "$shoot" --record "$record" --workdir "$workdir" \
+    --status "$status" --windows "$windows" --opened "$opened" --dialog "$ZV_FINISH_TEXT" \
+    --stopped-after "$made" || failed=1
+fi
 exit $failed

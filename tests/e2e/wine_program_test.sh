@@ -4,6 +4,9 @@
 #
 #   wine_program_test.sh single|dual   a full transfer of the 25p (single) or 29.97p (dual) fixture
 #   wine_program_test.sh escape        Esc in the middle of the transfer stops before the next cut
+#   wine_program_test.sh resume        the sample shoot (40 cuts) stopped by Esc in cut 5, then a
+#                                      second run from the same folder that continues (Return takes
+#                                      the preselected choice) and keys only the cuts after the fifth
 #   wine_program_test.sh no-editor     no editor runs: the error box and status 1
 #   wine_program_test.sh no-fcpxml     a folder without an FCPXML file: the error box and status 4
 #   wine_program_test.sh killed        the program killed mid-transfer leaves its log in progress,
@@ -23,7 +26,8 @@
 #
 # Needs ZV_PACKAGE (the ZIP), ZV_HOOK (rehearsal_hook.exe), ZV_HOOK_DLL (rehearsal_in_process.dll)
 # and WINEPREFIX (a prefix made by wineboot, whose wineserver is not running); log-read-only also
-# ZV_DIALOG_READER (dialog_text.exe, from dialog_text_win32.cpp), which reads the finish dialog.
+# ZV_DIALOG_READER (dialog_text.exe, from dialog_text_win32.cpp), which reads the finish dialog;
+# resume needs it too.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scenario=${1:?scenario}
@@ -43,7 +47,7 @@ fi
 for file in "${ZV_PACKAGE:-}" "${ZV_HOOK:-}" "${ZV_HOOK_DLL:-}"; do
   [ -n "$file" ] && [ -f "$file" ] || { echo "FAIL: ZV_PACKAGE, ZV_HOOK or ZV_HOOK_DLL is missing"; exit 1; }
 done
-if [ "$scenario" = log-read-only ] && [ ! -f "${ZV_DIALOG_READER:-}" ]; then
+if { [ "$scenario" = log-read-only ] || [ "$scenario" = resume ]; } && [ ! -f "${ZV_DIALOG_READER:-}" ]; then
   echo "FAIL: ZV_DIALOG_READER (dialog_text.exe) is missing"
   exit 1
 fi
@@ -66,7 +70,7 @@ cleanup() {
   zv_session_stop
   if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
     for file in "$install/console.txt" "$install/stderr.txt" "$tmp/windows.txt" "$tmp/record.txt" \
-      "$tmp/hook.txt" "$tmp/finish.txt"; do
+      "$tmp/hook.txt" "$tmp/finish.txt" "$tmp/record2.txt" "$tmp/windows2.txt" "$tmp/finish2.txt"; do
       [ -s "$file" ] && { echo "--- ${file#"$tmp"/} (last 40 lines)"; tail -n 40 "$file"; }
     done
   fi
@@ -91,6 +95,7 @@ windows="$tmp/windows.txt"
 case $scenario in
   single | escape | no-editor | killed | log-read-only) fixture="$here/fixtures/shoot_25p" mode=single ;;
   dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
+  resume) fixture="$here/../../samples/shoot" mode=single ;;
   compound) fixture="$here/fixtures/compound" mode=single ;;
   no-fcpxml) fixture="" mode=single ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
@@ -129,15 +134,17 @@ if [ "$scenario" != no-editor ]; then
 fi
 
 # What the program writes to its console goes to console.txt, as the trace of a console start.
-(cd "$workdir" && ZV_REHEARSAL_MODE=$mode ZV_REHEARSAL_RECORD=$(windows_path "$record") \
-  exec wine "$exe") >"$install/console.txt" 2>"$install/stderr.txt" </dev/null &
-ZV_PROGRAM_PID=$!
-ZV_PROGRAM_CONSOLE=$install/console.txt
-ZV_PIDS+=($ZV_PROGRAM_PID)
-
-ZV_PROGRAM_CATALOGUE=$install/_translations
-# The editor's main window lives in the program's process here, but is none of its windows.
-ZV_WATCH_IGNORE=EDIUS ZV_WATCH_SKIP_UNNAMED=1 zv_watch_windows "$windows"
+wine_start_program() {
+  (cd "$workdir" && ZV_REHEARSAL_MODE=$mode ZV_REHEARSAL_RECORD=$(windows_path "$record") \
+    exec wine "$exe") >"$install/console.txt" 2>"$install/stderr.txt" </dev/null &
+  ZV_PROGRAM_PID=$!
+  ZV_PROGRAM_CONSOLE=$install/console.txt
+  ZV_PIDS+=($ZV_PROGRAM_PID)
+  ZV_PROGRAM_CATALOGUE=$install/_translations
+  # The editor's main window lives in the program's process here, but is none of its windows.
+  ZV_WATCH_IGNORE=EDIUS ZV_WATCH_SKIP_UNNAMED=1 zv_watch_windows "$windows"
+}
+wine_start_program
 
 # Wine's folder chooser: the path pasted into its name field, Return; a chooser that went into the
 # folder instead of taking it takes it with a second Return. Pasted, since Wine reads the keyboard
@@ -177,12 +184,13 @@ export ZV_PATIENCE=40 ZV_CHOOSE_FOLDER=wine_choose_folder
 export ZV_CHOOSER_TITLE="Select Folder"
 case $scenario in
   single | dual | compound | log-read-only) steps=transfer ;;
-  escape) steps=escape ;;
+  escape | resume) steps=escape ;;
   no-editor) steps=refused ;;
   no-fcpxml) steps=unusable ;;
   killed) steps=started ;;
 esac
 [ "$scenario" = log-read-only ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog
+[ "$scenario" = resume ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog ZV_ESCAPE_IN_CUT=5
 failed=0
 # The finish dialog's buttons read "Open Log" (the default) and "Exit": Tab moves to "Exit".
 zv_scenario_steps "$steps" "$shoot" "$record" Tab space || failed=1
@@ -194,21 +202,25 @@ if [ "$scenario" = killed ]; then
   kill -KILL "$ZV_PROGRAM_PID"
 fi
 
-zv_wait_exit "$ZV_PROGRAM_PID" 60
-status=$ZV_EXIT_STATUS
-zv_stop_watching
-# Nothing may have been opened: "Exit" leaves the log closed.
-opened="$tmp/opened.txt"
-xdotool search --onlyvisible --name 'Notepad' >"$opened" 2>/dev/null
-[ -s "$opened" ] || rm -f "$opened"
+# Waits for the program's end, then shows the run; sets status, opened (what it opened) and failed.
+wine_end_of_run() {
+  zv_wait_exit "$ZV_PROGRAM_PID" 60
+  status=$ZV_EXIT_STATUS
+  zv_stop_watching
+  # Nothing may have been opened: "Exit" leaves the log closed.
+  opened="$tmp/opened.txt"
+  xdotool search --onlyvisible --name 'Notepad' >"$opened" 2>/dev/null
+  [ -s "$opened" ] || rm -f "$opened"
 
-zv_show_run "$workdir" "$record" "$windows" "$status"
-[ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
-# Run from the unpacked package, the program knows it is installed.
-if ! tr -d '\r' <"$install/console.txt" | grep -qx 'FROZEN True'; then
-  echo "FAIL: the console does not show FROZEN True"
-  failed=1
-fi
+  zv_show_run "$workdir" "$record" "$windows" "$status"
+  [ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
+  # Run from the unpacked package, the program knows it is installed.
+  if ! tr -d '\r' <"$install/console.txt" | grep -qx 'FROZEN True'; then
+    echo "FAIL: the console does not show FROZEN True"
+    failed=1
+  fi
+}
+wine_end_of_run
 
 common=(--record "$record" --crlf --workdir "$workdir" --install "$install" --status "$status" --windows "$windows"
   --chooser-title "$ZV_CHOOSER_TITLE")
@@ -220,9 +232,11 @@ case $scenario in
   killed)
     python3 "$here/checker.py" killed --record "$record" --crlf --workdir "$workdir" --install "$install" \
       --status "$status" --fixture "$shoot" || failed=1 ;;
-  single | dual | escape | compound)
+  single | dual | escape | compound | resume)
     extra=()
     [ "$scenario" = escape ] && extra=(--escape)
+    [ "$scenario" = resume ] &&
+      extra=(--escape --stopped-after 5 --dialog "$ZV_FINISH_TEXT" --wine-prefix "$WINEPREFIX")
     [ "$scenario" = compound ] && extra=(--layout "$here/fixtures/compound.layout")
     python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" \
       --opened "$opened" "${extra[@]}" || failed=1 ;;
@@ -231,4 +245,19 @@ case $scenario in
   no-fcpxml)
     python3 "$here/checker.py" no-fcpxml "${common[@]}" --expect-status 4 || failed=1 ;;
 esac
+
+if [ "$scenario" = resume ]; then
+  # The second run: the same package folder and shoot, the editor with a fresh record.
+  made=$(grep -c ' cut ' "$record")
+  record="$tmp/record2.txt" windows="$tmp/windows2.txt"
+  export ZV_FINISH_TEXT="$tmp/finish2.txt"
+  unset ZV_FINISH_TITLE
+  : >"$record"
+  wine_start_program
+  zv_scenario_steps transfer "$shoot" "$record" Tab space || failed=1
+  wine_end_of_run
+  python3 "$here/checker.py" resumed --record "$record" --crlf --workdir "$workdir" --install "$install" \
+    --status "$status" --windows "$windows" --chooser-title "$ZV_CHOOSER_TITLE" --fixture "$shoot" \
+    --opened "$opened" --dialog "$ZV_FINISH_TEXT" --wine-prefix "$WINEPREFIX" --stopped-after "$made" || failed=1
+fi
 exit $failed
