@@ -132,9 +132,8 @@ std::string export_after_keying(desktop::Desktop& desktop, const TimelineLayout&
                                 const std::optional<std::filesystem::path>& log_folder) {
     const ExportOutcome outcome = write_exports(layout, now, desktop.system.documents_folder(), log_folder);
     if (outcome.files.empty()) {
-        std::string text =
-            fill_named(outcome.refused ? "KEYED_EXPORT_REFUSED_MSG" : "KEYED_NO_EXPORT_MSG",
-                       {{"reason", outcome.reason}});
+        std::string text = fill_named(outcome.refused ? "KEYED_EXPORT_REFUSED_MSG" : "KEYED_NO_EXPORT_MSG",
+                                      {{"reason", outcome.reason}});
         console_line(text);
         return text;
     }
