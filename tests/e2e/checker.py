@@ -19,7 +19,7 @@ editor's key protocol for each cut.
                         [--log-in workdir|documents|none --documents DIR] [--dialog FILE]
                         [--timeline N] [--layout FILE] [--stopped-after N]
     checker.py resumed --fixture DIR --record FILE --workdir DIR --status N --windows FILE
-                       --opened FILE --dialog FILE --stopped-after N
+                       --opened FILE --dialog FILE --stopped-after N [--late-last-releases]
     checker.py killed --record FILE --workdir DIR --status N --fixture DIR [--timeline N]
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
@@ -815,11 +815,20 @@ def check_finish_text(text, count, log, args):
     def texts(key):
         return sorted(set(catalogue_texts(catalogue_dir(), key)))
 
-    # The heading first: how many of the timeline's cuts reached the editor, and where a stop was.
-    head, _, text = text.strip().partition("\n\n")
+    # The heading first: how many of the timeline's cuts reached the editor, and the line saying
+    # where a stop was. GTK shows the whole message as one label, a blank line after the heading;
+    # the Win32 reader gives one line per control, so the heading's own control ends with a line
+    # break, and the blank line is there only after a place line.
     headings = texts("%s of %s cuts") + texts("Stopped after %s of %s cuts")
-    check(any(re.fullmatch(r"\d+".join(re.escape(part) for part in heading.split("%s")) + r"(\n.+)?", head, re.S)
-              for heading in headings), "the finish dialog's heading reads %r, expected one of %r" % (head, headings))
+    places = texts("stopped before cut %(cut)s (%(timecode)s)") + texts("stopped in cut %(cut)s (%(timecode)s)")
+    head = re.match(r"(?:%s)(?:\n(?:%s))?\n\n?" % (
+        "|".join(r"\d+".join(re.escape(part) for part in template.split("%s")) for template in headings),
+        "|".join("".join(r"[^\n]+" if re.fullmatch(r"%\(\w+\)s", piece) else re.escape(piece)
+                         for piece in re.split(r"(%\(\w+\)s)", place)) for place in places)), text.strip())
+    if not check(head is not None, "the finish dialog's heading reads %r, expected one of %r, a stop's place "
+                 "line after it" % (text.strip().partition("\n")[0], headings)):
+        return
+    text = text.strip()[head.end():]
     values = {"count": str(count)}
     if log is not None:
         values["path"] = shown_path(log)
@@ -874,6 +883,17 @@ def in_progress_logs(workdir):
     return sorted(glob.glob(os.path.join(workdir, "fcpxml_mc_cut_transfer_in_progress_*.txt")))
 
 
+def late_last_releases(keys, expected):
+    """How many of the last cut's closing releases (the camera key's, then Control's) are all that
+    the record lacks: 0 when it lacks anything else or nothing. They went out in the same call as
+    the camera key's press, so they were sent; an editor still busy with that press when the
+    finish dialog takes the focus never gets them."""
+    for late in (1, 2):
+        if keys == expected[:-late] and all(" up " in line for line in expected[-late:]):
+            return late
+    return 0
+
+
 def check_resumed(args):
     """The run after one that stopped after --stopped-after cuts continued where that one stopped."""
     cuts = fixture_cuts(args.fixture)
@@ -886,6 +906,11 @@ def check_resumed(args):
     check(args.status == 0, "exit status %d, expected 0" % args.status)
     check(received[:1] == ["click Button2"], "first input %r, expected a click on Button2" % received[:1])
     keys, expected = received[1:], expected_keys(rest)
+    late = late_last_releases(keys, expected) if args.late_last_releases else 0
+    if late:
+        print("  the editor took the last %d releases of cut %d too late: the finish dialog had the focus"
+              % (late, len(cuts)))
+        expected = expected[:-late]
     if not check(keys == expected, "key record differs from the protocol for cuts %d..%d" % (first + 1, len(cuts))):
         index = next((i for i, (got, want) in enumerate(zip(keys, expected)) if got != want),
                      min(len(keys), len(expected)))
@@ -1054,6 +1079,8 @@ def main():
             scenario.add_argument("--dialog", required=True)
             scenario.add_argument("--stopped-after", type=int, required=True, help="the cuts the run before sent")
             scenario.add_argument("--wine-prefix")
+            scenario.add_argument("--late-last-releases", action="store_true",
+                                  help="the last cut's closing releases may be missing from the record")
             scenario.set_defaults(log_in="workdir", documents=None)
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)

@@ -256,8 +256,13 @@ if [ "$scenario" = resume ]; then
   wine_start_program
   zv_scenario_steps transfer "$shoot" "$record" Tab space || failed=1
   wine_end_of_run
+  # The editor here refills its timeline list on every cut, which under Wine takes longer the
+  # more cuts it holds: past 30 cuts longer than the last key's pause. The last cut's releases
+  # then still wait in the queue when the finish dialog takes the focus, and Wine hands them to
+  # the dialog, so the record may lack them (and only them).
   python3 "$here/checker.py" resumed --record "$record" --crlf --workdir "$workdir" --install "$install" \
     --status "$status" --windows "$windows" --chooser-title "$ZV_CHOOSER_TITLE" --fixture "$shoot" \
-    --opened "$opened" --dialog "$ZV_FINISH_TEXT" --wine-prefix "$WINEPREFIX" --stopped-after "$made" || failed=1
+    --opened "$opened" --dialog "$ZV_FINISH_TEXT" --wine-prefix "$WINEPREFIX" --stopped-after "$made" \
+    --late-last-releases || failed=1
 fi
 exit $failed
