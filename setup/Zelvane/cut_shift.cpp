@@ -11,8 +11,8 @@ namespace zelvane {
 void shift_cuts(std::vector<Cut>& cuts, TimelineLayout& layout, int frames) {
     if (frames == 0) return;
     if (cuts.size() != layout.cuts.size())
-        throw std::invalid_argument("the layout has " + std::to_string(layout.cuts.size()) +
-                                    " cuts, the list " + std::to_string(cuts.size()));
+        throw ProgramFault("the layout has " + std::to_string(layout.cuts.size()) + " cuts, the list " +
+                           std::to_string(cuts.size()));
     const std::int64_t rate = layout.clock.frame.nominal_rate();
     // Every label first, so that a refused shift leaves both lists as they were.
     std::vector<std::string> labels;

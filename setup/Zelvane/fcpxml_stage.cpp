@@ -140,6 +140,26 @@ std::optional<ResumePoint> resume_point(const TimelineLayout& layout, const Resu
                        offer.shift};
 }
 
+// What the keying needs from the reading and the user's answer: the cuts shifted as chosen (when
+// continuing, as the stopped transfer shifted them, so that its cuts and these meet), the first
+// cut to key, and the resume record to keep.
+Preparation prepared(MulticamReading reading, const std::filesystem::path& file, const FileIdentity& identity,
+                     const std::optional<ResumeOffer>& continuing, const desktop::PromptAnswer& answer) {
+    const int shift = continuing ? continuing->shift : answer.shift_frames;
+    for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
+    shift_cuts(reading.cuts, reading.prompt.layout, shift);
+    Preparation preparation;
+    preparation.file = file;
+    preparation.cuts = std::move(reading.cuts);
+    preparation.first = continuing ? continuing->first_cut : 0;
+    preparation.export_only = answer.button == desktop::PromptButton::export_only;
+    preparation.shift = shift;
+    preparation.layout = std::move(reading.prompt.layout);
+    preparation.resume =
+        ResumeRecord{identity, reading.prompt.timeline, preparation.cuts.size(), 0, shift, false};
+    return preparation;
+}
+
 }  // namespace
 
 Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
@@ -178,9 +198,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     const std::optional<ResumeOffer> resume =
         resume_offer(read_last_resume_record(record_folders(desktop_.system.documents_folder())), identity,
                      reading->prompt.timeline, reading->cuts.size());
-    PromptOffer offer;
-    offer.export_only = true;
-    if (resume) offer.resume = resume_point(reading->prompt.layout, *resume);
+    const PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume) : std::nullopt, true};
     desktop::PromptAnswer answer;
     try {
         answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt, offer);
@@ -190,23 +208,12 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
         throw QuietStop{exit_status::startup_failed};
     }
 
-    // Continuing keeps the stopped transfer's shift, so that its cuts and these meet.
-    const bool continuing = offer.resume && answer.continue_chosen;
-    const int shift = continuing ? resume->shift : answer.shift_frames;
-    for (Cut& cut : reading->cuts) cut.fps = reading->frame.rate();
-    shift_cuts(reading->cuts, reading->prompt.layout, shift);
     mc_clip_list = std::move(reading->cut_records);
     mc_angle_dict = std::move(reading->numbering);
-    cut_list = reading->cuts;
-    Preparation preparation;
-    preparation.file = *file;
-    preparation.cuts = std::move(reading->cuts);
-    preparation.first = continuing ? resume->first_cut : 0;
-    preparation.export_only = answer.button == desktop::PromptButton::export_only;
-    preparation.shift = shift;
-    preparation.layout = std::move(reading->prompt.layout);
-    preparation.resume =
-        ResumeRecord{identity, reading->prompt.timeline, preparation.cuts.size(), 0, shift, false};
+    Preparation preparation =
+        prepared(std::move(*reading), *file, identity,
+                 offer.resume && answer.continue_chosen ? resume : std::nullopt, answer);
+    cut_list = preparation.cuts;
     return preparation;
 }
 

@@ -207,7 +207,7 @@ std::optional<std::string> editor_missing_warning(desktop::EditorAutomation& edi
 }
 
 std::size_t choose_timeline(desktop::Dialogs& dialogs, const std::vector<TimelineOption>& timelines) {
-    if (timelines.empty()) throw std::invalid_argument("choose_timeline: no timelines");
+    if (timelines.empty()) throw ProgramFault("choose_timeline: no timelines");
     if (timelines.size() == 1) return 0;
     desktop::TimelineChoice choice;
     choice.title = _("Choose the timeline");

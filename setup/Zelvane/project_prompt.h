@@ -88,7 +88,7 @@ struct TimelineOption {
 
 /// The timeline to transfer: the only one without asking, else the one chosen in the dialog
 /// titled _("Choose the timeline"), the first preselected. Throws QuietStop 0 on Cancel and
-/// std::invalid_argument for no timelines.
+/// ProgramFault for no timelines.
 std::size_t choose_timeline(desktop::Dialogs& dialogs, const std::vector<TimelineOption>& timelines);
 
 /// Shows the prompt dialog titled _("Please read carefully") with editor_missing_warning added to the

@@ -478,7 +478,7 @@ TEST_F(PromptView, ChoosesTheOnlyTimelineWithoutAskingAndAsksAmongSeveral) {
                                                      {"compound clip", "Interview", "67", "00:45:10:12"}}));
     EXPECT_EQ(shown.ok_label, "OK");
     EXPECT_EQ(shown.cancel_label, "Cancel");
-    EXPECT_THROW(zelvane::choose_timeline(dialogs, {}), std::invalid_argument);
+    EXPECT_THROW(zelvane::choose_timeline(dialogs, {}), zelvane::ProgramFault);
 }
 
 TEST(ShownTimecode, PutsTheSemicolonBeforeTheFramesOfDropFrameLabelsOnly) {
