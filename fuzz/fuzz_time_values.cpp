@@ -2,7 +2,7 @@
 // and that frame's label in both formats. Input: time "\n====\n" duration "\n====\n" anything.
 // Reading and counting fail only with TimeValueError; a label has the form HH:MM:SS:FF with minutes
 // and seconds below 60 and frames below the nominal rate, counts back to its frame, and in drop
-// frame never uses a dropped label. The double-based _timecode never fails but for domain_error.
+// frame never uses a dropped label. The double-based _timecode never fails but with a TimeValueError.
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         const std::string text = zelvane::EDIUS_SHOGUN::_timecode(values[0], values[1]);
         const Label label = read_label(text);
         fuzz::check(label.minutes < 60 && label.seconds < 60, "a _timecode label out of range");
-    } catch (const std::domain_error&) {
+    } catch (const TimeValueError&) {
     }
     return 0;
 }
