@@ -125,6 +125,11 @@ UnusableFile story_problem(const StoryTimeError& failure) {
     return failure.cut == 0 ? problem : cut_problem(failure.cut, std::nullopt, problem.text, problem.what());
 }
 
+// Times that each read well but whose sums leave the arithmetic's range.
+UnusableFile sum_problem(const TimeValueError& failure) {
+    return UnusableFile(fill_positional("It cannot be read (%s).", {failure.what()}), failure.what());
+}
+
 UnusableFile deep_problem(const TooDeep& failure) {
     return UnusableFile(fill_positional("Its compound clips lie inside each other more than %s levels deep.",
                                         {std::to_string(max_compound_depth)}),
@@ -138,6 +143,8 @@ std::vector<FlatCut> flattened(const FcpxmlFacts& facts, const Storyline& storyl
         throw story_problem(failure);
     } catch (const TooDeep& failure) {
         throw deep_problem(failure);
+    } catch (const TimeValueError& failure) {
+        throw sum_problem(failure);
     }
 }
 
@@ -378,6 +385,8 @@ std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts) {
         throw story_problem(failure);
     } catch (const TooDeep& failure) {
         throw deep_problem(failure);
+    } catch (const TimeValueError& failure) {
+        throw sum_problem(failure);
     }
     std::string text = _("No timeline in it has multicam clips in its storyline.");
     if (!facts.other_places.empty())

@@ -33,23 +33,24 @@ struct FlatCut {
 
 /// A time value of the storyline that cannot be read. `cut` is the number of the mc-clip it
 /// belongs to (0: another element's).
-struct StoryTimeError : std::runtime_error {
+struct StoryTimeError : Failure {
     StoryTimeError(std::string value_, std::string attribute_, std::size_t cut_, const std::string& detail)
-        : std::runtime_error(detail), value(std::move(value_)), attribute(std::move(attribute_)), cut(cut_) {}
+        : Failure(detail), value(std::move(value_)), attribute(std::move(attribute_)), cut(cut_) {}
     std::string value, attribute;
     std::size_t cut;
 };
 
 /// Compound clips lie deeper than max_compound_depth (or inside themselves).
-struct TooDeep : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct TooDeep : Failure {
+    using Failure::Failure;
 };
 
 /// Every storyline that can be the timeline, in order: each project's sequence in document order,
 /// then each compound clip an event lists that no other of them uses, in the event's order.
 std::vector<Storyline> storylines(const FcpxmlFacts& facts);
 
-/// The cuts of `storyline`'s primary storyline in timeline order. Throws StoryTimeError, TooDeep.
+/// The cuts of `storyline`'s primary storyline in timeline order. Throws StoryTimeError, TooDeep, or
+/// TimeValueError for times whose sums leave 64 bits.
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline);
 
 /// What a chooser shows of one timeline.

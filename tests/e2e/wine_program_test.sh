@@ -14,6 +14,8 @@
 #   wine_program_test.sh compound      a full transfer of a project that shows a compound clip's
 #                                      cuts through three excerpts; the console shows the prompt's
 #                                      layout rows (fixtures/compound.layout)
+#   wine_program_test.sh two-timelines a file with two timelines: the timeline chooser answered
+#                                      with Return (the first, preselected), then a full transfer
 #   wine_program_test.sh log-read-only a full transfer from a read-only working directory: the log
 #                                      is in the Documents known folder, and the finish dialog says
 #                                      so and why
@@ -97,7 +99,7 @@ case $scenario in
   dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
   resume) fixture="$here/../../samples/shoot" mode=single ;;
   compound) fixture="$here/fixtures/compound" mode=single ;;
-  no-fcpxml) fixture="" mode=single ;;
+  two-timelines | no-fcpxml) fixture="" mode=single ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 # A folder name with a blank and a non-ASCII letter, as users have them.
@@ -105,6 +107,8 @@ shoot="$tmp/Shoot Köln"
 mkdir -p "$shoot"
 if [ -n "$fixture" ]; then
   cp -r "$fixture"/. "$shoot"
+elif [ "$scenario" = two-timelines ]; then
+  cp "$here/../fixtures/fcpxml/two_candidates.fcpxml" "$shoot/Match.fcpxml"
 else
   echo "no multicam file here" >"$shoot/notes.txt"
 fi
@@ -183,12 +187,14 @@ export ZV_PATIENCE=40 ZV_CHOOSE_FOLDER=wine_choose_folder
 # folders, which wx does after setting the title (Windows keeps the program's title).
 export ZV_CHOOSER_TITLE="Select Folder"
 case $scenario in
-  single | dual | compound | log-read-only) steps=transfer ;;
+  single | dual | compound | two-timelines | log-read-only) steps=transfer ;;
   escape | resume) steps=escape ;;
   no-editor) steps=refused ;;
   no-fcpxml) steps=unusable ;;
   killed) steps=started ;;
 esac
+# The timeline chooser takes its preselected first row with Return.
+[ "$scenario" = two-timelines ] && export ZV_TIMELINE_KEYS=Return
 [ "$scenario" = log-read-only ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog
 [ "$scenario" = resume ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog ZV_ESCAPE_IN_CUT=5
 failed=0
@@ -232,12 +238,13 @@ case $scenario in
   killed)
     python3 "$here/checker.py" killed --record "$record" --crlf --workdir "$workdir" --install "$install" \
       --status "$status" --fixture "$shoot" || failed=1 ;;
-  single | dual | escape | compound | resume)
+  single | dual | escape | compound | two-timelines | resume)
     extra=()
     [ "$scenario" = escape ] && extra=(--escape)
     [ "$scenario" = resume ] &&
       extra=(--escape --stopped-after 5 --dialog "$ZV_FINISH_TEXT" --wine-prefix "$WINEPREFIX")
     [ "$scenario" = compound ] && extra=(--layout "$here/fixtures/compound.layout")
+    [ "$scenario" = two-timelines ] && extra=(--timeline 1)
     python3 "$here/checker.py" transfer "${common[@]}" --fixture "$shoot" --mode "$mode" \
       --opened "$opened" "${extra[@]}" || failed=1 ;;
   no-editor)

@@ -195,6 +195,30 @@ TEST(TimelineReading, ARecordersAnglesShowTheirAssetsPictures) {
                   "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3."}));
 }
 
+// Times that each fit 64 bits but whose sum does not (an mc-clip's offset plus its duration) make
+// the file unusable with the arithmetic's reason, never an escaping failure.
+TEST(TimelineReading, TimesWhoseSumLeaves64BitsAreAnUnusableFile) {
+    const std::string document = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fcpxml version="1.10">
+    <resources>
+        <format id="r1" frameDuration="100/2500s"/>
+        <asset id="v1" name="North" src="file:///North.mov" start="0s" duration="100s" hasVideo="1" format="r1"/>
+        <media id="mc" name="MC">
+            <multicam format="r1"><mc-angle name="North" angleID="n"><asset-clip ref="v1" offset="0s" duration="100s"/></mc-angle></multicam>
+        </media>
+    </resources>
+    <library><event name="E"><project name="P"><sequence format="r1" tcStart="0s"><spine>
+        <mc-clip ref="mc" offset="9223372036854775807s" start="0s" duration="9223372036854775807s"><mc-source angleID="n" srcEnable="all"/></mc-clip>
+    </spine></sequence></project></event></library>
+</fcpxml>)";
+    try {
+        zelvane::read_multicam(zelvane::scan_fcpxml_bytes(document));
+        FAIL() << "the reading went through";
+    } catch (const zelvane::UnusableFile& unusable) {
+        EXPECT_EQ(unusable.text, "It cannot be read (a time beyond the range of 64 bits).");
+    }
+}
+
 // A drop-frame timeline whose first cut lies 100 frames before its start timecode.
 TEST(TimelineReading, WarnsOfCutsBeforeTheStartTimecode) {
     const zelvane::MulticamReading reading = zelvane::read_candidate(scanned("cut_before_start.fcpxml"), 0);
