@@ -136,15 +136,25 @@ UnusableFile deep_problem(const TooDeep& failure) {
                         failure.what());
 }
 
-std::vector<FlatCut> flattened(const FcpxmlFacts& facts, const Storyline& storyline) {
+// The storyline's own failures, for the failure being handled, as an unusable file; any other
+// passes as it is.
+[[noreturn]] void refuse_storyline() {
     try {
-        return flatten(facts, storyline);
+        throw;
     } catch (const StoryTimeError& failure) {
         throw story_problem(failure);
     } catch (const TooDeep& failure) {
         throw deep_problem(failure);
     } catch (const TimeValueError& failure) {
         throw sum_problem(failure);
+    }
+}
+
+std::vector<FlatCut> flattened(const FcpxmlFacts& facts, const Storyline& storyline) {
+    try {
+        return flatten(facts, storyline);
+    } catch (const Failure&) {
+        refuse_storyline();
     }
 }
 
@@ -381,12 +391,8 @@ std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts) {
     try {
         std::vector<TimelineCandidate> found = timeline_candidates(facts);
         if (!found.empty()) return found;
-    } catch (const StoryTimeError& failure) {
-        throw story_problem(failure);
-    } catch (const TooDeep& failure) {
-        throw deep_problem(failure);
-    } catch (const TimeValueError& failure) {
-        throw sum_problem(failure);
+    } catch (const Failure&) {
+        refuse_storyline();
     }
     std::string text = _("No timeline in it has multicam clips in its storyline.");
     if (!facts.other_places.empty())
