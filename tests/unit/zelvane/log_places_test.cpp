@@ -19,6 +19,7 @@
 #include "support/bound_catalogue.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
+#include "support/read_file.h"
 #include "text/utf8_path.h"
 
 namespace zelvane {
@@ -27,10 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using fakes::read_file;
 
 Strings names_in(const fs::path& folder) {
     Strings names;

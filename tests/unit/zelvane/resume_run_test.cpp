@@ -17,6 +17,7 @@
 #include "Zelvane/resume_record.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
+#include "support/read_file.h"
 
 namespace zelvane {
 namespace {
@@ -40,10 +41,7 @@ Strings cut_keys(const std::string& tc, int camera) {
     return keys;
 }
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using fakes::read_file;
 
 // One run of the program: its own fakes, the shoot folder chosen.
 struct ProgramRun {

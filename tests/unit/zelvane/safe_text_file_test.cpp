@@ -18,16 +18,14 @@
 #include "Zelvane/transfer_log.h"
 #include "desktop/text_file.h"
 #include "support/fake_desktop.h"
+#include "support/read_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using fakes::read_file;
 
 void write_file(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
