@@ -19,7 +19,7 @@ editor's key protocol for each cut.
                         [--log-in workdir|documents|none --documents DIR] [--dialog FILE]
                         [--timeline N] [--layout FILE] [--stopped-after N]
     checker.py resumed --fixture DIR --record FILE --workdir DIR --status N --windows FILE
-                       --opened FILE --dialog FILE --stopped-after N [--late-last-releases]
+                       --opened FILE --dialog FILE --stopped-after N
     checker.py killed --record FILE --workdir DIR --status N --fixture DIR [--timeline N]
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
@@ -883,17 +883,6 @@ def in_progress_logs(workdir):
     return sorted(glob.glob(os.path.join(workdir, "fcpxml_mc_cut_transfer_in_progress_*.txt")))
 
 
-def late_last_releases(keys, expected):
-    """How many of the last cut's closing releases (the camera key's, then Control's) are all that
-    the record lacks: 0 when it lacks anything else or nothing. They went out in the same call as
-    the camera key's press, so they were sent; an editor still busy with that press when the
-    finish dialog takes the focus never gets them."""
-    for late in (1, 2):
-        if keys == expected[:-late] and all(" up " in line for line in expected[-late:]):
-            return late
-    return 0
-
-
 def check_resumed(args):
     """The run after one that stopped after --stopped-after cuts continued where that one stopped."""
     cuts = fixture_cuts(args.fixture)
@@ -906,11 +895,6 @@ def check_resumed(args):
     check(args.status == 0, "exit status %d, expected 0" % args.status)
     check(received[:1] == ["click Button2"], "first input %r, expected a click on Button2" % received[:1])
     keys, expected = received[1:], expected_keys(rest)
-    late = late_last_releases(keys, expected) if args.late_last_releases else 0
-    if late:
-        print("  the editor took the last %d releases of cut %d too late: the finish dialog had the focus"
-              % (late, len(cuts)))
-        expected = expected[:-late]
     if not check(keys == expected, "key record differs from the protocol for cuts %d..%d" % (first + 1, len(cuts))):
         index = next((i for i, (got, want) in enumerate(zip(keys, expected)) if got != want),
                      min(len(keys), len(expected)))
@@ -1079,8 +1063,6 @@ def main():
             scenario.add_argument("--dialog", required=True)
             scenario.add_argument("--stopped-after", type=int, required=True, help="the cuts the run before sent")
             scenario.add_argument("--wine-prefix")
-            scenario.add_argument("--late-last-releases", action="store_true",
-                                  help="the last cut's closing releases may be missing from the record")
             scenario.set_defaults(log_in="workdir", documents=None)
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)
