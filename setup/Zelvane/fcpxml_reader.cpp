@@ -309,7 +309,8 @@ void fill_prompt(Reading& r) {
                                     : timecode_at(r.facts.assets.front().record, "start", "start",
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back({camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets, r.facts.folder)});
+            prompt.angles.push_back(
+                {camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets, r.facts.folder)});
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;

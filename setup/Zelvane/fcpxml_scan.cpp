@@ -78,8 +78,8 @@ bool is_timing_attribute(std::string_view name) {
     return false;
 }
 
-void on_probe_start(void* user, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int count,
-                    int, const xmlChar** attributes) {
+void on_probe_start(void* user, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                    int count, int, const xmlChar** attributes) {
     if (count > 0)
         static_cast<std::string*>(user)->assign(reinterpret_cast<const char*>(attributes[3]),
                                                 reinterpret_cast<const char*>(attributes[4]));
@@ -120,7 +120,8 @@ public:
         for (int i = 0; i < count_; ++i)
             if (keep(i)) {
                 // Decoding only shortens a value.
-                bytes += name(i).size() + static_cast<std::size_t>(attributes_[5 * i + 4] - attributes_[5 * i + 3]);
+                bytes += name(i).size() +
+                         static_cast<std::size_t>(attributes_[5 * i + 4] - attributes_[5 * i + 3]);
                 ++kept;
             }
         result.reserve(kept, bytes);

@@ -51,8 +51,10 @@ std::string backslashed(std::string text) {
     return text;
 }
 
+// "/a", "\\srv", "C:\a", "C:/a" and "C:a" (which names the drive's own folder, not ours).
 bool is_absolute(std::string_view path) {
-    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || starts_with_drive(path);
+    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+           (path.size() >= 2 && is_letter(path[0]) && path[1] == ':');
 }
 
 // "http:", "smb:": a scheme of two characters or more (one is a drive letter).
@@ -81,6 +83,8 @@ std::string local_path(std::string_view url) {
     }
     std::string path = percent_decoded(rest);
     if (!host.empty()) return "\\\\" + percent_decoded(host) + backslashed(path);
+    // A share in the path, after an empty or local host: "file:////srv/s", "file://localhost//srv/s".
+    if (path.size() > 2 && path[0] == '/' && path[1] == '/' && path[2] != '/') return backslashed(path);
     if (!path.empty() && path[0] == '/' && starts_with_drive(std::string_view(path).substr(1))) {
         path.erase(0, 1);
         path[1] = ':';

@@ -16,7 +16,7 @@ namespace zelvane {
 /// One angle line of the preparation prompt.
 struct AngleLine {
     int camera = 0;
-    std::string angle;  ///< the angle's name
+    std::string angle;                ///< the angle's name
     std::optional<std::string> clip;  ///< the clip's media as a local path; absent when none is found
 };
 

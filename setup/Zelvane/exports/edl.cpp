@@ -45,7 +45,8 @@ std::string event_line(std::size_t number, const std::string& reel, const char* 
 }
 
 bool same_clock(const FrameClock& a, const FrameClock& b) {
-    return static_cast<WideInt>(a.frame.num) * b.frame.den == static_cast<WideInt>(b.frame.num) * a.frame.den &&
+    return static_cast<WideInt>(a.frame.num) * b.frame.den ==
+               static_cast<WideInt>(b.frame.num) * a.frame.den &&
            is_drop_frame(a) == is_drop_frame(b);
 }
 
@@ -76,11 +77,11 @@ std::string event_text(const TimelineLayout& layout, const std::map<std::string,
         const std::int64_t source_frame = source_frame_at(*instance, layout.clock, cut.frame);
         const std::int64_t source_in = frame_in_clock(source_frame, instance->source, layout.clock);
         const char* channel = !cut.has_video ? "AA" : own_audio ? "AA/V" : "V";
-        std::string text = event_line(number, reels.at(*instance->media), channel,
-                                      column_label(source_in, layout.clock),
-                                      column_label(source_in + (cut.end_frame - cut.frame), layout.clock),
-                                      record_in, record_out) +
-                           "* FROM CLIP NAME: " + one_line(file_name_of(*instance->media)) + "\n";
+        std::string text =
+            event_line(number, reels.at(*instance->media), channel, column_label(source_in, layout.clock),
+                       column_label(source_in + (cut.end_frame - cut.frame), layout.clock), record_in,
+                       record_out) +
+            "* FROM CLIP NAME: " + one_line(file_name_of(*instance->media)) + "\n";
         if (!same_clock(instance->source, layout.clock))
             text += "* SOURCE TC: " + edit_label(source_frame, instance->source) + " " +
                     edit_label(source_frame_at(*instance, layout.clock, cut.end_frame), instance->source) +
