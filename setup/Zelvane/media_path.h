@@ -14,9 +14,9 @@ struct MediaPath {
 };
 
 /// The local path of `url`. A file URL loses its scheme and is percent-decoded; one with a drive
-/// letter ("file:///C:/Clips/a.mov") or a host ("file://server/share/a.mov") names a Windows place
-/// ("file://server/share/a.mov", "file:////server/share/a.mov", "file://localhost//server/share/a.mov")
-/// names a Windows place and is written in Windows form ("C:\Clips\a.mov", "\\server\share\a.mov") on every
+/// letter ("file:///C:/Clips/a.mov") or a share ("file://server/share/a.mov",
+/// "file:////server/share/a.mov", "file://localhost//server/share/a.mov") names a Windows place
+/// and is written in Windows form ("C:\Clips\a.mov", "\\server\share\a.mov") on every
 /// platform; any other keeps its slashes. Text that is no file URL comes back as it is.
 std::string local_path(std::string_view url);
 
