@@ -96,7 +96,7 @@ std::string local_path(std::string_view url) {
 std::string media_file(std::string_view src, std::string_view folder) {
     const bool file_url = src.size() >= 5 && text::ascii_lower(src.substr(0, 5)) == "file:";
     if (!file_url && (is_absolute(src) || has_scheme(src))) return std::string(src);
-    const std::string path = file_url ? local_path(src) : percent_decoded(src);
+    std::string path = file_url ? local_path(src) : percent_decoded(src);
     if (is_absolute(path) || folder.empty()) return path;
     return text::path_utf8((text::utf8_path(folder) / text::utf8_path(path)).lexically_normal());
 }

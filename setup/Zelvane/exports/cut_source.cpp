@@ -47,6 +47,7 @@ std::int64_t frame_in_clock(std::int64_t frame, const FrameClock& from, const Fr
     // frame * from / to, with the ratio reduced first so that the product fits.
     WideInt num = static_cast<WideInt>(from.frame.num) * to.frame.den;
     WideInt den = static_cast<WideInt>(from.frame.den) * to.frame.num;
+    if (num <= 0 || den <= 0) throw TimeValueError("a clock without a frame duration");
     const WideInt common = gcd(num, den);
     num /= common;
     den /= common;
