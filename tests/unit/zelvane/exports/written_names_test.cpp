@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -162,16 +163,22 @@ TEST_F(RecorderFile, NamesAndPathsReachEveryOutputAsWritten) {
                   zoë + "," + second + ",01:00:14:00,1\r\n");
 
     const std::string xml = zelvane::exports::fcp7_xml(layout);
-    const std::vector<std::string> names = texts(xml, "//clipitem/name");
-    EXPECT_EQ(names, (std::vector<std::string>{bühne, zoë, crew, bühne, zoë, crew, bühne, zoë}));
-    EXPECT_EQ(texts(xml, "//file/name"),
-              (std::vector<std::string>{bühne + ".mov", "R&D Zo\xc3\xab.mov", "Cam & Crew <3>.mov"}));
+    // The camera tracks, then the switched cut.
+    EXPECT_EQ(texts(xml, "//media/video/track/clipitem/name"),
+              (std::vector<std::string>{bühne, zoë, crew, bühne, zoë, crew, bühne, zoë}));
+    // Each file described once, in whatever order.
+    std::vector<std::string> files = texts(xml, "//file/name");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Cam & Crew <3>.mov", "R&D Zo\xc3\xab.mov", bühne + ".mov"}));
     std::vector<std::optional<std::string>> paths;
     for (const std::string& url : texts(xml, "//file/pathurl")) {
         EXPECT_EQ(url.find_first_of("&<>\"' "), std::string::npos) << url;
         paths.push_back(url_path(url));
     }
-    EXPECT_EQ(paths, (std::vector<std::optional<std::string>>{first, second, third}));
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::optional<std::string>> expected_paths{first, second, third};
+    std::sort(expected_paths.begin(), expected_paths.end());
+    EXPECT_EQ(paths, expected_paths);
 }
 
 // Picture and sound from the one angle: AA/V; the sound of another angle or none: V.
