@@ -16,6 +16,7 @@
 #include "console.h"
 #include "desktop/input_file.h"
 #include "globals.h"
+#include "media_path.h"
 #include "messages.h"
 #include "project_prompt.h"
 #include "prompt_warnings.h"
@@ -82,11 +83,13 @@ std::string places_text(const std::vector<McClipPlace>& places) {
     return text;
 }
 
-// The clip of an angle: the asset its clip refers to, else the asset of its name.
-std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector<AssetFacts>& assets) {
-    auto clip_of = [](const AssetFacts& asset) -> std::optional<std::string> {
-        if (const auto src = asset.record.find("src")) return std::string(*src);
-        return asset.media_rep_src;
+// The clip of an angle, as a local path: the asset its clip refers to, else the asset of its name.
+std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector<AssetFacts>& assets,
+                                      std::string_view folder) {
+    auto clip_of = [folder](const AssetFacts& asset) -> std::optional<std::string> {
+        if (const auto src = asset.record.find("src")) return media_file(*src, folder);
+        if (asset.media_rep_src) return media_file(*asset.media_rep_src, folder);
+        return std::nullopt;
     };
     if (angle.clip_ref)
         for (const AssetFacts& asset : assets)
@@ -296,7 +299,7 @@ void fill_prompt(Reading& r) {
         for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
             prompt.angles.push_back({static_cast<int>(a + 1),
                                      value_or_empty(r.multicam->angles[a].record, "name"),
-                                     angle_clip(r.multicam->angles[a], r.facts.assets)});
+                                     angle_clip(r.multicam->angles[a], r.facts.assets, r.facts.folder)});
         // Angles of one multicam are numbered within it.
         reading.numbering.clear();
         for (const AngleLine& line : prompt.angles) reading.numbering[line.angle] = line.camera;
@@ -306,7 +309,8 @@ void fill_prompt(Reading& r) {
                                     : timecode_at(r.facts.assets.front().record, "start", "start",
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back({camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets)});
+            prompt.angles.push_back(
+                {camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets, r.facts.folder)});
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;
@@ -338,6 +342,11 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
             cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
             cut.has_video = angle_has_video(r.facts, *r.angle_named.at(flat.clip->record.at("name")));
+            // Its sound: the angle of the mc-source that enables audio ("all" or "audio").
+            if (flat.clip->audio_angle)
+                for (const auto& [name, camera] : r.result.numbering)
+                    if (r.angle_named.at(name)->record.find("angleID") == *flat.clip->audio_angle)
+                        cut.audio_camera = camera;
         }
         cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
         layout.cuts.push_back(std::move(cut));

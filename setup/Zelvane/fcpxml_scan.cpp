@@ -16,6 +16,7 @@
 #include "desktop/input_file.h"
 #include "messages.h"
 #include "start_tag_limits.h"
+#include "text/character_references.h"
 #include "text/shortened.h"
 #include "text/utf8_path.h"
 #include "xml/safe_xml.h"
@@ -77,7 +78,36 @@ bool is_timing_attribute(std::string_view name) {
     return false;
 }
 
-// The attributes of one element as libxml2 hands them over: five pointers each.
+void on_probe_start(void* user, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                    int count, int, const xmlChar** attributes) {
+    if (count > 0)
+        static_cast<std::string*>(user)->assign(reinterpret_cast<const char*>(attributes[3]),
+                                                reinterpret_cast<const char*>(attributes[4]));
+}
+
+// Without entity substitution libxml2 2.9 hands an attribute's "&" over as "&#38;" (its own tree
+// builder decodes it again), and leaves every other reference decoded; later versions may hand
+// the "&" over as it is. Which one is linked is asked once, with the options of the pass.
+bool ampersands_escaped() {
+    static const bool escaped = [] {
+        xmlSAXHandler handler;
+        std::memset(&handler, 0, sizeof handler);
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.startElementNs = on_probe_start;
+        std::string value;
+        constexpr std::string_view probe = "<a b=\"&amp;\"/>";
+        std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+            xmlCreatePushParserCtxt(&handler, &value, nullptr, 0, nullptr), xmlFreeParserCtxt);
+        if (!context) throw std::bad_alloc();
+        xmlCtxtUseOptions(context.get(), xml::safe_parse_options);
+        xmlParseChunk(context.get(), probe.data(), static_cast<int>(probe.size()), 1);
+        return value == "&#38;";
+    }();
+    return escaped;
+}
+
+// The attributes of one element as libxml2 hands them over: five pointers each. Their values are
+// the text the file means, character references decoded once.
 class Attributes {
 public:
     Attributes(int count, const xmlChar** attributes) : count_(count), attributes_(attributes) {}
@@ -89,12 +119,15 @@ public:
         std::size_t bytes = 0, kept = 0;
         for (int i = 0; i < count_; ++i)
             if (keep(i)) {
-                bytes += name(i).size() + value(i).size();
+                // Decoding only shortens a value.
+                bytes += name(i).size() +
+                         static_cast<std::size_t>(attributes_[5 * i + 4] - attributes_[5 * i + 3]);
                 ++kept;
             }
         result.reserve(kept, bytes);
+        std::string decoded;
         for (int i = 0; i < count_; ++i)
-            if (keep(i)) result.add(name(i), value(i));
+            if (keep(i)) result.add(name(i), value(i, decoded));
         return result;
     }
     AttributeRecord all() const {
@@ -104,9 +137,10 @@ public:
         return record([this](int i) { return !attributes_[5 * i + 1] && is_timing_attribute(name(i)); });
     }
     std::string named(std::string_view wanted) const {
+        std::string decoded;
         for (int i = 0; i < count_; ++i)
             if (!attributes_[5 * i + 1] && text_of(attributes_[5 * i]) == wanted)
-                return std::string(value(i));
+                return std::string(value(i, decoded));
         return "";
     }
 
@@ -116,10 +150,14 @@ private:
         std::string local(text_of(attribute[0]));
         return attribute[1] ? std::string(text_of(attribute[1])) + ":" + local : local;
     }
-    std::string_view value(int i) const {
+    // The decoded value; `decoded` holds it when decoding changed it.
+    std::string_view value(int i, std::string& decoded) const {
         const xmlChar* const* attribute = attributes_ + 5 * i;
-        return {reinterpret_cast<const char*>(attribute[3]),
-                static_cast<std::size_t>(attribute[4] - attribute[3])};
+        const std::string_view raw(reinterpret_cast<const char*>(attribute[3]),
+                                   static_cast<std::size_t>(attribute[4] - attribute[3]));
+        if (raw.find('&') == std::string_view::npos || !ampersands_escaped()) return raw;
+        decoded = text::decode_character_references(raw);
+        return decoded;
     }
 
     int count_;
@@ -432,6 +470,8 @@ FcpxmlFacts scan(Next next) {
 
     xml::RefuseExternalEntities guard;
     StartTagLimits limits;
+    // Asked before the pass, not from inside one of its callbacks.
+    ampersands_escaped();
 
     Scanner scanner;
     // The first bytes go in at creation, where the encoding is detected from them.
@@ -517,6 +557,9 @@ FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_byt
         return chunk;
     });
     if (identity) *identity = std::move(read);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    facts.folder = text::path_utf8((error ? file : absolute).parent_path());
     return facts;
 }
 

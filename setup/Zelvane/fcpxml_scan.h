@@ -87,6 +87,7 @@ struct FcpxmlFacts {
     std::vector<EventClip> event_clips;     ///< the ref-clips directly in events, in document order
     std::size_t mc_clips = 0;               ///< every mc-clip in the file
     std::vector<McClipPlace> other_places;  ///< where those not in a project's primary storyline are
+    std::string folder;                     ///< the folder of the file read (UTF-8); empty for bytes
 };
 
 /// The document cannot be read as XML. `text`, when not empty, says why in the user's language.
@@ -103,7 +104,8 @@ struct XmlRefused : Failure {
 /// well-formed, is cut short, declares entities, has a start tag with more than 256 attributes or
 /// longer than 64 KB (refused before the parser sees it) or an encoding that contradicts its
 /// byte order mark; never loads a DTD or anything else the document names. When `identity` is
-/// given, it receives the path, size and hash of the bytes read.
+/// given, it receives the path, size and hash of the bytes read. Attribute values come decoded:
+/// "&#38;" and every other character reference once. The facts' folder is the file's.
 FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes,
                         FileIdentity* identity = nullptr);
 

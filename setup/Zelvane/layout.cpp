@@ -52,9 +52,9 @@ ClipInstance instance_of(const FcpxmlFacts& facts, const StoryElement& clip, con
         asset ? asset->record.find("name").value_or("") : std::string_view()));
     if (asset) {
         if (const auto src = asset->record.find("src"))
-            instance.media = local_path(*src);
+            instance.media = media_file(*src, facts.folder);
         else if (asset->media_rep_src)
-            instance.media = local_path(*asset->media_rep_src);
+            instance.media = media_file(*asset->media_rep_src, facts.folder);
     }
     instance.source = source_clock(facts, asset, clip.record, timeline);
     // The asset's own start is the media file's first frame; a compound clip has none.

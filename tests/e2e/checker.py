@@ -661,8 +661,9 @@ EDL_EVENT = re.compile(r"^(\d{3})  (.{8}) (.{4})  (.{4}) (.{3}) "
 
 
 def read_edl(path):
-    """A CMX 3600 reader of its own: the title, the FCM and (record in, reel, channel, clip name)
-    per event, every event line checked against the documented columns."""
+    """A CMX 3600 reader of its own: the title, the FCM and (record in, reel, channel, clip name,
+    source in, source out, record out) per event, every event line checked against the documented
+    columns."""
     with open(path, encoding="utf-8") as edl:
         lines = edl.read().split("\n")
     check(lines[0].startswith("TITLE: ") and len(lines[0]) <= 77, "EDL title line %r" % lines[0])
@@ -681,12 +682,66 @@ def read_edl(path):
         check(int(number) == len(events) + 1 and 1 <= int(number) <= 999, "EDL event number %s" % number)
         check(re.fullmatch(r"[A-Z0-9]{1,8}", reel) is not None, "EDL reel %r" % reel)
         check(transition == "C", "EDL transition %r" % transition)
-        events.append([match.group(8), reel, channel, None])
+        events.append([match.group(8), reel, channel, None, match.group(6), match.group(7), match.group(9)])
     return lines[0][len("TITLE: "):], fcm, events
 
 
 def label(tc, drop_frame):
     return tc[:8] + ";" + tc[9:] if drop_frame else tc
+
+
+def label_frame(tc, rate, drop_frame):
+    """The frame index of a label HH:MM:SS:FF (";" before drop-frame frames) at a nominal rate."""
+    hours, minutes, seconds, frames = (int(part) for part in re.split("[:;]", tc))
+    check(minutes < 60 and seconds < 60 and frames < rate, "timecode %s at %d frames a second" % (tc, rate))
+    frame = ((hours * 60 + minutes) * 60 + seconds) * rate + frames
+    if drop_frame:
+        total = hours * 60 + minutes
+        frame -= rate // 15 * (total - total // 10)
+    return frame
+
+
+GUARDED = re.compile(r"'[=+\-@\t\r]")
+
+
+def csv_text(field):
+    """A CSV field as the name it stands for: a spreadsheet formula's first character is guarded by
+    a leading "'"."""
+    return field[1:] if GUARDED.match(field) else field
+
+
+def media_file(src, folder):
+    """The local path of an asset's src: a file URL decoded, a relative reference joined to the
+    FCPXML file's folder."""
+    from urllib.parse import unquote
+    if src.lower().startswith("file://localhost/"):
+        return unquote(src[len("file://localhost"):])
+    if src.lower().startswith("file:///"):
+        return unquote(src[len("file://"):])
+    if src.lower().startswith("file:"):
+        src = src[len("file:"):]
+    if re.match(r"^[A-Za-z][A-Za-z0-9+.-]+:", src) or src.startswith("/"):
+        return unquote(src)
+    return os.path.normpath(os.path.join(folder, unquote(src)))
+
+
+def expected_channels(document, sequence):
+    """The channel of each cut's event: AA/V where its mc-source gives the picture's own angle's
+    sound, V otherwise."""
+    cuts = document.flatten(sequence)
+    ids = {angle.get("name"): angle.get("angleID") for angle in document.root.iter("mc-angle")}
+    recorder = all(clip.get("name") in ids for _, _, clip in cuts)
+    channels = []
+    for _, _, clip in cuts:
+        sources = clip.findall("mc-source")
+        video = next((source.get("angleID") for source in sources
+                      if source.get("srcEnable", "all") in ("video", "all")), None)
+        audio = next((source.get("angleID") for source in sources
+                      if source.get("angleID") is not None and source.get("srcEnable", "all") in ("audio", "all")),
+                     None)
+        picture = ids[clip.get("name")] if recorder else video
+        channels.append("AA/V" if audio is not None and audio == picture else "V")
+    return channels
 
 
 def check_exports(args):
@@ -711,7 +766,7 @@ def check_exports(args):
     print("exports: %s" % ", ".join(os.path.join(folder, n) for n in (edls[0], layouts[0], tables[0])))
 
     with open(os.path.join(folder, tables[0]), newline="", encoding="utf-8") as table:
-        rows = list(csv.reader(table))
+        rows = [[csv_text(field) for field in row] for row in csv.reader(table)]
     check(rows[:1] == [["Number", "Timecode", "Camera", "Angle", "Clip file", "Source timecode", "Segment"]],
           "CSV header %r" % rows[:1])
     got = [(row[1], int(row[2])) for row in rows[1:]]
@@ -733,6 +788,34 @@ def check_exports(args):
         check(event[3] == clip_of.get(cut), "EDL clip %r for %r, the CSV says %r" % (event[3], cut, clip_of.get(cut)))
         check(reels.setdefault(event[1], event[3]) == event[3], "reel %s names two clips" % event[1])
     check(len(set(reels.values())) == len(reels), "one reel per clip: %r" % reels)
+    # One clock for the list: every source timecode a label of the list's rate, each event's source
+    # as long as its record.
+    frame_duration = rational(next(f for f in root.findall("resources/format")
+                                   if f.get("id") == sequence.get("format")).get("frameDuration"))
+    rate = math.ceil(1 / frame_duration)
+    for event in events:
+        source = label_frame(event[5], rate, drop_frame) - label_frame(event[4], rate, drop_frame)
+        record = label_frame(event[6], rate, drop_frame) - label_frame(event[0], rate, drop_frame)
+        check(source == record, "EDL event at %s: source length %d, record length %d" % (event[0], source, record))
+    # Sound with the picture where the cut's source enables its own angle's.
+    channel_at = dict(zip([tc for tc, _ in expected], expected_channels(Document(root), sequence)))
+    got_channels = [(event[0], event[2]) for event in events if event[1] != "BL" and event[0] in channel_at]
+    want_channels = [(event[0], channel_at[event[0]]) for event in events
+                     if event[1] != "BL" and event[0] in channel_at]
+    check(got_channels == want_channels, "EDL channels %r, expected %r" % (got_channels, want_channels))
+    # Full paths: every clip file is the asset's src, a relative one resolved beside the FCPXML file.
+    fixture_folder = os.path.dirname(fixture_file(args.fixture))
+    paths = {}
+    for asset in root.findall("resources/asset"):
+        rep = asset.find("media-rep")
+        src = asset.get("src") or (rep.get("src") if rep is not None else None)
+        if src is not None:
+            path = media_file(src, fixture_folder)
+            paths[os.path.basename(path)] = path
+    for row in rows[1:]:
+        if row[4]:
+            check(os.path.isabs(row[4]) and row[4] == paths.get(os.path.basename(row[4])),
+                  "CSV clip file %r, the fixture's asset is %r" % (row[4], paths.get(os.path.basename(row[4]))))
 
     xml = ET.parse(os.path.join(folder, layouts[0])).getroot()
     check(xml.tag == "xmeml", "the layout is an xmeml document")
@@ -747,6 +830,12 @@ def check_exports(args):
     for number, track in enumerate(tracks[:-1], start=1):
         for item in track.findall("clipitem"):
             check(int(item.findtext("start")) < int(item.findtext("end")), "track %d clip in order" % number)
+    # Every pathurl on the local host, naming the file the CSV names.
+    from urllib.parse import unquote
+    urls = [url.text or "" for url in seq.iter("pathurl")]
+    check(all(url.startswith("file://localhost/") for url in urls), "pathurls %r" % urls)
+    check({row[4] for row in rows[1:] if row[4]} <= {unquote(url[len("file://localhost"):]) for url in urls},
+          "the CSV's clip files %r are the XML's %r" % (sorted({row[4] for row in rows[1:]}), urls))
     switched = tracks[-1].findall("clipitem")
     with_clip = [cut for cut in expected if clip_of.get(cut)]
     check(len(switched) == len(with_clip), "the top track holds %d cuts, expected %d" % (len(switched), len(with_clip)))

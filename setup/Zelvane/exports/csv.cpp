@@ -22,6 +22,8 @@ std::string row(const std::vector<std::string>& fields) {
 
 std::string csv_field(std::string_view field) {
     std::string text = clean_utf8(field);
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        text.insert(0, 1, '\'');
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {

@@ -18,6 +18,10 @@ const ClipInstance* covering_instance(const TimelineLayout& layout, const Timeli
 /// when the arithmetic does not fit.
 std::int64_t source_frame_at(const ClipInstance& instance, const FrameClock& timeline, std::int64_t frame);
 
+/// The frame of `to` that holds the start of frame `frame` (>= 0) of `from`: the time of that
+/// frame counted in `to`'s frames, rounded down. Throws TimeValueError when it does not fit.
+std::int64_t frame_in_clock(std::int64_t frame, const FrameClock& from, const FrameClock& to);
+
 /// The label of `frame` in `clock`, with ";" before the frames when the clock drops frames.
 std::string edit_label(std::int64_t frame, const FrameClock& clock);
 

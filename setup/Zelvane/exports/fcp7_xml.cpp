@@ -220,8 +220,9 @@ private:
 std::string path_to_url(std::string_view path) {
     if (path.size() >= 3 && is_letter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
         return "file://localhost/" + std::string(path.substr(0, 2)) + percent_encoded(path.substr(2), true);
+    // A share keeps its two leading slashes after the local host, as importers read every path.
     if (path.size() >= 2 && (path.substr(0, 2) == "\\\\" || path.substr(0, 2) == "//"))
-        return "file://" + percent_encoded(path.substr(2), true);
+        return "file://localhost//" + percent_encoded(path.substr(2), true);
     if (!path.empty() && path[0] == '/') return "file://localhost" + percent_encoded(path, false);
     return percent_encoded(path, false);
 }

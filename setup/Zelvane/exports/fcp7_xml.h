@@ -9,10 +9,11 @@
 namespace zelvane::exports {
 
 /// The file URL of a local path, every byte but unreserved characters and "/" percent-encoded
-/// (UTF-8, upper-case hex). A drive path "C:\a b\c.mov" gives "file://localhost/C:/a%20b/c.mov",
-/// a share "\\srv\s\c.mov" gives "file://srv/s/c.mov", "/a b/c.mov" gives
-/// "file://localhost/a%20b/c.mov"; backslashes separate only in drive and share paths. A relative
-/// path stays a relative reference, encoded the same way.
+/// (UTF-8, upper-case hex), always on the local host. A drive path "C:\a b\c.mov" gives
+/// "file://localhost/C:/a%20b/c.mov", a share "\\srv\s\c.mov" gives
+/// "file://localhost//srv/s/c.mov", "/a b/c.mov" gives "file://localhost/a%20b/c.mov"; backslashes
+/// separate only in drive and share paths. A relative path (the reader resolves every one it
+/// knows the folder of) stays a relative reference, encoded the same way.
 std::string path_to_url(std::string_view path);
 
 /// The xmeml (version 5) document of `layout`, "\n" line ends, UTF-8. Tracks 1 to N hold the

@@ -775,6 +775,38 @@ TEST(XmlQuery, PlainDoctypeIsAcceptedAndFcpxmlMatchesAtAnyDepth) {
     EXPECT_EQ(console, "found in XML count: 2 //fcpxml/resources/asset\n");
 }
 
+// The streaming pass and the XPath way both give an attribute's value as the text the file
+// means: entities and character references decoded, each once.
+TEST(AttributeValues, AreTheTextTheFileMeans) {
+    const struct {
+        const char* written;
+        const char* text;
+    } cases[] = {
+        {"Tom &amp; Jerry", "Tom & Jerry"},
+        {"Tom &#38; Jerry &#x26; Co", "Tom & Jerry & Co"},
+        {"R&amp;#38;D", "R&#38;D"},
+        {"&amp;amp; &amp;lt;", "&amp; &lt;"},
+        {"&lt;1&gt; &quot;q&quot; &apos;s&apos;", "<1> \"q\" 's'"},
+        {"&#60;&#62;&#34;&#39;", "<>\"'"},
+        {"Zo&#235; K&#xF6;ln Zoë", "Zo\xc3\xab K\xc3\xb6ln Zo\xc3\xab"},
+        {"file:///a/Tom%20&amp;%20Jerry.mov", "file:///a/Tom%20&%20Jerry.mov"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string document = std::string("<fcpxml><resources><asset name=\"") + c.written +
+                                     "\" src='" + c.written + "'/></resources></fcpxml>";
+        const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(document);
+        ASSERT_EQ(facts.assets.size(), 1u);
+        EXPECT_EQ(facts.assets[0].record.find("name"), c.text);
+        EXPECT_EQ(facts.assets[0].record.find("src"), c.text);
+        fakes::ConsoleCapture captured;
+        const auto records =
+            zelvane::_xml_getDict_by_xpath(zelvane::read_untrusted_xml(document), "//fcpxml/resources/asset");
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].find("name"), c.text);
+    }
+}
+
 // A record keeps names and values in one string, so a lookup must match a whole name, never a
 // value or a part of a longer name.
 TEST(Record, FindsWholeNamesOnlyAndKeepsTheOrder) {
