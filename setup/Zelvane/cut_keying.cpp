@@ -360,8 +360,10 @@ void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& 
     bool whole = false;
     try {
         whole = KeyingRun(*this, cuts, exports, window, first, std::move(resume)).run();
+    } catch (const Stop&) {
+        throw;
     } catch (...) {
-        // Nothing in the keying stops the run by itself, so whatever arrives here is a failure.
+        // Nothing in the keying stops the run by itself, so whatever else arrives is a failure.
         KeyingRun::report_keying_failure(*this, std::current_exception());
         throw QuietStop{exit_status::transfer_failed};
     }

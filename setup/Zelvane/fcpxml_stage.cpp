@@ -222,6 +222,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
 void EDIUS_SHOGUN::refuse_file(const std::string& shown) {
     try {
         throw;
+    } catch (const Stop&) {
+        throw;  // a stop is no fault of the file
     } catch (const CatalogueTextFault& fault) {
         message_box_error(with_report(catalogue_fault_message(fault), false));
         throw QuietStop{exit_status::startup_failed};

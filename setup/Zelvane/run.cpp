@@ -53,6 +53,9 @@ std::optional<ListeningForEsc> listen_for_esc(desktop::Desktop& desktop, EDIUS_S
     std::string failure;
     try {
         return std::optional<ListeningForEsc>(std::in_place, desktop.listener);
+    } catch (const Stop&) {
+        desktop.listener.stop();
+        throw;
     } catch (...) {
         desktop.listener.stop();
         failure = failure_text();

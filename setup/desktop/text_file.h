@@ -4,19 +4,33 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "text/error.h"
 
 namespace desktop {
 
+/// A text file that cannot be written, renamed or recoded: what() names the file and the step,
+/// followed by the system's words for `error` (errno on Linux, GetLastError() on Windows).
+struct TextFileError : zelvane::Failure {
+    TextFileError(std::error_code error, const std::string& what)
+        : zelvane::Failure(std::system_error(error, what).what()), code_(error) {}
+    const std::error_code& code() const noexcept { return code_; }
+
+private:
+    std::error_code code_;
+};
+
 /// Writes UTF-8 `text`, whose line breaks are "\n", as a text file in the system's default code
 /// page with the platform's line ends (CR LF on Windows), replacing any file of that name.
-/// Throws std::system_error naming the file when it cannot be written.
+/// Throws TextFileError naming the file when it cannot be written.
 void write_system_text_file(const std::filesystem::path& file, std::string_view text);
 
 /// The bytes that write_system_text_file writes for `text`, for appending to such a file.
 std::string system_text_bytes(std::string_view text);
 
 /// Renames `from` to `to` in one step, replacing a file `to` that exists: at every moment `to`
-/// is either the old file or the new one. Throws std::system_error naming both when it cannot.
+/// is either the old file or the new one. Throws TextFileError naming both when it cannot.
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 /// Gives the random part of a temporary file's name, a new one each call.
@@ -35,7 +49,7 @@ std::string temporary_name(std::string_view name, std::string_view suffix);
 /// under an unpredictable name, then renamed over `name`. A name that exists only means a fresh
 /// one. Whatever stands at `name` (a file, a link, a hard link to another file) is replaced, not
 /// written through; at every moment `name` is its old or its new self. `suffixes` gives the
-/// temporaries' random parts (random_name_suffix by default). Throws std::system_error naming the
+/// temporaries' random parts (random_name_suffix by default). Throws TextFileError naming the
 /// file ("cannot write <temporary>: …", "cannot rename <temporary> to <file>: …"), leaving no
 /// temporary behind.
 void write_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,

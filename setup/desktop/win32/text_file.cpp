@@ -31,13 +31,13 @@ std::string ansi_text(std::string_view text, const std::filesystem::path& file) 
     std::string ansi;
     if (!wide.empty()) {
         if (wide.size() > static_cast<std::size_t>(INT_MAX))
-            throw std::system_error(ERROR_ARITHMETIC_OVERFLOW, std::system_category(),
-                                    "cannot write " + text::path_utf8(file));
+            throw TextFileError({ERROR_ARITHMETIC_OVERFLOW, std::system_category()},
+                                "cannot write " + text::path_utf8(file));
         const int length = static_cast<int>(wide.size());
         const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
-            throw std::system_error(
-                static_cast<int>(GetLastError()), std::system_category(),
+            throw TextFileError(
+                {static_cast<int>(GetLastError()), std::system_category()},
                 "cannot convert the text of " + text::path_utf8(file) + " to the ANSI code page");
         ansi.resize(static_cast<std::size_t>(needed));
         WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), needed, nullptr, nullptr);
@@ -54,8 +54,8 @@ std::string system_text_bytes(std::string_view text) {
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!MoveFileExW(from.wstring().c_str(), to.wstring().c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw std::system_error(
-            static_cast<int>(GetLastError()), std::system_category(),
+        throw TextFileError(
+            {static_cast<int>(GetLastError()), std::system_category()},
             "cannot rename " + text::path_utf8(from) + " to " + text::path_utf8(to) + " (MoveFileExW)");
 }
 
@@ -65,8 +65,8 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     win32::UniqueHandle handle(CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                "cannot write " + text::path_utf8(file) + " (CreateFileW)");
+        throw TextFileError({static_cast<int>(GetLastError()), std::system_category()},
+                            "cannot write " + text::path_utf8(file) + " (CreateFileW)");
     DWORD written = 0;
     const bool ok = ansi.empty() || (WriteFile(handle.get(), ansi.data(), static_cast<DWORD>(ansi.size()),
                                                &written, nullptr) &&
@@ -74,17 +74,17 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     const DWORD error = ok ? 0 : GetLastError();
     const bool closed = handle.close();
     if (!ok)
-        throw std::system_error(static_cast<int>(error), std::system_category(),
-                                "cannot write " + text::path_utf8(file) + " (WriteFile)");
+        throw TextFileError({static_cast<int>(error), std::system_category()},
+                            "cannot write " + text::path_utf8(file) + " (WriteFile)");
     if (!closed)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                "cannot write " + text::path_utf8(file) + " (CloseHandle)");
+        throw TextFileError({static_cast<int>(GetLastError()), std::system_category()},
+                            "cannot write " + text::path_utf8(file) + " (CloseHandle)");
 }
 
 namespace {
 
 [[noreturn]] void fail(DWORD error, const std::string& what) {
-    throw std::system_error(static_cast<int>(error), std::system_category(), what);
+    throw TextFileError({static_cast<int>(error), std::system_category()}, what);
 }
 
 bool plain_name(std::string_view name) {

@@ -18,8 +18,10 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (out) out.close();
-    if (!out)
-        throw std::system_error(errno, std::generic_category(), "cannot write " + text::path_utf8(file));
+    if (!out) {
+        const int error = errno;  // before the message is made, which may change it
+        throw TextFileError({error, std::generic_category()}, "cannot write " + text::path_utf8(file));
+    }
 }
 
 std::string system_text_bytes(std::string_view text) {
@@ -27,9 +29,11 @@ std::string system_text_bytes(std::string_view text) {
 }
 
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot rename " + text::path_utf8(from) + " to " + text::path_utf8(to));
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        throw TextFileError({error, std::generic_category()},
+                            "cannot rename " + text::path_utf8(from) + " to " + text::path_utf8(to));
+    }
 }
 
 namespace {
@@ -56,7 +60,7 @@ private:
 };
 
 [[noreturn]] void fail(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
+    throw TextFileError({error, std::generic_category()}, what);
 }
 
 bool plain_name(std::string_view name) {
@@ -88,8 +92,10 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
     constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
     Descriptor directory(::open(folder.c_str(), folder_flags));
-    if (directory.get() < 0)
-        fail(errno, "cannot write " + text::path_utf8(file) + ": cannot open its folder");
+    if (directory.get() < 0) {
+        const int error = errno;
+        fail(error, "cannot write " + text::path_utf8(file) + ": cannot open its folder");
+    }
 
     // Whatever exists at a temporary's name, a file or a link, is someone else's: a fresh name
     // is drawn. So many draws that all exist mean the source is not random at all.
@@ -101,8 +107,9 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
+    const int open_error = errno;  // before the path is made, which may change it
     const std::filesystem::path temporary_file = folder / temporary;
-    if (fd < 0) fail(errno, "cannot write " + text::path_utf8(temporary_file));
+    if (fd < 0) fail(open_error, "cannot write " + text::path_utf8(temporary_file));
     Descriptor out(fd);
     const auto remove_temporary = [&] { ::unlinkat(directory.get(), temporary.c_str(), 0); };
 
