@@ -342,9 +342,14 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
         cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
         layout.cuts.push_back(std::move(cut));
     }
-    if (!r.result.editors_form)
-        for (std::size_t i = 0; i + 1 < layout.cuts.size(); ++i)
-            layout.cuts[i].end_frame = layout.cuts[i + 1].frame;
+    // Each cut lasts at most to the next in time, as EDIUS shows them after the keying: the
+    // recorder's cuts follow each other, and of two at one frame the later keyed wins.
+    const std::vector<std::size_t> order = time_order(layout.cuts);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        TimelineCut& cut = layout.cuts[order[k]];
+        const std::int64_t next = layout.cuts[order[k + 1]].frame;
+        cut.end_frame = r.result.editors_form ? std::min(cut.end_frame, next) : next;
+    }
     layout.segments = number_segments(layout.cuts);
 }
 
