@@ -82,8 +82,19 @@ std::string places_text(const std::vector<McClipPlace>& places) {
     return text;
 }
 
-// The clip of an angle: the asset its clip refers to, else the asset of its name.
-std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector<AssetFacts>& assets) {
+// The first asset the angle's items show; a time that cannot be read is the layout's to tell.
+const AssetFacts* shown_asset(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    try {
+        return first_asset(facts, angle);
+    } catch (const TimeValueError&) {
+        return nullptr;
+    }
+}
+
+// The clip of an angle: the asset its clip refers to, else the first its items show (a
+// sync-clip's, a compound clip's), else the asset of its name.
+std::optional<std::string> angle_clip(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    const std::vector<AssetFacts>& assets = facts.assets;
     auto clip_of = [](const AssetFacts& asset) -> std::optional<std::string> {
         if (const auto src = asset.record.find("src")) return std::string(*src);
         return asset.media_rep_src;
@@ -92,6 +103,9 @@ std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector
         for (const AssetFacts& asset : assets)
             if (value_or_empty(asset.record, "id") == *angle.clip_ref)
                 if (auto clip = clip_of(asset)) return clip;
+    if (!angle.clip_ref)
+        if (const AssetFacts* asset = shown_asset(facts, angle))
+            if (auto clip = clip_of(*asset)) return clip;
     if (const auto name = angle.record.find("name"))
         // A later asset of the same name replaces an earlier one.
         for (auto asset = assets.rbegin(); asset != assets.rend(); ++asset)
@@ -296,7 +310,7 @@ void fill_prompt(Reading& r) {
         for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
             prompt.angles.push_back({static_cast<int>(a + 1),
                                      value_or_empty(r.multicam->angles[a].record, "name"),
-                                     angle_clip(r.multicam->angles[a], r.facts.assets)});
+                                     angle_clip(r.facts, r.multicam->angles[a])});
         // Angles of one multicam are numbered within it.
         reading.numbering.clear();
         for (const AngleLine& line : prompt.angles) reading.numbering[line.angle] = line.camera;
@@ -306,7 +320,7 @@ void fill_prompt(Reading& r) {
                                     : timecode_at(r.facts.assets.front().record, "start", "start",
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back({camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets)});
+            prompt.angles.push_back({camera, name, angle_clip(r.facts, *r.angle_named.at(name))});
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;

@@ -280,6 +280,12 @@ bool angle_has_video(const FcpxmlFacts& facts, const AngleFacts& angle) {
     return pieces.empty() && shows_video(recorded_asset(facts, angle));
 }
 
+const AssetFacts* first_asset(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    for (const Piece& piece : pieces_of(facts, angle))
+        if (const AssetFacts* asset = source_at(facts, *piece.item, piece.local).asset) return asset;
+    return nullptr;
+}
+
 std::vector<ClipInstance> lay_out_recordings(const FcpxmlFacts& facts,
                                              const std::vector<const AngleFacts*>& cameras,
                                              const FrameClock& clock) {

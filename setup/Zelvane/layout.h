@@ -62,6 +62,7 @@ struct TimelineLayout {
 struct FcpxmlFacts;
 struct MulticamFacts;
 struct AngleFacts;
+struct AssetFacts;
 
 /// One part of a cut: a stretch that one clip of the live camera covers, or no clip at all.
 struct CutPart {
@@ -103,6 +104,10 @@ std::vector<CutPart> cut_parts(const TimelineLayout& layout);
 /// Whether `angle` has a picture: an item of its storyline whose media has video (hasVideo "1"),
 /// or a compound clip the file does not hold.
 bool angle_has_video(const FcpxmlFacts& facts, const AngleFacts& angle);
+
+/// The asset of the first item of `angle` that shows one (through sync-clips and compound
+/// clips), or nullptr.
+const AssetFacts* first_asset(const FcpxmlFacts& facts, const AngleFacts& angle);
 
 /// The recorder's clips: each camera's asset where its own start places it. `cameras[i]` is the
 /// angle of camera i + 1 (nullptr: none).
