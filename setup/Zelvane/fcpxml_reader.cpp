@@ -332,6 +332,14 @@ void fill_prompt(Reading& r) {
 // The cuts as the layout keeps them, each with the multicam time it shows.
 void lay_out_cuts(Reading& r, TimelineLayout& layout) {
     layout.cuts.reserve(r.cuts.size());
+    // Whether an angle has a picture, worked out once per angle.
+    std::map<const AngleFacts*, bool> pictures;
+    auto has_video = [&](const AngleFacts& angle) {
+        const auto known = pictures.find(&angle);
+        return known != pictures.end()
+                   ? known->second
+                   : pictures.emplace(&angle, angle_has_video(r.facts, angle)).first->second;
+    };
     for (std::size_t i = 0; i < r.cuts.size(); ++i) {
         const FlatCut& flat = r.cuts[i];
         TimelineCut cut;
@@ -342,7 +350,7 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             cut.end_frame = flat.end.frame(layout.clock.frame);
             cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
             cut.excerpt = flat.excerpt;
-            cut.has_video = angle_has_video(r.facts, angle);
+            cut.has_video = has_video(angle);
             for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle; ++a)
                 if (r.multicam->angles[a].record.find("angleID") == *flat.clip->audio_angle)
                     cut.audio_camera = static_cast<int>(a + 1);
@@ -351,7 +359,7 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             const Moment start = Moment::of(time_value(flat.clip->record, "start", "start"));
             cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
             cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
-            cut.has_video = angle_has_video(r.facts, *r.angle_named.at(flat.clip->record.at("name")));
+            cut.has_video = has_video(*r.angle_named.at(flat.clip->record.at("name")));
         }
         cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
         layout.cuts.push_back(std::move(cut));
