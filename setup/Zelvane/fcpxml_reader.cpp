@@ -83,18 +83,31 @@ std::string places_text(const std::vector<McClipPlace>& places) {
     return text;
 }
 
-// The clip of an angle, as a local path: the asset its clip refers to, else the asset of its name.
-std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector<AssetFacts>& assets,
-                                      std::string_view folder) {
-    auto clip_of = [folder](const AssetFacts& asset) -> std::optional<std::string> {
-        if (const auto src = asset.record.find("src")) return media_file(*src, folder);
-        if (asset.media_rep_src) return media_file(*asset.media_rep_src, folder);
+// The first asset the angle's items show; a time that cannot be read is the layout's to tell.
+const AssetFacts* shown_asset(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    try {
+        return first_asset(facts, angle);
+    } catch (const TimeValueError&) {
+        return nullptr;
+    }
+}
+
+// The clip of an angle, as a local path: the asset its clip refers to, else the first its items show (a
+// sync-clip's, a compound clip's), else the asset of its name.
+std::optional<std::string> angle_clip(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    const std::vector<AssetFacts>& assets = facts.assets;
+    auto clip_of = [&facts](const AssetFacts& asset) -> std::optional<std::string> {
+        if (const auto src = asset.record.find("src")) return media_file(*src, facts.folder);
+        if (asset.media_rep_src) return media_file(*asset.media_rep_src, facts.folder);
         return std::nullopt;
     };
     if (angle.clip_ref)
         for (const AssetFacts& asset : assets)
             if (value_or_empty(asset.record, "id") == *angle.clip_ref)
                 if (auto clip = clip_of(asset)) return clip;
+    if (!angle.clip_ref)
+        if (const AssetFacts* asset = shown_asset(facts, angle))
+            if (auto clip = clip_of(*asset)) return clip;
     if (const auto name = angle.record.find("name"))
         // A later asset of the same name replaces an earlier one.
         for (auto asset = assets.rbegin(); asset != assets.rend(); ++asset)
@@ -299,7 +312,7 @@ void fill_prompt(Reading& r) {
         for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
             prompt.angles.push_back({static_cast<int>(a + 1),
                                      value_or_empty(r.multicam->angles[a].record, "name"),
-                                     angle_clip(r.multicam->angles[a], r.facts.assets, r.facts.folder)});
+                                     angle_clip(r.facts, r.multicam->angles[a])});
         // Angles of one multicam are numbered within it.
         reading.numbering.clear();
         for (const AngleLine& line : prompt.angles) reading.numbering[line.angle] = line.camera;
@@ -309,8 +322,7 @@ void fill_prompt(Reading& r) {
                                     : timecode_at(r.facts.assets.front().record, "start", "start",
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back(
-                {camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets, r.facts.folder)});
+            prompt.angles.push_back({camera, name, angle_clip(r.facts, *r.angle_named.at(name))});
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;
@@ -322,6 +334,14 @@ void fill_prompt(Reading& r) {
 // The cuts as the layout keeps them, each with the multicam time it shows.
 void lay_out_cuts(Reading& r, TimelineLayout& layout) {
     layout.cuts.reserve(r.cuts.size());
+    // Whether an angle has a picture, worked out once per angle.
+    std::map<const AngleFacts*, bool> pictures;
+    auto has_video = [&](const AngleFacts& angle) {
+        const auto known = pictures.find(&angle);
+        return known != pictures.end()
+                   ? known->second
+                   : pictures.emplace(&angle, angle_has_video(r.facts, angle)).first->second;
+    };
     for (std::size_t i = 0; i < r.cuts.size(); ++i) {
         const FlatCut& flat = r.cuts[i];
         TimelineCut cut;
@@ -332,7 +352,7 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             cut.end_frame = flat.end.frame(layout.clock.frame);
             cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
             cut.excerpt = flat.excerpt;
-            cut.has_video = angle_has_video(r.facts, angle);
+            cut.has_video = has_video(angle);
             for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle; ++a)
                 if (r.multicam->angles[a].record.find("angleID") == *flat.clip->audio_angle)
                     cut.audio_camera = static_cast<int>(a + 1);
@@ -341,7 +361,7 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             const Moment start = Moment::of(time_value(flat.clip->record, "start", "start"));
             cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
             cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
-            cut.has_video = angle_has_video(r.facts, *r.angle_named.at(flat.clip->record.at("name")));
+            cut.has_video = has_video(*r.angle_named.at(flat.clip->record.at("name")));
             // Its sound: the angle of the mc-source that enables audio ("all" or "audio").
             if (flat.clip->audio_angle)
                 for (const auto& [name, camera] : r.result.numbering)
@@ -351,9 +371,14 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
         cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
         layout.cuts.push_back(std::move(cut));
     }
-    if (!r.result.editors_form)
-        for (std::size_t i = 0; i + 1 < layout.cuts.size(); ++i)
-            layout.cuts[i].end_frame = layout.cuts[i + 1].frame;
+    // Each cut lasts at most to the next in time, as EDIUS shows them after the keying: the
+    // recorder's cuts follow each other, and of two at one frame the later keyed wins.
+    const std::vector<std::size_t> order = time_order(layout.cuts);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        TimelineCut& cut = layout.cuts[order[k]];
+        const std::int64_t next = layout.cuts[order[k + 1]].frame;
+        cut.end_frame = r.result.editors_form ? std::min(cut.end_frame, next) : next;
+    }
     layout.segments = number_segments(layout.cuts);
 }
 

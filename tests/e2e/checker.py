@@ -26,6 +26,7 @@ editor's key protocol for each cut.
     checker.py unusable --record FILE --workdir DIR --status N --windows FILE
     checker.py no-fcpxml --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cuts --fixture FILE [--timeline N]   prints timeline N's cut list (from 1; default 1)
+    checker.py parts --fixture FILE [--timeline N]  prints the parts the exports list of timeline N
 
 `cuts` reads the file as Final Cut Pro plays it. The candidates for the timeline are every
 project's sequence in document order, then every compound clip (a media holding a sequence) that
@@ -38,6 +39,15 @@ A storyline's cuts are the mc-clips of its spine (not those with a lane), an mc-
 a cut of its own. The output is one line for the candidate ("timeline N of M: KIND "NAME", C cuts,
 LENGTH") and one "TIMECODE CAMERA" line per cut, or "unreadable" where the file or the timeline
 cannot be used (the reason goes to stderr).
+
+`parts` reads the same timeline as the exports list it: the cuts in time order, each up to the
+next cut in time (the recorder's; the editor's at most to its own end), the later in the file
+winning at one frame; each split where a clip of the live camera begins or ends inside it. The
+camera's clips are the recorder's assets at their own start, or the items of the editor's angle
+(asset-clip, video, audio, clip and sync-clip through their primary item, ref-clip through its
+compound clip) placed in angle time, the multicam time minus the multicam's tcStart (0 instead
+when every angle item lies at or after a tcStart above 0). One line per part: "CUT TIMECODE
+CAMERA FILE|- picture|-".
 
 Both rehearsal editors write one record format. The program's catalogue and console are in the
 working directory, or with --install DIR in the folder it is installed in. The scenarios that
@@ -64,6 +74,7 @@ import math
 import os
 import re
 import sys
+import urllib.parse
 import xml.etree.ElementTree as ET
 
 FAILURES = []
@@ -160,6 +171,10 @@ def expected_keys(cuts):
 
 MAX_COMPOUND_DEPTH = 16
 MAX_ANGLES = 64
+# The items of an angle that show media, those that hold them, and every item of a storyline.
+MEDIA_ITEMS = ("asset-clip", "video", "audio", "clip", "sync-clip")
+CONTAINERS = ("clip", "sync-clip")
+STORY_ITEMS = MEDIA_ITEMS + ("spine", "mc-clip", "ref-clip", "gap", "title")
 
 
 class Unreadable(Exception):
@@ -234,7 +249,8 @@ class Document:
         return result
 
     def flatten(self, sequence):
-        """(start, end, mc-clip) of every cut of the sequence's primary storyline, on its timeline."""
+        """(start, end, mc-clip[, how far into the mc-clip it starts]) of every cut of the sequence's
+        primary storyline, on its timeline."""
         cuts = []
 
         def walk(spine, window, depth):
@@ -251,7 +267,8 @@ class Document:
                     elif low == high and window[0] <= low < window[1]:
                         cuts.append((low + window[2], low + window[2], element))
                     elif max(low, window[0]) < min(high, window[1]):
-                        cuts.append((max(low, window[0]) + window[2], min(high, window[1]) + window[2], element))
+                        cuts.append((max(low, window[0]) + window[2], min(high, window[1]) + window[2], element,
+                                     max(low, window[0]) - low))
                 elif element.tag == "ref-clip" and element.get("ref") in self.compounds:
                     if depth + 1 > MAX_COMPOUND_DEPTH:
                         raise Unreadable("compound clips nested too deep")
@@ -268,6 +285,14 @@ class Document:
 
         walk(sequence.find("spine"), None, 0)
         return cuts
+
+    def multicam_at(self, cut):
+        """The multicam time a flattened cut shows at its start: the mc-clip's start (absent: its
+        multicam's tcStart) plus how far into the mc-clip the cut starts."""
+        at, _, clip = cut[0], cut[1], cut[2]
+        multicam = self.multicams.get(clip.get("ref"))
+        start = time_of(clip, "start", time_of(multicam, "tcStart") if multicam is not None else Fraction(0))
+        return start + cut[3] if len(cut) > 3 else start
 
     def candidates(self):
         """(kind, name, sequence, cuts, length) of the storylines that yield cuts."""
@@ -304,16 +329,17 @@ class Document:
             return timecode(time, frame_duration, drop_frame)
 
         result = []
-        if all(clip.get("name") in numbers for _, _, clip in cuts):
+        if all(cut[2].get("name") in numbers for cut in cuts):
             if len(angles) > MAX_ANGLES:
                 raise Unreadable("%d angles" % len(angles))
-            result = [(label(time_of(clip, "start")), numbers[clip.get("name")]) for _, _, clip in cuts]
+            result = [(label(time_of(cut[2], "start")), numbers[cut[2].get("name")]) for cut in cuts]
         else:
             ref = cuts[0][2].get("ref")
             multicam = self.multicams.get(ref)
             if multicam is not None and len(multicam.findall("mc-angle")) > MAX_ANGLES:
                 raise Unreadable("too many angles")
-            for at, _, clip in cuts:
+            for cut in cuts:
+                at, clip = cut[0], cut[2]
                 if clip.get("ref") != ref:
                     raise Unreadable("a second multicam")
                 if multicam is None:
@@ -326,6 +352,173 @@ class Document:
                 result.append((label(at), ids.index(live) + 1))
         if any(camera > 9 for _, camera in result):
             raise Unreadable("a camera above 9")
+        return result
+
+    # --- what the exports show: the cuts part by part ------------------------------------------
+
+    def clock(self, sequence):
+        """(frame duration, drop frame) of the timeline."""
+        formats = self.root.findall("resources/format")
+        chosen = sequence.get("format")
+        form = next((f for f in formats if f.get("id") == chosen), None) if chosen else \
+            (formats[0] if formats else None)
+        return time_of(form, "frameDuration"), sequence.get("tcFormat") == "DF"
+
+    def asset(self, ref):
+        return next((a for a in self.root.findall("resources/asset") if a.get("id") == ref), None)
+
+    def item_start(self, item):
+        """Where an item's own time begins: its start; absent, its asset's start for media, its
+        primary item's offset for a clip or sync-clip."""
+        if item.get("start") is not None:
+            return time_of(item, "start")
+        if item.tag in CONTAINERS:
+            inner = self.primary_item(item, Fraction(0))
+            return time_of(inner, "offset") if inner is not None else Fraction(0)
+        asset = self.asset(item.get("ref"))
+        return time_of(asset, "start") if asset is not None else Fraction(0)
+
+    @staticmethod
+    def primary_item(container, local):
+        items = [i for i in container if i.get("lane") is None and i.tag in MEDIA_ITEMS]
+        for item in items:
+            if time_of(item, "offset") <= local < time_of(item, "offset") + time_of(item, "duration"):
+                return item
+        return items[0] if items else None
+
+    def source_asset(self, item, local, depth=0):
+        """The asset an item shows at its own time `local`, through clips and sync-clips."""
+        if item.tag in CONTAINERS:
+            inner = self.primary_item(item, local)
+            if inner is None or depth >= 16:
+                return None
+            return self.source_asset(inner, self.item_start(inner) + local - time_of(inner, "offset"), depth + 1)
+        return self.asset(item.get("ref"))
+
+    def pieces(self, storyline, window=None, shift=Fraction(0), depth=0):
+        """(from, to, item, its own time at from) of the items an angle's storyline shows, in angle
+        time; a ref-clip's compound clip flattened into its items."""
+        result = []
+        for item in list(storyline) if storyline is not None else []:
+            if item.get("lane") is not None or item.tag not in MEDIA_ITEMS + ("ref-clip",):
+                continue
+            offset = time_of(item, "offset")
+            end = offset + time_of(item, "duration")
+            low, high = (max(offset, window[0]), min(end, window[1])) if window else (offset, end)
+            if not low < high:
+                continue
+            if item.tag == "ref-clip" and item.get("ref") in self.compounds:
+                if depth + 1 <= MAX_COMPOUND_DEPTH:
+                    inner = self.compounds[item.get("ref")][1]
+                    start = time_of(item, "start", time_of(inner, "tcStart"))
+                    result += self.pieces(inner.find("spine"), (start + low - offset, start + high - offset),
+                                          shift + offset - start, depth + 1)
+                continue
+            result.append((low + shift, high + shift, item, self.item_start(item) + low - offset))
+        return result
+
+    @staticmethod
+    def angle_origin(multicam):
+        """The multicam time where the angles' storylines begin: tcStart, or 0 when every item of
+        every angle lies at or after a tcStart above 0 (the recorder's placement)."""
+        tc_start = time_of(multicam, "tcStart")
+        if tc_start <= 0:
+            return Fraction(0)
+        items = [i for angle in multicam.findall("mc-angle") for i in angle
+                 if i.get("lane") is None and i.tag in STORY_ITEMS]
+        if items and all(time_of(i, "offset") >= tc_start for i in items):
+            return Fraction(0)
+        return tc_start
+
+    def media_file(self, asset):
+        """The file name an asset's media has, or None."""
+        if asset is None:
+            return None
+        src = asset.get("src")
+        if src is None:
+            for rep in asset.findall("media-rep"):
+                if rep.get("src") is not None and (src is None or rep.get("kind") == "original-media"):
+                    src = rep.get("src")
+        return None if src is None else urllib.parse.unquote(src.replace("\\", "/").rsplit("/", 1)[-1])
+
+    def has_picture(self, angle):
+        found = self.pieces(angle)
+        return any(item.tag == "ref-clip" or self.picture(self.source_asset(item, local))
+                   for _, _, item, local in found)
+
+    @staticmethod
+    def picture(asset):
+        return asset is not None and asset.get("hasVideo") == "1"
+
+    def parts(self, sequence, cuts):
+        """(cut number, timecode, camera, clip file or "", picture) of every part of every cut, as the
+        exports list them: the cuts in time order (of two at one frame the later in the file wins),
+        each lasting to the next in time (the editor's at most to its own end), split where a clip of
+        the live camera begins or ends inside it."""
+        frame_duration, drop_frame = self.clock(sequence)
+        frame = lambda time: round(time / frame_duration)
+        keyed = self.keyed(sequence, cuts)
+        recorder = all(cut[2].get("name") in {a.get("name") for a in
+                                               self.root.findall("resources/media/multicam/mc-angle")}
+                       for cut in cuts)
+        rows = []  # [frame, end, camera, clips as (from, to, file, picture), angle has a picture]
+        if recorder:
+            angles = {a.get("name"): a for a in self.root.findall("resources/media/multicam/mc-angle")}
+            for cut in cuts:
+                angle = angles[cut[2].get("name")]
+                direct = next((i.get("ref") for i in angle if i.tag in ("asset-clip", "video") and
+                               i.get("ref") is not None), None)
+                asset = self.asset(direct) if direct is not None else None
+                if asset is None:
+                    asset = next((a for a in reversed(self.root.findall("resources/asset"))
+                                  if a.get("name") == angle.get("name")), None)
+                start = time_of(cut[2], "start")
+                clips = []
+                if asset is not None:
+                    at = time_of(asset, "start")
+                    clips = [(frame(at), frame(at + time_of(asset, "duration")), self.media_file(asset),
+                              self.picture(asset))]
+                found = self.pieces(angle)
+                angle_picture = self.has_picture(angle) if found else self.picture(asset)
+                rows.append([frame(start), frame(start + cut[1] - cut[0]), None, clips, angle_picture])
+        else:
+            multicam = self.multicams[cuts[0][2].get("ref")]
+            origin = frame(self.angle_origin(multicam))
+            angles = multicam.findall("mc-angle")
+            for cut, (_, camera) in zip(cuts, keyed):
+                angle = angles[camera - 1]
+                at = frame(cut[0])
+                delta = at - (frame(self.multicam_at(cut)) - origin)
+                clips = []
+                for low, high, item, local in self.pieces(angle):
+                    asset = self.source_asset(item, local)
+                    clips.append((frame(low) + delta, frame(high) + delta, self.media_file(asset),
+                                  self.picture(asset)))
+                rows.append([at, frame(cut[1]), None, clips, self.has_picture(angle)])
+        for row, (_, camera) in zip(rows, keyed):
+            row[2] = camera
+        order = sorted(range(len(rows)), key=lambda i: rows[i][0])
+        for k, i in enumerate(order[:-1]):
+            following = rows[order[k + 1]][0]
+            rows[i][1] = following if recorder else min(rows[i][1], following)
+        result = []
+        label = lambda f: timecode(f * frame_duration, frame_duration, drop_frame)
+        for i in order:
+            at, end, camera, clips, angle_picture = rows[i]
+            if end <= at:
+                continue
+            for low, high, media, picture in sorted(clips, key=lambda c: c[0]):
+                if high <= at or low >= end:
+                    continue
+                if low > at:
+                    result.append((i + 1, label(at), camera, "", False))
+                result.append((i + 1, label(max(at, low)), camera, media or "",
+                               media is not None and picture and angle_picture))
+                at = min(end, high)
+                if at == end:
+                    break
+            if at < end:
+                result.append((i + 1, label(at), camera, "", False))
         return result
 
 
@@ -358,6 +551,23 @@ def print_cuts(path, number):
         return 0
     for tc, camera in listed:
         print("%s %d" % (tc, camera))
+    return 0
+
+
+def print_parts(path, number):
+    """Prints "CUT TIMECODE CAMERA FILE|- picture|-" for every part the exports list of candidate
+    `number` (from 1); returns the exit status."""
+    try:
+        document = Document(load_document(path))
+        found = document.candidates()
+        _, _, sequence, cuts, _ = found[number - 1]
+        parts = document.parts(sequence, cuts)
+    except (Unreadable, IndexError) as failure:
+        print("unreadable")
+        print("checker: %s" % failure, file=sys.stderr)
+        return 0
+    for cut, tc, camera, media, picture in parts:
+        print("%d %s %d %s %s" % (cut, tc, camera, media or "-", "picture" if picture else "-"))
     return 0
 
 
@@ -746,13 +956,15 @@ def expected_channels(document, sequence):
 
 def check_exports(args):
     """The three files beside the log read back: the edit list, the FCP 7 XML and the CSV all give
-    the fixture's cuts (timecodes and cameras) and its frame count mode."""
+    the fixture's cuts part by part (timecodes, cameras and clip files, in time order) and its frame
+    count mode."""
     cuts = fixture_cuts(args.fixture)
-    root = ET.parse(fixture_file(args.fixture)).getroot()
-    sequence = next(s for project in root.iter("project") for s in project.findall("sequence")
-                    if s.findall("spine/mc-clip"))
+    document, found = fixture_timelines(args.fixture)
+    root = document.root
+    _, _, sequence, flat, _ = found[0]
+    parts = document.parts(sequence, flat)
     drop_frame = sequence.get("tcFormat") == "DF"
-    expected = [(label(tc, drop_frame), camera) for tc, camera in cuts]
+    expected = [(label(tc, drop_frame), camera) for _, tc, camera, _, _ in parts]
     folder = args.workdir
     names = sorted(os.listdir(folder))
     edls = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+\.edl", n)]
@@ -770,15 +982,19 @@ def check_exports(args):
     check(rows[:1] == [["Number", "Timecode", "Camera", "Angle", "Clip file", "Source timecode", "Segment"]],
           "CSV header %r" % rows[:1])
     got = [(row[1], int(row[2])) for row in rows[1:]]
-    check(got == expected, "CSV cuts %r, expected %r" % (got, expected))
-    check([row[0] for row in rows[1:]] == [str(i) for i in range(1, len(rows))], "CSV numbers 1..n")
+    check(got == expected, "CSV parts %r, expected %r" % (got, expected))
+    check([row[0] for row in rows[1:]] == [str(number) for number, _, _, _, _ in parts],
+          "CSV numbers %r, the parts' cuts %r" % ([row[0] for row in rows[1:]], [p[0] for p in parts]))
+    files = [os.path.basename(row[4].replace("\\", "/")) for row in rows[1:]]
+    check(files == [media for _, _, _, media, _ in parts], "CSV clip files %r, expected %r"
+          % (files, [media for _, _, _, media, _ in parts]))
 
     title, fcm, events = read_edl(os.path.join(folder, edls[0]))
     check(fcm == ("FCM: DROP FRAME" if drop_frame else "FCM: NON-DROP FRAME"), "EDL %r, drop frame %s"
           % (fcm, drop_frame))
     check([e[0] for e in events] == [tc for tc, _ in expected], "EDL record-in %r, expected %r"
           % ([e[0] for e in events], [tc for tc, _ in expected]))
-    # The reel map: one reel per clip file, and each cut's reel the clip its camera shows.
+    # The reel map: one reel per clip file, and each part's reel the clip its camera shows.
     clip_of = {(row[1], int(row[2])): os.path.basename(row[4].replace("\\", "/")) for row in rows[1:]}
     reels = {}
     for event, cut in zip(events, expected):
@@ -837,8 +1053,9 @@ def check_exports(args):
     check({row[4] for row in rows[1:] if row[4]} <= {unquote(url[len("file://localhost"):]) for url in urls},
           "the CSV's clip files %r are the XML's %r" % (sorted({row[4] for row in rows[1:]}), urls))
     switched = tracks[-1].findall("clipitem")
-    with_clip = [cut for cut in expected if clip_of.get(cut)]
-    check(len(switched) == len(with_clip), "the top track holds %d cuts, expected %d" % (len(switched), len(with_clip)))
+    with_picture = [part for part in parts if part[4]]
+    check(len(switched) == len(with_picture), "the top track holds %d parts, expected %d"
+          % (len(switched), len(with_picture)))
 
     events_seen = record_events(args.record)
     received = received_input(events_seen, drop_escape=False)
@@ -1119,6 +1336,9 @@ def main():
     listing = sub.add_parser("cuts")
     listing.add_argument("--fixture", required=True, help="an FCPXML file")
     listing.add_argument("--timeline", type=int, default=1, help="which candidate, from 1")
+    parted = sub.add_parser("parts")
+    parted.add_argument("--fixture", required=True, help="an FCPXML file")
+    parted.add_argument("--timeline", type=int, default=1, help="which candidate, from 1")
     report = sub.add_parser("summary")
     report.add_argument("record")
     for name in ("transfer", "resumed", "killed", "refused", "cancelled", "unusable", "no-fcpxml", "exports"):
@@ -1170,6 +1390,8 @@ def main():
         return
     if args.command == "cuts":
         sys.exit(print_cuts(args.fixture, args.timeline))
+    if args.command == "parts":
+        sys.exit(print_parts(args.fixture, args.timeline))
     global CHOOSER_TITLE, PROGRAM_DIR, WINE_PREFIX
     CHOOSER_TITLE = getattr(args, "chooser_title", None)
     PROGRAM_DIR = args.install or args.workdir

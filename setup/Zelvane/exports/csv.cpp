@@ -36,13 +36,13 @@ std::string csv_field(std::string_view field) {
 std::string cuts_csv(const TimelineLayout& layout) {
     std::string text =
         row({"Number", "Timecode", "Camera", "Angle", "Clip file", "Source timecode", "Segment"});
-    for (std::size_t i = 0; i < layout.cuts.size(); ++i) {
-        const TimelineCut& cut = layout.cuts[i];
-        const ClipInstance* instance = covering_instance(layout, cut);
+    for (const CutPart& part : cut_parts(layout)) {
+        const TimelineCut& cut = layout.cuts[part.cut];
+        const ClipInstance* instance = part.instance;
         const bool clip = instance != nullptr && instance->media.has_value();
-        text += row({std::to_string(i + 1), edit_label(cut.frame, layout.clock), std::to_string(cut.camera),
-                     cut.angle, clip ? *instance->media : std::string(),
-                     clip ? edit_label(source_frame_at(*instance, layout.clock, cut.frame), instance->source)
+        text += row({std::to_string(part.cut + 1), edit_label(part.frame, layout.clock),
+                     std::to_string(cut.camera), cut.angle, clip ? *instance->media : std::string(),
+                     clip ? edit_label(source_frame_at(*instance, layout.clock, part.frame), instance->source)
                           : std::string(),
                      std::to_string(cut.segment)});
     }

@@ -7,15 +7,6 @@
 
 namespace zelvane::exports {
 
-const ClipInstance* covering_instance(const TimelineLayout& layout, const TimelineCut& cut) {
-    for (const ClipInstance& instance : layout.instances) {
-        if (instance.camera == cut.camera && instance.segment == cut.segment &&
-            instance.timeline_in <= cut.frame && cut.frame < instance.timeline_out)
-            return &instance;
-    }
-    return nullptr;
-}
-
 std::int64_t source_frame_at(const ClipInstance& instance, const FrameClock& timeline, std::int64_t frame) {
     const std::int64_t offset = frame - instance.timeline_in;
     if (offset < 0) throw TimeValueError("timeline frame before the clip's start");

@@ -1,6 +1,6 @@
 #pragma once
-// What every export needs of a cut: the camera clip that shows it, the source frames it takes
-// from that clip, and timecode labels as edit lists write them.
+// What every export needs of a cut's part: the source frames it takes from its clip, and timecode labels as
+// edit lists write them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,10 +8,6 @@
 #include "Zelvane/layout.h"
 
 namespace zelvane::exports {
-
-/// The instance of the cut's camera, in the cut's segment, that covers the cut's first frame;
-/// nullptr when there is none.
-const ClipInstance* covering_instance(const TimelineLayout& layout, const TimelineCut& cut);
 
 /// The source frame (in the instance's own clock) that `instance` shows at timeline frame
 /// `frame` (>= instance.timeline_in) of a timeline counted in `timeline`. Throws TimeValueError

@@ -65,33 +65,35 @@ std::string angle_text(const TimelineCut& cut) {
 }
 
 std::string event_text(const TimelineLayout& layout, const std::map<std::string, std::string>& reels,
-                       std::size_t number, const TimelineCut& cut) {
-    const std::string record_in = column_label(cut.frame, layout.clock);
-    const std::string record_out = column_label(cut.end_frame, layout.clock);
-    const ClipInstance* instance = covering_instance(layout, cut);
+                       std::size_t number, const CutPart& part) {
+    const TimelineCut& cut = layout.cuts[part.cut];
+    const std::string record_in = column_label(part.frame, layout.clock);
+    const std::string record_out = column_label(part.end_frame, layout.clock);
+    const ClipInstance* instance = part.instance;
     const bool clip = instance != nullptr && instance->media.has_value();
+    const bool picture = clip && cut.has_video && instance->has_video;
     const bool own_audio = cut.audio_camera == cut.camera;
-    if (clip && (cut.has_video || own_audio)) {
+    if (clip && (picture || own_audio)) {
         // The list has one clock: the source's frame counted in it, and the record length after it,
         // so that no reader takes the event for a change of speed.
-        const std::int64_t source_frame = source_frame_at(*instance, layout.clock, cut.frame);
+        const std::int64_t source_frame = source_frame_at(*instance, layout.clock, part.frame);
         const std::int64_t source_in = frame_in_clock(source_frame, instance->source, layout.clock);
-        const char* channel = !cut.has_video ? "AA" : own_audio ? "AA/V" : "V";
+        const char* channel = !picture ? "AA" : own_audio ? "AA/V" : "V";
         std::string text =
             event_line(number, reels.at(*instance->media), channel, column_label(source_in, layout.clock),
-                       column_label(source_in + (cut.end_frame - cut.frame), layout.clock), record_in,
+                       column_label(source_in + (part.end_frame - part.frame), layout.clock), record_in,
                        record_out) +
             "* FROM CLIP NAME: " + one_line(file_name_of(*instance->media)) + "\n";
         if (!same_clock(instance->source, layout.clock))
             text += "* SOURCE TC: " + edit_label(source_frame, instance->source) + " " +
-                    edit_label(source_frame_at(*instance, layout.clock, cut.end_frame), instance->source) +
+                    edit_label(source_frame_at(*instance, layout.clock, part.end_frame), instance->source) +
                     " (" + rate_text(instance->source) + ")\n";
         return text;
     }
-    // Black for as long as the cut lasts, from a source clock that is the timeline's own.
+    // Black for as long as the part lasts, from a source clock that is the timeline's own.
     const std::string text =
         event_line(number, std::string(black_reel), "V", column_label(0, layout.clock),
-                   column_label(cut.end_frame - cut.frame, layout.clock), record_in, record_out);
+                   column_label(part.end_frame - part.frame, layout.clock), record_in, record_out);
     if (!clip) return text + "* NO CLIP FOUND FOR ANGLE: " + angle_text(cut) + "\n";
     return text + "* NO PICTURE IN ANGLE: " + angle_text(cut) + "\n";
 }
@@ -100,16 +102,16 @@ std::string event_text(const TimelineLayout& layout, const std::map<std::string,
 
 std::vector<std::string> edl_lists(const TimelineLayout& layout) {
     const std::map<std::string, std::string> reels = reel_names(layout);
-    const std::size_t lists =
-        std::max<std::size_t>(1, (layout.cuts.size() + max_edl_events - 1) / max_edl_events);
+    const std::vector<CutPart> parts = cut_parts(layout);
+    const std::size_t lists = std::max<std::size_t>(1, (parts.size() + max_edl_events - 1) / max_edl_events);
     const char* fcm = is_drop_frame(layout.clock) ? "FCM: DROP FRAME\n" : "FCM: NON-DROP FRAME\n";
     std::vector<std::string> texts;
     for (std::size_t list = 0; list < lists; ++list) {
         std::string text = title_line(layout, list + 1, lists) + fcm + "\n";
         const std::size_t first = list * max_edl_events;
-        const std::size_t last = std::min(layout.cuts.size(), first + max_edl_events);
+        const std::size_t last = std::min(parts.size(), first + max_edl_events);
         for (std::size_t i = first; i < last; ++i)
-            text += event_text(layout, reels, i - first + 1, layout.cuts[i]) + "\n";
+            text += event_text(layout, reels, i - first + 1, parts[i]) + "\n";
         texts.push_back(std::move(text));
     }
     return texts;

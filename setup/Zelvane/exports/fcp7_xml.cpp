@@ -159,10 +159,9 @@ public:
             out_.end();
         }
         out_.start("track");
-        for (const TimelineCut& cut : layout_.cuts) {
-            const ClipInstance* instance = covering_instance(layout_, cut);
-            if (instance != nullptr && cut.has_video) clip_item(*instance, cut.frame, cut.end_frame);
-        }
+        for (const CutPart& part : cut_parts(layout_))
+            if (part.instance != nullptr && layout_.cuts[part.cut].has_video && part.instance->has_video)
+                clip_item(*part.instance, part.frame, part.end_frame);
         out_.end();
         out_.end();  // video
         out_.end();  // media

@@ -267,6 +267,10 @@ const std::vector<ProgramKey>& program_keys() {
          {"%s", "%s", "%s"}},
         {"the pictures come from %s parts of the multicam: lay the clips out per segment as listed", {"%s"}},
         {"Set the EDIUS multicam to show at least %s cameras: the cuts switch to cameras %s.", {"%s", "%s"}},
+        {"cut %s at %s comes before cut %s at %s", {"%s", "%s", "%s", "%s"}},
+        {"cut %s: camera %s has no picture from %s to %s", {"%s", "%s", "%s", "%s"}},
+        {"cut %s: camera %s has no picture from %s to %s, and in %s more places",
+         {"%s", "%s", "%s", "%s", "%s"}},
         {"In %s cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
          "decides whether the sound follows the camera.",
          {"%s"}},
