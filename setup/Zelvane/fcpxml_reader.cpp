@@ -83,20 +83,29 @@ std::string places_text(const std::vector<McClipPlace>& places) {
 }
 
 // The clip of an angle: the asset its clip refers to, else the asset of its name.
-std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector<AssetFacts>& assets) {
+std::optional<std::string> angle_clip(const AngleFacts& angle, const FcpxmlFacts& facts) {
     auto clip_of = [](const AssetFacts& asset) -> std::optional<std::string> {
         if (const auto src = asset.record.find("src")) return std::string(*src);
         return asset.media_rep_src;
     };
+    // An empty value also matches an asset that lacks the attribute: that takes the whole list.
+    const auto matching = [&](const FactsIndex::Positions& index, std::string_view attribute,
+                              std::string_view value) {
+        if (!value.empty()) return positions_of(index, value);
+        std::vector<std::size_t> all;
+        for (std::size_t at = 0; at < facts.assets.size(); ++at)
+            if (value_or_empty(facts.assets[at].record, attribute).empty()) all.push_back(at);
+        return all;
+    };
     if (angle.clip_ref)
-        for (const AssetFacts& asset : assets)
-            if (value_or_empty(asset.record, "id") == *angle.clip_ref)
-                if (auto clip = clip_of(asset)) return clip;
-    if (const auto name = angle.record.find("name"))
+        for (std::size_t at : matching(facts.index.assets_by_id, "id", *angle.clip_ref))
+            if (auto clip = clip_of(facts.assets[at])) return clip;
+    if (const auto name = angle.record.find("name")) {
         // A later asset of the same name replaces an earlier one.
-        for (auto asset = assets.rbegin(); asset != assets.rend(); ++asset)
-            if (value_or_empty(asset->record, "name") == *name)
-                if (auto clip = clip_of(*asset)) return clip;
+        const std::vector<std::size_t> named = matching(facts.index.assets_by_name, "name", *name);
+        for (auto at = named.rbegin(); at != named.rend(); ++at)
+            if (auto clip = clip_of(facts.assets[*at])) return clip;
+    }
     return std::nullopt;
 }
 
@@ -118,7 +127,14 @@ struct Reading {
     const MulticamFacts* multicam = nullptr;  ///< the cuts' multicam, in the editor's form
     std::map<std::string, const AngleFacts*> angle_named;
     std::set<int> cameras;
+    std::map<const AngleFacts*, bool> has_video;  ///< angle_has_video, worked out once an angle
 };
+
+bool has_video(Reading& r, const AngleFacts& angle) {
+    const auto [known, added] = r.has_video.try_emplace(&angle, false);
+    if (added) known->second = angle_has_video(r.facts, angle);
+    return known->second;
+}
 
 UnusableFile story_problem(const StoryTimeError& failure) {
     const UnusableFile problem = time_problem(failure.value, failure.attribute, failure);
@@ -296,7 +312,7 @@ void fill_prompt(Reading& r) {
         for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
             prompt.angles.push_back({static_cast<int>(a + 1),
                                      value_or_empty(r.multicam->angles[a].record, "name"),
-                                     angle_clip(r.multicam->angles[a], r.facts.assets)});
+                                     angle_clip(r.multicam->angles[a], r.facts)});
         // Angles of one multicam are numbered within it.
         reading.numbering.clear();
         for (const AngleLine& line : prompt.angles) reading.numbering[line.angle] = line.camera;
@@ -306,7 +322,7 @@ void fill_prompt(Reading& r) {
                                     : timecode_at(r.facts.assets.front().record, "start", "start",
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back({camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets)});
+            prompt.angles.push_back({camera, name, angle_clip(*r.angle_named.at(name), r.facts)});
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;
@@ -328,7 +344,7 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             cut.end_frame = flat.end.frame(layout.clock.frame);
             cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
             cut.excerpt = flat.excerpt;
-            cut.has_video = angle_has_video(r.facts, angle);
+            cut.has_video = has_video(r, angle);
             for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle; ++a)
                 if (r.multicam->angles[a].record.find("angleID") == *flat.clip->audio_angle)
                     cut.audio_camera = static_cast<int>(a + 1);
@@ -337,7 +353,7 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             const Moment start = Moment::of(time_value(flat.clip->record, "start", "start"));
             cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
             cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
-            cut.has_video = angle_has_video(r.facts, *r.angle_named.at(flat.clip->record.at("name")));
+            cut.has_video = has_video(r, *r.angle_named.at(flat.clip->record.at("name")));
         }
         cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
         layout.cuts.push_back(std::move(cut));
@@ -408,7 +424,7 @@ namespace {
 MulticamReading read_timeline(const FcpxmlFacts& facts, std::size_t index, FcpxmlFacts* owned) {
     const std::vector<TimelineCandidate> found = candidates(facts);
     const Storyline storyline = found.at(index).storyline;
-    Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}};
+    Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}, {}};
     choose_format(r);
     number_angles(r);
     r.result.cuts.reserve(r.cuts.size());

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -306,11 +307,12 @@ private:
                 break;
             }
         }
-        for (McClipPlace& known : facts.other_places)
-            if (known.kind == place.kind && known.name == place.name) {
-                ++known.count;
-                return;
-            }
+        const auto [known, added] =
+            place_of_.try_emplace({static_cast<int>(place.kind), place.name}, facts.other_places.size());
+        if (!added) {
+            ++facts.other_places[known->second].count;
+            return;
+        }
         place.count = 1;
         facts.other_places.push_back(std::move(place));
     }
@@ -329,6 +331,8 @@ private:
     int fcpxml_depth_ = 0;
     std::vector<std::string> events_, projects_;
     std::string media_id_, media_name_;
+    // Where each place is in facts.other_places.
+    std::map<std::pair<int, std::string>, std::size_t> place_of_;
     // The storyline elements open now, innermost last. Only the innermost gains children, so the
     // pointers to its ancestors stay valid.
     std::vector<StoryElement*> story_;
@@ -418,6 +422,29 @@ XmlRefused too_large(const TagTooLarge& tag) {
                         {line}));
 }
 
+template <class Items, class Key>
+void index_by(FactsIndex::Positions& positions, const Items& items, Key key) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (const std::optional<std::string_view> value = key(items[i]))
+            positions[std::string(*value)].push_back(i);
+}
+
+void index_facts(FcpxmlFacts& facts) {
+    FactsIndex& index = facts.index;
+    index_by(index.formats_by_id, facts.formats,
+             [](const AttributeRecord& format) { return format.find("id"); });
+    index_by(index.assets_by_id, facts.assets,
+             [](const AssetFacts& asset) { return asset.record.find("id"); });
+    index_by(index.assets_by_name, facts.assets,
+             [](const AssetFacts& asset) { return asset.record.find("name"); });
+    index_by(index.multicams_by_id, facts.multicams, [](const MulticamFacts& multicam) {
+        return std::optional<std::string_view>(multicam.media_id);
+    });
+    index_by(index.compounds_by_id, facts.compounds, [](const SequenceFacts& compound) {
+        return std::optional<std::string_view>(compound.media_id);
+    });
+}
+
 // Feeds the parser from `next` (which returns the next chunk, empty at the end). Every chunk
 // passes the start-tag watch before libxml2 sees it.
 template <class Next>
@@ -498,12 +525,19 @@ FcpxmlFacts scan(Next next) {
                          _("The file ends in the middle of its XML: it is cut short, perhaps by a copy or an "
                            "export that did not finish."));
     if (stopped || !context->wellFormed) throw XmlRefused(XmlRefused::Reason::not_well_formed, detail);
+    index_facts(scanner.facts);
     return std::move(scanner.facts);
 }
 
 constexpr std::size_t chunk_size = 64 * 1024;
 
 }  // namespace
+
+const std::vector<std::size_t>& positions_of(const FactsIndex::Positions& positions, std::string_view key) {
+    static const std::vector<std::size_t> none;
+    const auto found = positions.find(key);
+    return found == positions.end() ? none : found->second;
+}
 
 FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes, FileIdentity* identity) {
     desktop::InputFile input(file, max_bytes);

@@ -5,6 +5,8 @@
 // Memory stays in proportion to what is kept, never to the document's tree.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -77,6 +79,17 @@ struct McClipPlace {
     std::size_t count = 0;
 };
 
+/// The facts' look-ups by name, made once at the end of the pass: the positions in the facts'
+/// vectors of each id and name, in document order.
+struct FactsIndex {
+    using Positions = std::map<std::string, std::vector<std::size_t>, std::less<>>;
+    Positions formats_by_id;    ///< `formats` by `id`
+    Positions assets_by_id;     ///< `assets` by `id`
+    Positions assets_by_name;   ///< `assets` by `name`
+    Positions multicams_by_id;  ///< `multicams` by `media_id`
+    Positions compounds_by_id;  ///< `compounds` by `media_id`
+};
+
 /// Everything one pass keeps.
 struct FcpxmlFacts {
     std::vector<AttributeRecord> formats;   ///< //fcpxml/resources/format
@@ -87,7 +100,11 @@ struct FcpxmlFacts {
     std::vector<EventClip> event_clips;     ///< the ref-clips directly in events, in document order
     std::size_t mc_clips = 0;               ///< every mc-clip in the file
     std::vector<McClipPlace> other_places;  ///< where those not in a project's primary storyline are
+    FactsIndex index;
 };
+
+/// The positions of `key` in `positions`, in document order; empty when there is none.
+const std::vector<std::size_t>& positions_of(const FactsIndex::Positions& positions, std::string_view key);
 
 /// The document cannot be read as XML. `text`, when not empty, says why in the user's language.
 struct XmlRefused : Failure {

@@ -60,9 +60,8 @@ std::string length_text(const FcpxmlFacts& facts, const TimelineCandidate& candi
     const AttributeRecord& sequence = candidate.storyline.sequence->sequence;
     const AttributeRecord* format = facts.formats.empty() ? nullptr : &facts.formats.front();
     if (const auto id = sequence.find("format")) {
-        format = nullptr;
-        for (const AttributeRecord& each : facts.formats)
-            if (const auto each_id = each.find("id"); each_id && *each_id == *id) format = &each;
+        const std::vector<std::size_t>& found = positions_of(facts.index.formats_by_id, *id);
+        format = found.empty() ? nullptr : &facts.formats[found.back()];
     }
     const auto duration = format ? format->find("frameDuration") : std::nullopt;
     if (!duration) return "";

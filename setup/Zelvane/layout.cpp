@@ -16,9 +16,8 @@ Moment time_or(const AttributeRecord& record, std::string_view attribute, Moment
 }
 
 const AssetFacts* asset_of(const FcpxmlFacts& facts, std::string_view id) {
-    for (const AssetFacts& asset : facts.assets)
-        if (asset.record.find("id") == id) return &asset;
-    return nullptr;
+    const std::vector<std::size_t>& found = positions_of(facts.index.assets_by_id, id);
+    return found.empty() ? nullptr : &facts.assets[found.front()];
 }
 
 // The asset a clip shows: its own ref, or for a clip that wraps its media, its first child's.
@@ -36,10 +35,9 @@ FrameClock source_clock(const FcpxmlFacts& facts, const AssetFacts* asset, const
     FrameClock clock = timeline;
     if (asset)
         if (const auto id = asset->record.find("format"))
-            for (const AttributeRecord& format : facts.formats)
-                if (format.find("id") == *id)
-                    if (const auto duration = format.find("frameDuration"))
-                        clock.frame = FrameDuration::from_text(*duration);
+            for (std::size_t at : positions_of(facts.index.formats_by_id, *id))
+                if (const auto duration = facts.formats[at].find("frameDuration"))
+                    clock.frame = FrameDuration::from_text(*duration);
     if (const auto format = clip.find("tcFormat"))
         clock.format = *format == "DF" ? TimecodeFormat::df : TimecodeFormat::ndf;
     return clock;
@@ -96,9 +94,59 @@ std::size_t number_segments(std::vector<TimelineCut>& cuts) {
     return segment;
 }
 
+namespace {
+
+// One laid-out clip of an angle's storyline with its frames on the multicam's clock.
+struct AngleClip {
+    const StoryElement* clip = nullptr;
+    Moment offset;
+    std::int64_t from = 0, to = 0;
+    std::size_t order = 0;  ///< its place among the angle's laid-out clips
+};
+
+// An angle's laid-out clips sorted by their first frame, with the latest end up to each, so that a
+// segment finds the clips it shows by binary search instead of visiting every clip of the angle.
+struct AngleClips {
+    std::vector<AngleClip> by_from;
+    std::vector<std::int64_t> latest_to;  ///< the largest `to` of by_from[0..i]
+
+    AngleClips(const StoryElement& storyline, const FrameClock& clock) {
+        for (const StoryElement& clip : storyline.children) {
+            if (!is_laid_out(clip)) continue;
+            const Moment offset = time_or(clip.record, "offset", {});
+            by_from.push_back({&clip, offset, offset.frame(clock.frame),
+                               (offset + time_or(clip.record, "duration", {})).frame(clock.frame),
+                               by_from.size()});
+        }
+        std::stable_sort(by_from.begin(), by_from.end(),
+                         [](const AngleClip& a, const AngleClip& b) { return a.from < b.from; });
+        latest_to.reserve(by_from.size());
+        for (const AngleClip& clip : by_from)
+            latest_to.push_back(latest_to.empty() ? clip.to : std::max(latest_to.back(), clip.to));
+    }
+
+    // The clips that overlap [from, to), in storyline order.
+    std::vector<const AngleClip*> shown(std::int64_t from, std::int64_t to) const {
+        std::vector<const AngleClip*> result;
+        // Before the first whose latest end passes `from`, nothing reaches into the range.
+        auto i = static_cast<std::size_t>(std::upper_bound(latest_to.begin(), latest_to.end(), from) -
+                                          latest_to.begin());
+        for (; i < by_from.size() && by_from[i].from < to; ++i)
+            if (std::max(by_from[i].from, from) < std::min(by_from[i].to, to)) result.push_back(&by_from[i]);
+        std::sort(result.begin(), result.end(),
+                  [](const AngleClip* a, const AngleClip* b) { return a->order < b->order; });
+        return result;
+    }
+};
+
+}  // namespace
+
 std::vector<ClipInstance> lay_out_angles(const FcpxmlFacts& facts, const MulticamFacts& multicam,
                                          const std::vector<TimelineCut>& cuts, const FrameClock& clock) {
     std::vector<ClipInstance> result;
+    std::vector<AngleClips> angles;
+    angles.reserve(multicam.angles.size());
+    for (const AngleFacts& angle : multicam.angles) angles.emplace_back(angle.storyline, clock);
     for (std::size_t first = 0; first < cuts.size();) {
         std::size_t last = first;
         while (last + 1 < cuts.size() && cuts[last + 1].segment == cuts[first].segment) ++last;
@@ -107,22 +155,18 @@ std::vector<ClipInstance> lay_out_angles(const FcpxmlFacts& facts, const Multica
         const std::int64_t from = cuts[first].multicam_frame;
         const std::int64_t to = from + (cuts[last].end_frame - cuts[first].frame);
         for (std::size_t a = 0; a < multicam.angles.size(); ++a)
-            for (const StoryElement& clip : multicam.angles[a].storyline.children) {
-                if (!is_laid_out(clip)) continue;
-                const Moment offset = time_or(clip.record, "offset", {});
-                const std::int64_t clip_from = offset.frame(clock.frame);
-                const std::int64_t clip_to =
-                    (offset + time_or(clip.record, "duration", {})).frame(clock.frame);
-                const std::int64_t shown_from = std::max(clip_from, from), shown_to = std::min(clip_to, to);
-                if (shown_from >= shown_to) continue;
+            for (const AngleClip* shown : angles[a].shown(from, to)) {
+                const StoryElement& clip = *shown->clip;
+                const std::int64_t shown_from = std::max(shown->from, from),
+                                   shown_to = std::min(shown->to, to);
                 ClipInstance instance = instance_of(facts, clip, clock);
                 instance.camera = static_cast<int>(a + 1);
                 instance.angle = std::string(multicam.angles[a].record.find("name").value_or(""));
                 instance.timeline_in = shown_from + delta;
                 instance.timeline_out = shown_to + delta;
-                instance.source_in =
-                    source_frame(facts, clip, max(Moment{}, frames_as_time(shown_from, clock.frame) - offset),
-                                 instance.source);
+                instance.source_in = source_frame(
+                    facts, clip, max(Moment{}, frames_as_time(shown_from, clock.frame) - shown->offset),
+                    instance.source);
                 instance.segment = cuts[first].segment;
                 result.push_back(std::move(instance));
             }
@@ -137,9 +181,15 @@ namespace {
 const AssetFacts* recorded_asset(const FcpxmlFacts& facts, const AngleFacts& angle) {
     if (angle.clip_ref)
         if (const AssetFacts* asset = asset_of(facts, *angle.clip_ref)) return asset;
-    for (auto other = facts.assets.rbegin(); other != facts.assets.rend(); ++other)
-        if (other->record.find("name") == angle.record.find("name")) return &*other;
-    return nullptr;
+    const auto name = angle.record.find("name");
+    if (!name) {
+        // A nameless angle matches the last asset that has no name either.
+        for (auto other = facts.assets.rbegin(); other != facts.assets.rend(); ++other)
+            if (!other->record.find("name")) return &*other;
+        return nullptr;
+    }
+    const std::vector<std::size_t>& found = positions_of(facts.index.assets_by_name, *name);
+    return found.empty() ? nullptr : &facts.assets[found.back()];
 }
 
 bool shows_video(const AssetFacts* asset) {

@@ -2,6 +2,7 @@
 #include "timeline.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -196,53 +197,109 @@ private:
     std::map<const StoryElement*, std::optional<SpineIndex>> indexes_;
 };
 
-// The compound clips that `spine` refers to anywhere, and those they refer to, added to `used`.
-void add_used(const FcpxmlFacts& facts, const StoryElement& spine, std::set<std::string>& used) {
-    for (const StoryElement& element : spine.children) {
-        if (element.kind == StoryKind::ref_clip)
-            if (const auto ref = element.record.find("ref"))
-                if (const SequenceFacts* compound = compound_of(facts, *ref))
-                    if (used.insert(std::string(*ref)).second) add_used(facts, compound->spine, used);
-        add_used(facts, element, used);
+// The compound clips that the ref-clips anywhere in `spine` name, in document order (repeats kept).
+void compounds_named(const FcpxmlFacts& facts, const StoryElement& spine,
+                     std::vector<const SequenceFacts*>& named) {
+    std::vector<const StoryElement*> open{&spine};
+    while (!open.empty()) {
+        const StoryElement& element = *open.back();
+        open.pop_back();
+        for (auto child = element.children.rbegin(); child != element.children.rend(); ++child) {
+            if (child->kind == StoryKind::ref_clip)
+                if (const auto ref = child->record.find("ref"))
+                    if (const SequenceFacts* compound = compound_of(facts, *ref)) named.push_back(compound);
+            open.push_back(&*child);
+        }
     }
 }
+
+// Which compound clips each reaches through its ref-clips, one step at a time; a graph over the
+// positions in facts.compounds, each spine walked once.
+class CompoundGraph {
+public:
+    explicit CompoundGraph(const FcpxmlFacts& facts) : facts_(facts), next_(facts.compounds.size()) {}
+
+    // The compounds that `spine` names directly.
+    std::vector<std::size_t> named_by(const StoryElement& spine) const {
+        std::vector<const SequenceFacts*> named;
+        compounds_named(facts_, spine, named);
+        std::vector<std::size_t> result;
+        result.reserve(named.size());
+        for (const SequenceFacts* compound : named)
+            result.push_back(static_cast<std::size_t>(compound - facts_.compounds.data()));
+        return result;
+    }
+    const std::vector<std::size_t>& next(std::size_t compound) {
+        if (!next_[compound]) next_[compound] = named_by(facts_.compounds[compound].spine);
+        return *next_[compound];
+    }
+
+private:
+    const FcpxmlFacts& facts_;
+    std::vector<std::optional<std::vector<std::size_t>>> next_;
+};
 
 }  // namespace
 
 const SequenceFacts* compound_of(const FcpxmlFacts& facts, std::string_view id) {
-    for (const SequenceFacts& compound : facts.compounds)
-        if (compound.media_id == id) return &compound;
-    return nullptr;
+    const std::vector<std::size_t>& found = positions_of(facts.index.compounds_by_id, id);
+    return found.empty() ? nullptr : &facts.compounds[found.front()];
 }
 
 const MulticamFacts* multicam_of(const FcpxmlFacts& facts, std::string_view id) {
-    for (const MulticamFacts& multicam : facts.multicams)
-        if (multicam.media_id == id) return &multicam;
-    return nullptr;
+    const std::vector<std::size_t>& found = positions_of(facts.index.multicams_by_id, id);
+    return found.empty() ? nullptr : &facts.multicams[found.front()];
 }
 
 std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
     std::vector<Storyline> result;
-    std::set<std::string> used_by_projects;
+    CompoundGraph graph(facts);
+    // What the projects reach, through any number of compound clips.
+    std::vector<bool> used_by_projects(facts.compounds.size(), false);
+    std::vector<std::size_t> open;
     for (const SequenceFacts& project : facts.projects) {
         result.push_back({Storyline::Kind::project, &project});
-        add_used(facts, project.spine, used_by_projects);
+        for (std::size_t compound : graph.named_by(project.spine)) open.push_back(compound);
     }
-    std::vector<const SequenceFacts*> listed;
-    for (const EventClip& clip : facts.event_clips) {
-        const SequenceFacts* compound = compound_of(facts, clip.ref);
-        if (compound && std::find(listed.begin(), listed.end(), compound) == listed.end())
-            listed.push_back(compound);
+    while (!open.empty()) {
+        const std::size_t compound = open.back();
+        open.pop_back();
+        if (used_by_projects[compound]) continue;
+        used_by_projects[compound] = true;
+        for (std::size_t next : graph.next(compound)) open.push_back(next);
     }
-    for (const SequenceFacts* compound : listed) {
-        bool used = used_by_projects.contains(compound->media_id);
-        for (const SequenceFacts* other : listed) {
-            if (used || other == compound) continue;
-            std::set<std::string> by_other;
-            add_used(facts, other->spine, by_other);
-            used = by_other.contains(compound->media_id);
+    // The compound clips the events list, each once, in the events' order.
+    std::vector<std::size_t> listed;
+    std::vector<bool> is_listed(facts.compounds.size(), false);
+    for (const EventClip& clip : facts.event_clips)
+        if (const SequenceFacts* compound = compound_of(facts, clip.ref)) {
+            const auto at = static_cast<std::size_t>(compound - facts.compounds.data());
+            if (!is_listed[at]) {
+                is_listed[at] = true;
+                listed.push_back(at);
+            }
         }
-        if (!used) result.push_back({Storyline::Kind::compound, compound});
+    // A listed clip is used by another when one of the others reaches it. Each compound keeps up to
+    // two of the listed clips that reach it: two distinct ones settle it for every listed clip, so
+    // each is visited at most twice.
+    constexpr std::size_t nobody = static_cast<std::size_t>(-1);
+    std::vector<std::array<std::size_t, 2>> reached_by(facts.compounds.size(), {nobody, nobody});
+    std::vector<std::pair<std::size_t, std::size_t>> reach;  // (compound, listed clip reaching it)
+    for (std::size_t source : listed)
+        for (std::size_t next : graph.next(source)) reach.emplace_back(next, source);
+    while (!reach.empty()) {
+        const auto [compound, source] = reach.back();
+        reach.pop_back();
+        std::array<std::size_t, 2>& by = reached_by[compound];
+        if (by[0] == source || by[1] == source || by[1] != nobody) continue;
+        (by[0] == nobody ? by[0] : by[1]) = source;
+        for (std::size_t next : graph.next(compound)) reach.emplace_back(next, source);
+    }
+    for (std::size_t compound : listed) {
+        const std::array<std::size_t, 2>& by = reached_by[compound];
+        const bool used = used_by_projects[compound] || (by[0] != nobody && by[0] != compound) ||
+                          (by[1] != nobody && by[1] != compound);
+        if (!used) result.push_back({Storyline::Kind::compound, &facts.compounds[compound]});
     }
     return result;
 }
