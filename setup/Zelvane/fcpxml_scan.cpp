@@ -143,14 +143,18 @@ public:
         const Role parent = open_.empty() ? Role::other : open_.back().role;
         const Attributes given(count, attributes);
         Role role = Role::other;
-        if (name == "fcpxml") {
+        if (fcpxml_depth_ > 0 && name == "mc-clip") count_mc_clip(parent, given);
+        // Inside a storyline nothing starts a document or a resource of its own: an fcpxml, a
+        // project or a media there is skipped with everything inside it.
+        if (parent == Role::skipped) {
+            role = Role::skipped;
+        } else if (in_storyline(parent)) {
+            role = story_element(name, given);
+        } else if (name == "fcpxml") {
             role = Role::fcpxml;
             ++fcpxml_depth_;
         } else if (fcpxml_depth_ > 0) {
-            if (name == "mc-clip") count_mc_clip(parent, given);
-            role = parent == Role::skipped ? Role::skipped
-                   : in_storyline(parent)  ? story_element(name, given)
-                                           : outside_storylines(parent, name, given);
+            role = outside_storylines(parent, name, given);
         }
         open_.push_back({role, name});
     }
@@ -169,11 +173,19 @@ public:
                 projects_.pop_back();
                 break;
             case Role::angle:
-            case Role::project_spine:
-            case Role::compound_spine:
-            case Role::story:
-                story_.pop_back();
+                facts.multicams[root_.index].angles[root_.angle].storyline = close_story();
                 break;
+            case Role::project_spine:
+                facts.projects[root_.index].spine = close_story();
+                break;
+            case Role::compound_spine:
+                facts.compounds[root_.index].spine = close_story();
+                break;
+            case Role::story: {
+                StoryElement done = close_story();
+                story_.back().children.push_back(std::move(done));
+                break;
+            }
             default:
                 break;
         }
@@ -183,6 +195,12 @@ private:
     static bool in_storyline(Role parent) {
         return parent == Role::angle || parent == Role::project_spine || parent == Role::compound_spine ||
                parent == Role::story;
+    }
+
+    StoryElement close_story() {
+        StoryElement done = std::move(story_.back());
+        story_.pop_back();
+        return done;
     }
 
     Role outside_storylines(Role parent, std::string_view name, const Attributes& given) {
@@ -242,7 +260,8 @@ private:
         }
         if (parent == Role::multicam && name == "mc-angle") {
             facts.multicams.back().angles.push_back({given.all(), std::nullopt, {}});
-            story_.push_back(&facts.multicams.back().angles.back().storyline);
+            root_ = {facts.multicams.size() - 1, facts.multicams.back().angles.size() - 1};
+            story_.emplace_back();
             return Role::angle;
         }
         return Role::other;
@@ -250,15 +269,17 @@ private:
 
     // Only the first spine of a sequence is its storyline.
     Role spine(Role parent) {
-        SequenceFacts& sequence = parent == Role::sequence ? facts.projects.back() : facts.compounds.back();
+        std::vector<SequenceFacts>& sequences = parent == Role::sequence ? facts.projects : facts.compounds;
+        SequenceFacts& sequence = sequences.back();
         if (!sequence.path.empty()) return Role::other;
         sequence.path = path() + "/spine";
-        story_.push_back(&sequence.spine);
+        root_ = {sequences.size() - 1, 0};
+        story_.emplace_back();
         return parent == Role::sequence ? Role::project_spine : Role::compound_spine;
     }
 
     Role story_element(std::string_view name, const Attributes& given) {
-        StoryElement& parent = *story_.back();
+        StoryElement& parent = story_.back();
         if (name == "mc-source") {
             if (parent.kind == StoryKind::mc_clip) live_source(parent, given.all());
             return Role::skipped;
@@ -266,13 +287,12 @@ private:
         const auto kind = story_kind(name);
         if (!kind) return Role::skipped;
         AngleFacts* angle =
-            open_.back().role == Role::angle ? &facts.multicams.back().angles.back() : nullptr;
+            open_.back().role == Role::angle ? &facts.multicams[root_.index].angles[root_.angle] : nullptr;
         StoryElement element{*kind, *kind == StoryKind::mc_clip ? given.all() : given.timing(), {}, false, {},
                              {}};
         if (angle && !angle->clip_ref && (*kind == StoryKind::asset_clip || *kind == StoryKind::video))
             if (const auto ref = element.record.find("ref")) angle->clip_ref = std::string(*ref);
-        parent.children.push_back(std::move(element));
-        story_.push_back(&parent.children.back());
+        story_.push_back(std::move(element));
         return Role::story;
     }
 
@@ -333,9 +353,14 @@ private:
     std::string media_id_, media_name_;
     // Where each place is in facts.other_places.
     std::map<std::pair<int, std::string>, std::size_t> place_of_;
-    // The storyline elements open now, innermost last. Only the innermost gains children, so the
-    // pointers to its ancestors stay valid.
-    std::vector<StoryElement*> story_;
+    // The storyline elements open now, innermost last, held here until they close: each then
+    // joins its parent's children, the outermost the sequence or angle that `root_` names by index.
+    // Nothing points into the facts while they grow.
+    std::vector<StoryElement> story_;
+    struct {
+        std::size_t index = 0;  // in projects, compounds or multicams
+        std::size_t angle = 0;  // in that multicam's angles
+    } root_;
 };
 
 Scanner& scanner_of(void* user) {
