@@ -421,9 +421,7 @@ namespace {
 
 // read_candidate; with `owned` (the same facts, which the caller gives up), the cut records are
 // moved out of them instead of copied where each mc-clip is cut once.
-MulticamReading read_timeline(const FcpxmlFacts& facts, std::size_t index, FcpxmlFacts* owned) {
-    const std::vector<TimelineCandidate> found = candidates(facts);
-    const Storyline storyline = found.at(index).storyline;
+MulticamReading read_timeline(const FcpxmlFacts& facts, const Storyline& storyline, FcpxmlFacts* owned) {
     Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}, {}};
     choose_format(r);
     number_angles(r);
@@ -452,11 +450,15 @@ MulticamReading read_timeline(const FcpxmlFacts& facts, std::size_t index, Fcpxm
 }  // namespace
 
 MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
-    return read_timeline(facts, index, nullptr);
+    return read_timeline(facts, candidates(facts).at(index).storyline, nullptr);
 }
 
 MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index) {
-    return read_timeline(facts, index, &facts);
+    return read_timeline(facts, candidates(facts).at(index).storyline, &facts);
+}
+
+MulticamReading read_candidate(FcpxmlFacts&& facts, const TimelineCandidate& candidate) {
+    return read_timeline(facts, candidate.storyline, &facts);
 }
 
 MulticamReading read_multicam(const FcpxmlFacts& facts) {

@@ -47,14 +47,17 @@ struct SpineIndex {
 
 class Flattener {
 public:
-    explicit Flattener(const FcpxmlFacts& facts) : facts_(facts) {}
+    // `counting`: the cuts are counted (and the last one's end kept), not listed.
+    Flattener(const FcpxmlFacts& facts, bool counting) : facts_(facts), counting_(counting) {}
 
     std::vector<FlatCut> run(const SequenceFacts& sequence) {
         // Room for a cut per element of the timeline's own storyline: exact for one of mc-clips.
-        cuts_.reserve(sequence.spine.children.size());
+        if (!counting_) cuts_.reserve(sequence.spine.children.size());
         walk(sequence.spine, Window{}, 0, 0);
         return std::move(cuts_);
     }
+    std::size_t count() const { return count_; }
+    Moment last_end() const { return last_end_; }
 
 private:
     void walk(const StoryElement& spine, const Window& window, std::size_t excerpt, int depth) {
@@ -63,7 +66,7 @@ private:
         for (const StoryElement& element : spine.children) {
             if (!is_primary(element)) continue;
             if (element.kind == StoryKind::mc_clip) {
-                const std::size_t number = cuts_.size() + 1;
+                const std::size_t number = count_ + 1;
                 const Moment offset = time_of(element.record, "offset", {}, number);
                 const Moment duration = time_of(element.record, "duration", {}, number);
                 mc_clip(element, offset, duration, mc_start(element, number), window, excerpt);
@@ -166,8 +169,11 @@ private:
             if (!(from < to) && !still) return;
             if (still) to = from;
         }
-        cuts_.push_back({&clip, cuts_.size() + 1, from + window.shift, to + window.shift,
-                         start + (from - offset), excerpt});
+        ++count_;
+        last_end_ = to + window.shift;
+        if (!counting_)
+            cuts_.push_back(
+                {&clip, count_, from + window.shift, last_end_, start + (from - offset), excerpt});
     }
 
     void ref_clip(const StoryElement& clip, const Window& window, int depth) {
@@ -192,7 +198,10 @@ private:
     }
 
     const FcpxmlFacts& facts_;
+    const bool counting_;
     std::vector<FlatCut> cuts_;
+    std::size_t count_ = 0;
+    Moment last_end_;
     std::size_t excerpts_ = 0;
     std::map<const StoryElement*, std::optional<SpineIndex>> indexes_;
 };
@@ -305,17 +314,19 @@ std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
 }
 
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline) {
-    return Flattener(facts).run(*storyline.sequence);
+    return Flattener(facts, false).run(*storyline.sequence);
 }
 
 std::vector<TimelineCandidate> timeline_candidates(const FcpxmlFacts& facts) {
     std::vector<TimelineCandidate> result;
     for (const Storyline& storyline : storylines(facts)) {
-        const std::vector<FlatCut> cuts = flatten(facts, storyline);
-        if (cuts.empty()) continue;
+        // Counted only: the chosen one is flattened when it is read.
+        Flattener counted(facts, true);
+        counted.run(*storyline.sequence);
+        if (counted.count() == 0) continue;
         const AttributeRecord& sequence = storyline.sequence->sequence;
-        const Moment fallback = max(Moment{}, cuts.back().end - time_of(sequence, "tcStart", {}, 0));
-        result.push_back({storyline.kind, storyline.sequence->name, cuts.size(),
+        const Moment fallback = max(Moment{}, counted.last_end() - time_of(sequence, "tcStart", {}, 0));
+        result.push_back({storyline.kind, storyline.sequence->name, counted.count(),
                           time_of(sequence, "duration", fallback, 0), storyline});
     }
     return result;
