@@ -258,9 +258,7 @@ Cut check_cut(Reading& r, std::size_t i) {
     try {
         time = r.result.editors_form ? RationalTime{cut.at.num, cut.at.den}
                                      : time_value(record, attribute, attribute);
-        tc = r.result.editors_form
-                 ? timecode_of(time, r.result.frame, r.result.timecode_format)
-                 : timecode_at(record, attribute, attribute, r.result.frame, r.result.timecode_format);
+        tc = timecode_of(time, r.result.frame, r.result.timecode_format);
     } catch (const UnusableFile& problem) {
         throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
     } catch (const TimeValueError& failure) {
@@ -350,7 +348,9 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
                     cut.audio_camera = static_cast<int>(a + 1);
         } else {
             // The recorder's cuts follow each other; its times are its clips' own.
-            const Moment start = Moment::of(time_value(flat.clip->record, "start", "start"));
+            // Its start was read when the cut was checked; a missing one is 0s.
+            const Moment start =
+                flat.clip->start.state == StoryTime::State::value ? flat.clip->start.value : Moment{};
             cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
             cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
             cut.has_video = has_video(r, *r.angle_named.at(flat.clip->record.at("name")));

@@ -104,6 +104,26 @@ public:
     AttributeRecord timing() const {
         return record([this](int i) { return !attributes_[5 * i + 1] && is_timing_attribute(name(i)); });
     }
+    // The times and the lane of a storyline element, read once into `element`.
+    void story_fields(StoryElement& element) const {
+        for (int i = 0; i < count_; ++i) {
+            if (attributes_[5 * i + 1]) continue;
+            const std::string_view local = text_of(attributes_[5 * i]);
+            StoryTime* time = local == "offset"     ? &element.offset
+                              : local == "duration" ? &element.duration
+                              : local == "start"    ? &element.start
+                                                    : nullptr;
+            if (local == "lane") element.in_lane = true;
+            if (!time) continue;
+            try {
+                time->value = Moment::of(RationalTime::from_text(value(i)));
+                time->state = StoryTime::State::value;
+            } catch (const TimeValueError&) {
+                // The text stays in the record, where the reading finds it to say what is wrong.
+                time->state = StoryTime::State::unreadable;
+            }
+        }
+    }
     std::string named(std::string_view wanted) const {
         for (int i = 0; i < count_; ++i)
             if (!attributes_[5 * i + 1] && text_of(attributes_[5 * i]) == wanted)
@@ -288,8 +308,12 @@ private:
         if (!kind) return Role::skipped;
         AngleFacts* angle =
             open_.back().role == Role::angle ? &facts.multicams[root_.index].angles[root_.angle] : nullptr;
-        StoryElement element{*kind, *kind == StoryKind::mc_clip ? given.all() : given.timing(), {}, false, {},
-                             {}};
+        StoryElement element{*kind, *kind == StoryKind::mc_clip ? given.all() : given.timing(),
+                             {},    false,
+                             {},    {},
+                             false, {},
+                             {},    {}};
+        given.story_fields(element);
         if (angle && !angle->clip_ref && (*kind == StoryKind::asset_clip || *kind == StoryKind::video))
             if (const auto ref = element.record.find("ref")) angle->clip_ref = std::string(*ref);
         story_.push_back(std::move(element));

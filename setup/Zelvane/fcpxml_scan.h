@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "edius_shogun.h"
+#include "moment.h"
 #include "resume_record.h"
 
 namespace zelvane {
@@ -22,6 +23,13 @@ namespace zelvane {
 struct AssetFacts {
     AttributeRecord record;
     std::optional<std::string> media_rep_src;
+};
+
+/// A time attribute of a storyline element as the pass read it.
+struct StoryTime {
+    enum class State : unsigned char { absent, value, unreadable };
+    State state = State::absent;
+    Moment value;  ///< when `state` is value
 };
 
 /// What an element of a storyline is.
@@ -38,6 +46,8 @@ struct StoryElement {
     bool has_video_source = false;           ///< an mc-source with srcEnable video or all (or none given)
     std::optional<std::string> video_angle;  ///< that source's angleID; absent, it names no angle
     std::optional<std::string> audio_angle;  ///< the angleID of the first source with audio or all
+    bool in_lane = false;               ///< it has a `lane`: a connected clip, not in the storyline itself
+    StoryTime offset, duration, start;  ///< its times, read once
 };
 
 /// One camera angle: its attributes, the ref of its first asset-clip or video child, and its

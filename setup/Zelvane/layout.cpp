@@ -219,12 +219,9 @@ std::vector<ClipInstance> lay_out_recordings(const FcpxmlFacts& facts,
         const AngleFacts& angle = *cameras[c];
         const AssetFacts* asset = recorded_asset(facts, angle);
         if (!asset) continue;
-        StoryElement clip{StoryKind::asset_clip,
-                          AttributeRecord{{{"ref", asset->record.find("id").value_or("")}}},
-                          {},
-                          false,
-                          {},
-                          {}};
+        StoryElement clip;
+        clip.kind = StoryKind::asset_clip;
+        clip.record = AttributeRecord{{{"ref", asset->record.find("id").value_or("")}}};
         ClipInstance instance = instance_of(facts, clip, clock);
         instance.camera = static_cast<int>(c + 1);
         instance.angle = std::string(angle.record.find("name").value_or(""));

@@ -21,8 +21,17 @@ Moment time_of(const AttributeRecord& record, std::string_view attribute, Moment
     }
 }
 
+// The same for a time the pass read once; one it could not read is read again from the record,
+// which throws as above.
+Moment time_of(const StoryElement& element, const StoryTime& time, std::string_view attribute, Moment absent,
+               std::size_t cut) {
+    if (time.state == StoryTime::State::absent) return absent;
+    if (time.state == StoryTime::State::value) return time.value;
+    return time_of(element.record, attribute, absent, cut);
+}
+
 bool is_primary(const StoryElement& element) {
-    return !element.record.find("lane");
+    return !element.in_lane;
 }
 
 // Inner time t in [from, to) shows at t + shift on the timeline; the timeline's own storyline
@@ -67,8 +76,8 @@ private:
             if (!is_primary(element)) continue;
             if (element.kind == StoryKind::mc_clip) {
                 const std::size_t number = count_ + 1;
-                const Moment offset = time_of(element.record, "offset", {}, number);
-                const Moment duration = time_of(element.record, "duration", {}, number);
+                const Moment offset = time_of(element, element.offset, "offset", {}, number);
+                const Moment duration = time_of(element, element.duration, "duration", {}, number);
                 mc_clip(element, offset, duration, mc_start(element, number), window, excerpt);
             } else if (element.kind == StoryKind::ref_clip) {
                 ref_clip(element, window, depth);
@@ -124,8 +133,8 @@ private:
                 } else {
                     continue;
                 }
-                entry.offset = time_of(element.record, "offset", {}, 0);
-                entry.duration = time_of(element.record, "duration", {}, 0);
+                entry.offset = time_of(element, element.offset, "offset", {}, 0);
+                entry.duration = time_of(element, element.duration, "duration", {}, 0);
                 entry.end = entry.offset + entry.duration;
                 if (!index.entries.empty() &&
                     (entry.offset < index.entries.back().offset || entry.end < index.entries.back().end))
@@ -142,16 +151,27 @@ private:
     }
 
     // An mc-clip without a start shows its multicam from the multicam's own start.
-    Moment mc_start(const StoryElement& clip, std::size_t number) const {
+    Moment mc_start(const StoryElement& clip, std::size_t number) {
         Moment first;
-        if (const auto ref = clip.record.find("ref"))
-            if (const MulticamFacts* multicam = multicam_of(facts_, *ref))
-                first = time_of(multicam->record, "tcStart", {}, number);
-        return time_of(clip.record, "start", first, number);
+        if (const auto ref = clip.record.find("ref")) {
+            // The cuts of a timeline come from one multicam as a rule: its start is read once.
+            if (!last_multicam_ || *ref != last_ref_) {
+                last_ref_ = std::string(*ref);
+                const MulticamFacts* multicam = multicam_of(facts_, *ref);
+                last_multicam_ =
+                    std::pair<const MulticamFacts*, std::optional<Moment>>{multicam, std::nullopt};
+            }
+            if (const MulticamFacts* multicam = last_multicam_->first) {
+                std::optional<Moment>& start = last_multicam_->second;
+                if (!start) start = time_of(multicam->record, "tcStart", {}, number);
+                first = *start;
+            }
+        }
+        return time_of(clip, clip.start, "start", first, number);
     }
 
     static Moment ref_start(const StoryElement& clip, const SequenceFacts& compound) {
-        return time_of(clip.record, "start", time_of(compound.sequence, "tcStart", {}, 0), 0);
+        return time_of(clip, clip.start, "start", time_of(compound.sequence, "tcStart", {}, 0), 0);
     }
 
     [[noreturn]] static void throw_too_deep() {
@@ -181,8 +201,8 @@ private:
         const SequenceFacts* compound = ref ? compound_of(facts_, *ref) : nullptr;
         if (!compound) return;
         if (depth + 1 > max_compound_depth) throw_too_deep();
-        const Moment offset = time_of(clip.record, "offset", {}, 0);
-        const Moment duration = time_of(clip.record, "duration", {}, 0);
+        const Moment offset = time_of(clip, clip.offset, "offset", {}, 0);
+        const Moment duration = time_of(clip, clip.duration, "duration", {}, 0);
         enter(*compound, offset, duration, ref_start(clip, *compound), window, depth);
     }
 
@@ -202,6 +222,9 @@ private:
     std::vector<FlatCut> cuts_;
     std::size_t count_ = 0;
     Moment last_end_;
+    // The multicam of the last mc-clip's ref, and its tcStart once read.
+    std::string last_ref_;
+    std::optional<std::pair<const MulticamFacts*, std::optional<Moment>>> last_multicam_;
     std::size_t excerpts_ = 0;
     std::map<const StoryElement*, std::optional<SpineIndex>> indexes_;
 };
