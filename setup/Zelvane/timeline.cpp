@@ -50,7 +50,8 @@ public:
 
     std::vector<FlatCut> run(const SequenceFacts& sequence) {
         // Room for a cut per element of the timeline's own storyline: exact for one of mc-clips.
-        cuts_.reserve(sequence.spine.children.size());
+        cuts_.reserve(std::min(sequence.spine.children.size(), max_timeline_cuts));
+        name_ = &sequence.name;
         walk(sequence.spine, Window{}, 0, 0);
         return std::move(cuts_);
     }
@@ -165,6 +166,8 @@ private:
             if (!(from < to) && !still) return;
             if (still) to = from;
         }
+        if (cuts_.size() == max_timeline_cuts)
+            throw TooManyCuts(*name_, "more than " + std::to_string(max_timeline_cuts) + " cuts");
         cuts_.push_back({&clip, cuts_.size() + 1, from + window.shift, to + window.shift,
                          start + (from - offset), excerpt});
     }
@@ -191,19 +194,38 @@ private:
     }
 
     const FcpxmlFacts& facts_;
+    const std::string* name_ = nullptr;
     std::vector<FlatCut> cuts_;
     std::size_t excerpts_ = 0;
     std::map<const StoryElement*, std::optional<SpineIndex>> indexes_;
 };
 
+// The compound clips by id, the first of an id as compound_of() finds it: a chain of them is
+// followed link by link without a search of the whole list at each.
+using CompoundIndex = std::map<std::string_view, const SequenceFacts*>;
+
+CompoundIndex index_compounds(const FcpxmlFacts& facts) {
+    CompoundIndex index;
+    for (const SequenceFacts& compound : facts.compounds) index.emplace(compound.media_id, &compound);
+    return index;
+}
+
 // The compound clips that `spine` refers to anywhere, and those they refer to, added to `used`.
-void add_used(const FcpxmlFacts& facts, const StoryElement& spine, std::set<std::string>& used) {
-    for (const StoryElement& element : spine.children) {
-        if (element.kind == StoryKind::ref_clip)
-            if (const auto ref = element.record.find("ref"))
-                if (const SequenceFacts* compound = compound_of(facts, *ref))
-                    if (used.insert(std::string(*ref)).second) add_used(facts, compound->spine, used);
-        add_used(facts, element, used);
+// A stack of storylines still to look through, not recursion: a chain of compound clips is as
+// long as the file makes it, and its depth is checked only where a cut is flattened.
+void add_used(const CompoundIndex& compounds, const StoryElement& spine, std::set<std::string>& used) {
+    std::vector<const StoryElement*> pending{&spine};
+    while (!pending.empty()) {
+        const StoryElement& element = *pending.back();
+        pending.pop_back();
+        for (const StoryElement& child : element.children) {
+            if (child.kind == StoryKind::ref_clip)
+                if (const auto ref = child.record.find("ref"))
+                    if (const auto compound = compounds.find(*ref); compound != compounds.end())
+                        if (used.insert(std::string(*ref)).second)
+                            pending.push_back(&compound->second->spine);
+            pending.push_back(&child);
+        }
     }
 }
 
@@ -223,10 +245,11 @@ const MulticamFacts* multicam_of(const FcpxmlFacts& facts, std::string_view id) 
 
 std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
     std::vector<Storyline> result;
+    const CompoundIndex compounds = index_compounds(facts);
     std::set<std::string> used_by_projects;
     for (const SequenceFacts& project : facts.projects) {
         result.push_back({Storyline::Kind::project, &project});
-        add_used(facts, project.spine, used_by_projects);
+        add_used(compounds, project.spine, used_by_projects);
     }
     std::vector<const SequenceFacts*> listed;
     for (const EventClip& clip : facts.event_clips) {
@@ -239,7 +262,7 @@ std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
         for (const SequenceFacts* other : listed) {
             if (used || other == compound) continue;
             std::set<std::string> by_other;
-            add_used(facts, other->spine, by_other);
+            add_used(compounds, other->spine, by_other);
             used = by_other.contains(compound->media_id);
         }
         if (!used) result.push_back({Storyline::Kind::compound, compound});
