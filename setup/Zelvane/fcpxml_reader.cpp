@@ -152,6 +152,14 @@ UnusableFile deep_problem(const TooDeep& failure) {
                         failure.what());
 }
 
+UnusableFile cuts_problem(const TooManyCuts& failure) {
+    return UnusableFile(
+        fill_positional("The timeline %s has more than %s cuts; no recording has that many, so the "
+                        "file is damaged or of another kind.",
+                        {"\"" + text::shortened(failure.timeline) + "\"", std::to_string(max_timeline_cuts)}),
+        failure.what());
+}
+
 // The storyline's own failures, for the failure being handled, as an unusable file; any other
 // passes as it is.
 [[noreturn]] void refuse_storyline() {
@@ -161,6 +169,8 @@ UnusableFile deep_problem(const TooDeep& failure) {
         throw story_problem(failure);
     } catch (const TooDeep& failure) {
         throw deep_problem(failure);
+    } catch (const TooManyCuts& failure) {
+        throw cuts_problem(failure);
     } catch (const TimeValueError& failure) {
         throw sum_problem(failure);
     }

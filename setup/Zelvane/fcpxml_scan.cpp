@@ -454,6 +454,30 @@ std::optional<std::string> encoding_against_bom(std::string_view first) {
     return name;
 }
 
+XmlRefused foreign(const xml::ForeignEncoding& encoding) {
+    using Kind = xml::ForeignEncoding::Kind;
+    if (encoding.kind == Kind::declaration_too_long)
+        return XmlRefused(
+            XmlRefused::Reason::foreign_encoding,
+            "refused: an XML declaration longer than " + std::to_string(xml::max_declaration) + " characters",
+            _("Its XML declaration is longer than 1024 characters; no FCPXML export writes one "
+              "that long, so the file is damaged or of another kind."));
+    const std::string name = text::shortened(encoding.name);
+    if (encoding.kind == Kind::detected)
+        return XmlRefused(
+            XmlRefused::Reason::foreign_encoding, "refused: bytes in the encoding " + encoding.name,
+            fill_positional("Its first bytes are those of the encoding %s, which this tool does not "
+                            "read (it reads UTF-8, UTF-16, UTF-32, ISO-8859-1 and US-ASCII). Save "
+                            "it again as UTF-8.",
+                            {name}));
+    return XmlRefused(
+        XmlRefused::Reason::foreign_encoding, "refused: the declared encoding " + encoding.name,
+        fill_positional("Its XML declaration names the encoding %s, which does not match its bytes "
+                        "or is not one this tool reads (UTF-8, UTF-16, UTF-32, ISO-8859-1, "
+                        "US-ASCII). Save it again as UTF-8.",
+                        {name}));
+}
+
 XmlRefused too_large(const TagTooLarge& tag) {
     const std::string line = std::to_string(tag.line);
     if (tag.kind == TagTooLarge::Kind::attributes)
@@ -512,6 +536,17 @@ FcpxmlFacts scan(Next next) {
     Scanner scanner;
     // The first bytes go in at creation, where the encoding is detected from them.
     std::string_view chunk = next();
+    // The encoding is judged on the first bytes together: a short first read is topped up.
+    std::string head;
+    if (!chunk.empty() && chunk.size() < xml::encoding_check_bytes) {
+        head.assign(chunk);
+        while (head.size() < xml::encoding_check_bytes) {
+            const std::string_view more = next();
+            if (more.empty()) break;
+            head.append(more);
+        }
+        chunk = head;
+    }
     bool last = chunk.empty();
     if (const auto declared = encoding_against_bom(chunk))
         throw XmlRefused(
@@ -520,6 +555,7 @@ FcpxmlFacts scan(Next next) {
             fill_positional("It starts with the mark of UTF-8 text, but its XML declaration says "
                             "the encoding is %s.",
                             {text::shortened(*declared)}));
+    if (const auto encoding = xml::foreign_encoding(chunk)) throw foreign(*encoding);
     if (const auto found = limits.feed(chunk)) throw too_large(*found);
     std::unique_ptr<xmlParserCtxt, decltype(&free_context)> context(
         xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),

@@ -118,7 +118,14 @@ const std::vector<std::size_t>& positions_of(const FactsIndex::Positions& positi
 
 /// The document cannot be read as XML. `text`, when not empty, says why in the user's language.
 struct XmlRefused : Failure {
-    enum class Reason { not_well_formed, entities, tag_too_large, encoding_against_bom, cut_short };
+    enum class Reason {
+        not_well_formed,
+        entities,
+        tag_too_large,
+        encoding_against_bom,
+        foreign_encoding,
+        cut_short
+    };
     XmlRefused(Reason reason_, const std::string& detail, std::string text_ = {})
         : Failure(detail), reason(reason_), text(std::move(text_)) {}
     Reason reason;
@@ -128,8 +135,9 @@ struct XmlRefused : Failure {
 /// Reads `file` (a regular file of at most `max_bytes`) in one pass. Throws
 /// desktop::InputFileError for a file that cannot be read, XmlRefused for a document that is not
 /// well-formed, is cut short, declares entities, has a start tag with more than 256 attributes or
-/// longer than 64 KB (refused before the parser sees it) or an encoding that contradicts its
-/// byte order mark; never loads a DTD or anything else the document names. When `identity` is
+/// longer than 64 KB (refused before the parser sees it), an encoding that contradicts its
+/// byte order mark, or one the byte checks cannot read (xml::foreign_encoding(), refused before
+/// the parser sees a byte); never loads a DTD or anything else the document names. When `identity` is
 /// given, it receives the path, size and hash of the bytes read.
 FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes,
                         FileIdentity* identity = nullptr);

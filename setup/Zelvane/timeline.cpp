@@ -61,7 +61,8 @@ public:
 
     std::vector<FlatCut> run(const SequenceFacts& sequence) {
         // Room for a cut per element of the timeline's own storyline: exact for one of mc-clips.
-        if (!counting_) cuts_.reserve(sequence.spine.children.size());
+        if (!counting_) cuts_.reserve(std::min(sequence.spine.children.size(), max_timeline_cuts));
+        name_ = &sequence.name;
         walk(sequence.spine, Window{}, 0, 0);
         return std::move(cuts_);
     }
@@ -189,6 +190,8 @@ private:
             if (!(from < to) && !still) return;
             if (still) to = from;
         }
+        if (count_ == max_timeline_cuts)
+            throw TooManyCuts(*name_, "more than " + std::to_string(max_timeline_cuts) + " cuts");
         ++count_;
         last_end_ = to + window.shift;
         if (!counting_)
@@ -219,6 +222,7 @@ private:
 
     const FcpxmlFacts& facts_;
     const bool counting_;
+    const std::string* name_ = nullptr;
     std::vector<FlatCut> cuts_;
     std::size_t count_ = 0;
     Moment last_end_;
