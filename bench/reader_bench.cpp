@@ -5,9 +5,11 @@
 // `xmllint --xpath` process running the four attribute queries as one union (one parse), all taken
 // in the same run. Each figure is the best of several runs, each run in a process of its own;
 // memory is the peak resident set the read added to its process, also as a multiple of the file.
-// A figure, never a pass or fail. A last table reads the same counts of cuts from a compound clip
-// that the main edit shows through excerpts of ten cuts each (no project): the reader alone, as
-// xmllint's queries do not reach those cuts.
+// A figure, never a pass or fail. A timeline holds at most 100 000 cuts, so a file of more holds
+// one project for each 100 000: the reader scans them all, counts the cuts of each for the chooser
+// and reads the first. A last table reads up to 100 000 cuts from a compound clip that the main
+// edit shows through excerpts of ten cuts each (no project): the reader alone, as xmllint's
+// queries do not reach those cuts.
 //
 //   bench_reader [cuts...]      ZV_XMLLINT names xmllint when it is not on PATH
 #include <fcntl.h>
@@ -47,8 +49,11 @@ long peak_kilobytes() {
     return usage.ru_maxrss;
 }
 
+// The most cuts the reader takes in one timeline; a file of more holds several.
+constexpr long timeline_cuts = 100'000;
+
 // A recorder's file: four cameras, `cuts` cuts two seconds apart at 25 frames a second, a
-// transition after every tenth.
+// transition after every tenth; a project for each 100 000 of them.
 void write_recorder_file(const fs::path& file, long cuts) {
     std::ofstream out(file, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.8\">\n"
@@ -66,11 +71,16 @@ void write_recorder_file(const fs::path& file, long cuts) {
         out << "                <mc-angle name=\"Cam" << cam << "\" angleID=\"a" << cam
             << "\"><asset-clip ref=\"r" << cam + 1 << "\" name=\"Cam" << cam << "\"/></mc-angle>\n";
     out << "            </multicam>\n        </media>\n    </resources>\n    <library>\n"
-           "        <event name=\"Shoot\">\n            <project name=\"Shoot\">\n"
-           "                <sequence format=\"r1\" tcStart=\"90000000/2500s\" duration=\""
-        << 5000 * cuts << "/2500s\">\n                    <spine>\n";
+           "        <event name=\"Shoot\">\n";
     for (long i = 0; i < cuts; ++i) {
-        const long start = 90000000 + 5000 * i;
+        if (i % timeline_cuts == 0) {
+            if (i > 0)
+                out << "                    </spine>\n                </sequence>\n            </project>\n";
+            out << "            <project name=\"Shoot " << 1 + i / timeline_cuts << "\">\n"
+                << "                <sequence format=\"r1\" tcStart=\"90000000/2500s\" duration=\""
+                << 5000 * std::min(timeline_cuts, cuts - i) << "/2500s\">\n                    <spine>\n";
+        }
+        const long start = 90000000 + 5000 * (i % timeline_cuts);
         out << "                        <mc-clip ref=\"r9\" name=\"Cam" << 1 + (i * 7 / 3) % 4
             << "\" offset=\"" << start << "/2500s\" start=\"" << start
             << "/2500s\" duration=\"5000/2500s\"/>\n";
@@ -83,7 +93,8 @@ void write_recorder_file(const fs::path& file, long cuts) {
 }
 
 // An editor's file: four cameras, a project whose spine holds `cuts` mc-clips of one multicam,
-// named after it, two seconds apart at 25 frames a second, the camera from the live video angle.
+// named after it, two seconds apart at 25 frames a second, the camera from the live video angle;
+// a project for each 100 000 of them.
 void write_editor_file(const fs::path& file, long cuts) {
     std::ofstream out(file, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.11\">\n"
@@ -101,13 +112,19 @@ void write_editor_file(const fs::path& file, long cuts) {
             << "\"><asset-clip ref=\"r" << cam + 1 << "\" offset=\"0s\" name=\"Cam" << cam << "\" duration=\""
             << 2 * cuts + 10 << "s\"/></mc-angle>\n";
     out << "            </multicam>\n        </media>\n    </resources>\n    <library>\n"
-           "        <event name=\"Interviews\">\n            <project name=\"Interview\">\n"
-           "                <sequence format=\"r1\" tcStart=\"3600s\" duration=\""
-        << 2 * cuts << "s\">\n                    <spine>\n";
-    for (long i = 0; i < cuts; ++i)
-        out << "                        <mc-clip ref=\"r9\" offset=\"" << 3600 + 2 * i
+           "        <event name=\"Interviews\">\n";
+    for (long i = 0; i < cuts; ++i) {
+        if (i % timeline_cuts == 0) {
+            if (i > 0)
+                out << "                    </spine>\n                </sequence>\n            </project>\n";
+            out << "            <project name=\"Interview " << 1 + i / timeline_cuts << "\">\n"
+                << "                <sequence format=\"r1\" tcStart=\"3600s\" duration=\""
+                << 2 * std::min(timeline_cuts, cuts - i) << "s\">\n                    <spine>\n";
+        }
+        out << "                        <mc-clip ref=\"r9\" offset=\"" << 3600 + 2 * (i % timeline_cuts)
             << "s\" name=\"Interview MC\" start=\"" << 2 * i << "s\" duration=\"2s\"><mc-source angleID=\"a"
             << 1 + (i * 7 / 3) % 4 << "\" srcEnable=\"all\"/></mc-clip>\n";
+    }
     out << "                    </spine>\n                </sequence>\n            </project>\n"
            "        </event>\n    </library>\n</fcpxml>\n";
 }
@@ -263,8 +280,8 @@ void compare(const char* form, void (*write)(const fs::path&, long), const std::
             xpath = std::min(xpath,
                              run({xmllint, "--nonet", "--xpath", union_query, file.string()}, false).seconds);
         }
-        if (cuts != static_cast<std::size_t>(count))
-            std::fprintf(stderr, "the reader found %zu cuts, not %ld\n", cuts, count);
+        if (cuts != static_cast<std::size_t>(std::min(count, timeline_cuts)))
+            std::fprintf(stderr, "the reader read %zu cuts, not %ld\n", cuts, std::min(count, timeline_cuts));
         std::printf("%8ld %9.2f %5d | %9.4f %9.4f %9.4f | %7.2f %7.2f | %9.2f %7.2f\n", count, bytes / 1e6,
                     runs, reader, stream, xpath, reader / stream, reader / xpath, added_kb * 1024.0 / 1e6,
                     added_kb * 1024.0 / bytes);
@@ -296,6 +313,8 @@ int main(int argc, char** argv) {
     std::printf("%8s %9s %9s | %9s | %9s %7s %9s\n", "cuts", "excerpts", "file MB", "reader s", "added MB",
                 "x file", "reader MB");
     for (long count : counts) {
+        // Its one timeline holds every cut.
+        if (count > timeline_cuts) continue;
         const fs::path folder = work / ("compound_" + std::to_string(count));
         fs::create_directories(folder);
         const fs::path file = folder / "Main.fcpxml";
