@@ -246,16 +246,17 @@ int editors_camera(const Reading& r, const FlatCut& cut, const std::string& tc) 
                           "no multicam for ref");
     if (!cut.clip->has_video_source)
         throw cut_problem(cut.number, tc, _("it has no video angle."), "no mc-source with video");
-    if (!cut.clip->video_angle)
+    if (cut.clip->video_angle == no_angle)
         throw cut_problem(cut.number, tc, _("it has no video angle."), "its video source has no angleID");
     // Only an angleID given on both sides matches.
     for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
-        if (r.multicam->angles[a].record.find("angleID") == *cut.clip->video_angle)
+        if (r.multicam->angles[a].record.find("angleID") == r.facts.angle_ids[cut.clip->video_angle])
             return static_cast<int>(a + 1);
-    throw cut_problem(cut.number, tc,
-                      fill_positional("its video angle %s is not an angle of its multicam clip.",
-                                      {"\"" + text::shortened(*cut.clip->video_angle) + "\""}),
-                      "unknown angleID");
+    throw cut_problem(
+        cut.number, tc,
+        fill_positional("its video angle %s is not an angle of its multicam clip.",
+                        {"\"" + text::shortened(r.facts.angle_ids[cut.clip->video_angle]) + "\""}),
+        "unknown angleID");
 }
 
 // Time, multicam and camera of one cut, as the keying needs them.
@@ -353,14 +354,13 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
             cut.excerpt = flat.excerpt;
             cut.has_video = has_video(r, angle);
-            for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle; ++a)
-                if (r.multicam->angles[a].record.find("angleID") == *flat.clip->audio_angle)
+            for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle != no_angle; ++a)
+                if (r.multicam->angles[a].record.find("angleID") == r.facts.angle_ids[flat.clip->audio_angle])
                     cut.audio_camera = static_cast<int>(a + 1);
         } else {
             // The recorder's cuts follow each other; its times are its clips' own.
             // Its start was read when the cut was checked; a missing one is 0s.
-            const Moment start =
-                flat.clip->start.state == StoryTime::State::value ? flat.clip->start.value : Moment{};
+            const Moment start = flat.clip->start.absent() ? Moment{} : flat.clip->start.value;
             cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
             cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
             cut.has_video = has_video(r, *r.angle_named.at(flat.clip->record.at("name")));

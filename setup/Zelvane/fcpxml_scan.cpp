@@ -117,10 +117,9 @@ public:
             if (!time) continue;
             try {
                 time->value = Moment::of(RationalTime::from_text(value(i)));
-                time->state = StoryTime::State::value;
             } catch (const TimeValueError&) {
                 // The text stays in the record, where the reading finds it to say what is wrong.
-                time->state = StoryTime::State::unreadable;
+                time->value = {0, -1};
             }
         }
     }
@@ -308,11 +307,9 @@ private:
         if (!kind) return Role::skipped;
         AngleFacts* angle =
             open_.back().role == Role::angle ? &facts.multicams[root_.index].angles[root_.angle] : nullptr;
-        StoryElement element{*kind, *kind == StoryKind::mc_clip ? given.all() : given.timing(),
-                             {},    false,
-                             {},    {},
-                             false, {},
-                             {},    {}};
+        StoryElement element;
+        element.kind = *kind;
+        element.record = *kind == StoryKind::mc_clip ? given.all() : given.timing();
         given.story_fields(element);
         if (angle && !angle->clip_ref && (*kind == StoryKind::asset_clip || *kind == StoryKind::video))
             if (const auto ref = element.record.find("ref")) angle->clip_ref = std::string(*ref);
@@ -320,15 +317,25 @@ private:
         return Role::story;
     }
 
-    static void live_source(StoryElement& cut, const AttributeRecord& source) {
+    // The place of `id` in facts.angle_ids, added when new.
+    std::uint32_t angle_id(std::string_view id) {
+        const auto known = angle_place_.find(id);
+        if (known != angle_place_.end()) return known->second;
+        const auto place = static_cast<std::uint32_t>(facts.angle_ids.size());
+        facts.angle_ids.emplace_back(id);
+        angle_place_.emplace(std::string(id), place);
+        return place;
+    }
+
+    void live_source(StoryElement& cut, const AttributeRecord& source) {
         const auto enabled = source.find("srcEnable");
         const auto angle = source.find("angleID");
         if (!cut.has_video_source && (!enabled || *enabled == "video" || *enabled == "all")) {
             cut.has_video_source = true;
-            if (angle) cut.video_angle = std::string(*angle);
+            if (angle) cut.video_angle = angle_id(*angle);
         }
-        if (!cut.audio_angle && angle && (!enabled || *enabled == "audio" || *enabled == "all"))
-            cut.audio_angle = std::string(*angle);
+        if (cut.audio_angle == no_angle && angle && (!enabled || *enabled == "audio" || *enabled == "all"))
+            cut.audio_angle = angle_id(*angle);
     }
 
     // An mc-clip outside a project's primary storyline is counted where it lies.
@@ -375,6 +382,8 @@ private:
     int fcpxml_depth_ = 0;
     std::vector<std::string> events_, projects_;
     std::string media_id_, media_name_;
+    // Where each angleID is in facts.angle_ids.
+    std::map<std::string, std::uint32_t, std::less<>> angle_place_;
     // Where each place is in facts.other_places.
     std::map<std::pair<int, std::string>, std::size_t> place_of_;
     // The storyline elements open now, innermost last, held here until they close: each then

@@ -4,6 +4,7 @@
 // clips and where the mc-clips outside the projects' storylines are.
 // Memory stays in proportion to what is kept, never to the document's tree.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,29 +26,45 @@ struct AssetFacts {
     std::optional<std::string> media_rep_src;
 };
 
-/// A time attribute of a storyline element as the pass read it.
+/// A time attribute of a storyline element as the pass read it: its value, or absent, or text
+/// that is no time value, told apart by denominators that no value has.
 struct StoryTime {
-    enum class State : unsigned char { absent, value, unreadable };
-    State state = State::absent;
-    Moment value;  ///< when `state` is value
+    Moment value{0, 0};  ///< den 0: absent; den -1: unreadable (the text stays in the record)
+    bool absent() const { return value.den == 0; }
+    bool unreadable() const { return value.den < 0; }
 };
 
 /// What an element of a storyline is.
-enum class StoryKind { spine, mc_clip, ref_clip, asset_clip, clip, sync_clip, video, audio, gap, title };
+enum class StoryKind : unsigned char {
+    spine,
+    mc_clip,
+    ref_clip,
+    asset_clip,
+    clip,
+    sync_clip,
+    video,
+    audio,
+    gap,
+    title
+};
+
+/// No angle: the place of an angleID in FcpxmlFacts::angle_ids that there is none of.
+inline constexpr std::uint32_t no_angle = ~std::uint32_t{0};
 
 /// One element of a storyline with the storyline elements inside it (connected clips, which carry
 /// a `lane`, and secondary storylines). An mc-clip keeps all its attributes and its live sources;
 /// any other element only those the timeline needs (offset, start, duration, ref, lane, name,
-/// format, tcStart, tcFormat).
+/// format, tcStart, tcFormat). A file holds one per cut, so the small fields sit together.
 struct StoryElement {
     StoryKind kind = StoryKind::spine;
+    bool has_video_source = false;  ///< an mc-source with srcEnable video or all (or none given)
+    bool in_lane = false;           ///< it has a `lane`: a connected clip, not in the storyline itself
+    /// That source's angleID, as its place in FcpxmlFacts::angle_ids; no_angle: it names none.
+    std::uint32_t video_angle = no_angle;
+    std::uint32_t audio_angle = no_angle;  ///< the angleID of the first source with audio or all
     AttributeRecord record;
-    std::vector<StoryElement> children;      ///< in document order
-    bool has_video_source = false;           ///< an mc-source with srcEnable video or all (or none given)
-    std::optional<std::string> video_angle;  ///< that source's angleID; absent, it names no angle
-    std::optional<std::string> audio_angle;  ///< the angleID of the first source with audio or all
-    bool in_lane = false;               ///< it has a `lane`: a connected clip, not in the storyline itself
-    StoryTime offset, duration, start;  ///< its times, read once
+    std::vector<StoryElement> children;  ///< in document order
+    StoryTime offset, duration, start;   ///< its times, read once
 };
 
 /// One camera angle: its attributes, the ref of its first asset-clip or video child, and its
@@ -110,6 +127,7 @@ struct FcpxmlFacts {
     std::vector<EventClip> event_clips;     ///< the ref-clips directly in events, in document order
     std::size_t mc_clips = 0;               ///< every mc-clip in the file
     std::vector<McClipPlace> other_places;  ///< where those not in a project's primary storyline are
+    std::vector<std::string> angle_ids;     ///< each angleID the mc-clips' live sources name, once
     FactsIndex index;
 };
 

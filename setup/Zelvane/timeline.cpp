@@ -25,8 +25,8 @@ Moment time_of(const AttributeRecord& record, std::string_view attribute, Moment
 // which throws as above.
 Moment time_of(const StoryElement& element, const StoryTime& time, std::string_view attribute, Moment absent,
                std::size_t cut) {
-    if (time.state == StoryTime::State::absent) return absent;
-    if (time.state == StoryTime::State::value) return time.value;
+    if (time.absent()) return absent;
+    if (!time.unreadable()) return time.value;
     return time_of(element.record, attribute, absent, cut);
 }
 
