@@ -90,19 +90,26 @@ public:
         std::size_t bytes = 0, kept = 0;
         for (int i = 0; i < count_; ++i)
             if (keep(i)) {
-                bytes += name(i).size() + value(i).size();
+                const xmlChar* prefix = attributes_[5 * i + 1];
+                bytes += local(i).size() + (prefix ? text_of(prefix).size() + 1 : 0) + value(i).size();
                 ++kept;
             }
         result.reserve(kept, bytes);
         for (int i = 0; i < count_; ++i)
-            if (keep(i)) result.add(name(i), value(i));
+            if (keep(i)) {
+                // Most names have no prefix: they go in as libxml2 holds them.
+                if (attributes_[5 * i + 1])
+                    result.add(name(i), value(i));
+                else
+                    result.add(local(i), value(i));
+            }
         return result;
     }
     AttributeRecord all() const {
         return record([](int) { return true; });
     }
     AttributeRecord timing() const {
-        return record([this](int i) { return !attributes_[5 * i + 1] && is_timing_attribute(name(i)); });
+        return record([this](int i) { return !attributes_[5 * i + 1] && is_timing_attribute(local(i)); });
     }
     // The times and the lane of a storyline element, read once into `element`.
     void story_fields(StoryElement& element) const {
@@ -131,6 +138,7 @@ public:
     }
 
 private:
+    std::string_view local(int i) const { return text_of(attributes_[5 * i]); }
     std::string name(int i) const {
         const xmlChar* const* attribute = attributes_ + 5 * i;
         std::string local(text_of(attribute[0]));
