@@ -130,6 +130,36 @@ TEST(Timeline, ReportsAnUnreadableTimeOutsideTheExcerpt) {
     }
 }
 
+// A compound clip an event lists is a timeline of its own unless a project or another listed
+// clip reaches it, through any number of compound clips and at any depth of their storylines;
+// reaching itself does not count, a clip that no event lists passes the reach on.
+TEST(Timeline, ListsTheCompoundClipsThatNoOtherListedClipUses) {
+    const auto compound = [](const std::string& id, const std::string& spine) {
+        return "<media id=\"" + id + "\" name=\"" + id + "\"><sequence><spine>" + spine +
+               "</spine></sequence></media>";
+    };
+    const auto ref = [](const std::string& id) {
+        return "<ref-clip ref=\"" + id + "\" offset=\"0s\" duration=\"1s\"/>";
+    };
+    const std::string text =
+        "<fcpxml><resources>" + compound("c1", "<gap offset=\"0s\" duration=\"1s\">" + ref("c2") + "</gap>") +
+        compound("c2", ref("c3")) + compound("c3", "") + compound("c4", ref("c4")) +
+        compound("c5", ref("c1")) + compound("c6", "") + compound("c7", "") + compound("c8", ref("c7")) +
+        compound("c9", ref("c10")) + compound("c10", ref("c9")) + compound("c11", ref("c8")) +
+        "</resources><library><event name=\"E\"><project name=\"P\"><sequence><spine>" + ref("c6") +
+        "</spine></sequence></project>"
+        "<ref-clip ref=\"c3\"/><ref-clip ref=\"c1\"/><ref-clip ref=\"c2\"/><ref-clip ref=\"c4\"/>"
+        "<ref-clip ref=\"c5\"/><ref-clip ref=\"c6\"/><ref-clip ref=\"c7\"/><ref-clip ref=\"c9\"/>"
+        "<ref-clip ref=\"c10\"/><ref-clip ref=\"c5\"/><ref-clip ref=\"nothing\"/></event></library></fcpxml>";
+    const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(text);
+    std::vector<std::string> names;
+    for (const zelvane::Storyline& storyline : zelvane::storylines(facts))
+        names.push_back(storyline.sequence->name);
+    // c1, c2, c3 are reached from c5; c6 from the project; c9 and c10 from each other. c7 is
+    // reached only through c8, which no event lists, and c8 only from c11, which none lists either.
+    EXPECT_EQ(names, (std::vector<std::string>{"P", "c4", "c5", "c7"}));
+}
+
 // Runs `body` on a thread of its own with a stack of `bytes`, and rethrows what it threw.
 void on_small_stack(std::size_t bytes, const std::function<void()>& body) {
     struct Call {
