@@ -635,12 +635,6 @@ constexpr std::size_t chunk_size = 64 * 1024;
 
 }  // namespace
 
-const std::vector<std::size_t>& positions_of(const FactsIndex::Positions& positions, std::string_view key) {
-    static const std::vector<std::size_t> none;
-    const auto found = positions.find(key);
-    return found == positions.end() ? none : found->second;
-}
-
 FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes, FileIdentity* identity) {
     desktop::InputFile input(file, max_bytes);
     std::unique_ptr<char[]> buffer(new char[chunk_size]);

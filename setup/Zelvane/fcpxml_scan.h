@@ -131,8 +131,14 @@ struct FcpxmlFacts {
     FactsIndex index;
 };
 
-/// The positions of `key` in `positions`, in document order; empty when there is none.
-const std::vector<std::size_t>& positions_of(const FactsIndex::Positions& positions, std::string_view key);
+/// The positions of `key` in `positions`, in document order; empty when there is none. Inline, as
+/// the core's timeline and layout use it without the reader's library.
+inline const std::vector<std::size_t>& positions_of(const FactsIndex::Positions& positions,
+                                                    std::string_view key) {
+    static const std::vector<std::size_t> none;
+    const auto found = positions.find(key);
+    return found == positions.end() ? none : found->second;
+}
 
 /// The document cannot be read as XML. `text`, when not empty, says why in the user's language.
 struct XmlRefused : Failure {
