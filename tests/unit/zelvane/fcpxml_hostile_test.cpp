@@ -505,7 +505,8 @@ std::vector<Row> rows() {
                             r.prolog = "<?xml version=\"1.0\" encoding=\"x-klingon\"?>\n";
                         }));
          },
-         "Its XML declaration names the encoding x-klingon, which does not match its bytes or is not one this "
+         "Its XML declaration names the encoding x-klingon, which does not match its bytes or is not one "
+         "this "
          "tool reads (UTF-8, UTF-16, UTF-32, ISO-8859-1, US-ASCII). Save it again as UTF-8."},
         // A byte order mark says UTF-8; a declaration that says otherwise contradicts it.
         {"Utf8BomDeclaredLatin1",
