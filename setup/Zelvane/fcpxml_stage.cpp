@@ -60,9 +60,8 @@ std::string length_text(const FcpxmlFacts& facts, const TimelineCandidate& candi
     const AttributeRecord& sequence = candidate.storyline.sequence->sequence;
     const AttributeRecord* format = facts.formats.empty() ? nullptr : &facts.formats.front();
     if (const auto id = sequence.find("format")) {
-        format = nullptr;
-        for (const AttributeRecord& each : facts.formats)
-            if (const auto each_id = each.find("id"); each_id && *each_id == *id) format = &each;
+        const std::vector<std::size_t>& found = positions_of(facts.index.formats_by_id, *id);
+        format = found.empty() ? nullptr : &facts.formats[found.back()];
     }
     const auto duration = format ? format->find("frameDuration") : std::nullopt;
     if (!duration) return "";
@@ -79,9 +78,9 @@ std::string length_text(const FcpxmlFacts& facts, const TimelineCandidate& candi
     }
 }
 
-// The file's timelines as the chooser lists them. Throws UnusableFile when none has cuts.
-std::vector<TimelineOption> timeline_options(const FcpxmlFacts& facts) {
-    const std::vector<TimelineCandidate> found = candidates(facts);
+// The file's timelines (`found`) as the chooser lists them.
+std::vector<TimelineOption> timeline_options(const FcpxmlFacts& facts,
+                                             const std::vector<TimelineCandidate>& found) {
     std::vector<TimelineOption> options;
     options.reserve(found.size());
     for (const TimelineCandidate& candidate : found)
@@ -167,6 +166,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     std::string shown = text::path_utf8(folder);
     std::optional<std::filesystem::path> file;
     std::optional<FcpxmlFacts> facts;
+    std::vector<TimelineCandidate> found;
     std::vector<TimelineOption> options;
     FileIdentity identity;
     try {
@@ -175,7 +175,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
             shown = text::path_utf8(*file);
             facts = scan_fcpxml(*file, max_fcpxml_bytes, &identity);
             report_facts(*facts);
-            options = timeline_options(*facts);
+            found = candidates(*facts);
+            options = timeline_options(*facts, found);
         }
     } catch (...) {
         // Nothing here stops the run by itself, so whatever arrives is a failure.
@@ -188,7 +189,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
     std::optional<MulticamReading> reading;
     try {
-        reading = read_candidate(std::move(*facts), chosen);
+        reading = read_candidate(std::move(*facts), found.at(chosen));
         found_in_xml(reading->cuts.size(), reading->cuts_path);
     } catch (...) {
         refuse_file(shown);

@@ -22,9 +22,8 @@ Moment time_or(const AttributeRecord& record, std::string_view attribute, Moment
 }
 
 const AssetFacts* asset_of(const FcpxmlFacts& facts, std::string_view id) {
-    for (const AssetFacts& asset : facts.assets)
-        if (asset.record.find("id") == id) return &asset;
-    return nullptr;
+    const std::vector<std::size_t>& found = positions_of(facts.index.assets_by_id, id);
+    return found.empty() ? nullptr : &facts.assets[found.front()];
 }
 
 // The clock of a source: its asset's format where that has a frame duration.
@@ -33,10 +32,9 @@ FrameClock source_clock(const FcpxmlFacts& facts, const AssetFacts* asset, const
     FrameClock clock = timeline;
     if (asset)
         if (const auto id = asset->record.find("format"))
-            for (const AttributeRecord& format : facts.formats)
-                if (format.find("id") == *id)
-                    if (const auto duration = format.find("frameDuration"))
-                        clock.frame = FrameDuration::from_text(*duration);
+            for (std::size_t at : positions_of(facts.index.formats_by_id, *id))
+                if (const auto duration = facts.formats[at].find("frameDuration"))
+                    clock.frame = FrameDuration::from_text(*duration);
     if (const auto format = clip.find("tcFormat"))
         clock.format = *format == "DF" ? TimecodeFormat::df : TimecodeFormat::ndf;
     return clock;
@@ -213,11 +211,51 @@ Moment angle_origin(const MulticamFacts& multicam) {
     return placed ? Moment{} : tc_start;
 }
 
+namespace {
+
+// An angle's pieces sorted by their first frame, with the latest end up to each, so that a segment
+// finds the pieces it shows by binary search instead of visiting every piece of the angle.
+struct AnglePieces {
+    struct Placed {
+        std::int64_t from = 0, to = 0;
+        std::size_t order = 0;  ///< its index in `pieces`, the angle's own order
+    };
+    std::vector<Piece> pieces;
+    std::vector<Placed> by_from;
+    std::vector<std::int64_t> latest_to;  ///< the largest `to` of by_from[0..i]
+
+    AnglePieces(std::vector<Piece> angle_pieces, const FrameClock& clock) : pieces(std::move(angle_pieces)) {
+        by_from.reserve(pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            by_from.push_back({pieces[i].from.frame(clock.frame), pieces[i].to.frame(clock.frame), i});
+        std::stable_sort(by_from.begin(), by_from.end(),
+                         [](const Placed& a, const Placed& b) { return a.from < b.from; });
+        latest_to.reserve(by_from.size());
+        for (const Placed& placed : by_from)
+            latest_to.push_back(latest_to.empty() ? placed.to : std::max(latest_to.back(), placed.to));
+    }
+
+    // The pieces that overlap [from, to), in the angle's order.
+    std::vector<const Placed*> shown(std::int64_t from, std::int64_t to) const {
+        std::vector<const Placed*> result;
+        // Before the first whose latest end passes `from`, nothing reaches into the range.
+        auto i = static_cast<std::size_t>(std::upper_bound(latest_to.begin(), latest_to.end(), from) -
+                                          latest_to.begin());
+        for (; i < by_from.size() && by_from[i].from < to; ++i)
+            if (std::max(by_from[i].from, from) < std::min(by_from[i].to, to)) result.push_back(&by_from[i]);
+        std::sort(result.begin(), result.end(),
+                  [](const Placed* a, const Placed* b) { return a->order < b->order; });
+        return result;
+    }
+};
+
+}  // namespace
+
 std::vector<ClipInstance> lay_out_angles(const FcpxmlFacts& facts, const MulticamFacts& multicam,
                                          const std::vector<TimelineCut>& cuts, const FrameClock& clock) {
-    std::vector<std::vector<Piece>> angles;
+    std::vector<AnglePieces> angles;
     angles.reserve(multicam.angles.size());
-    for (const AngleFacts& angle : multicam.angles) angles.push_back(pieces_of(facts, angle));
+    for (const AngleFacts& angle : multicam.angles) angles.emplace_back(pieces_of(facts, angle), clock);
     const std::int64_t origin = angle_origin(multicam).frame(clock.frame);
     // The cuts of each segment, which follow each other in time.
     std::map<std::size_t, std::pair<std::int64_t, std::int64_t>> ranges;  // segment: timeline from, to
@@ -236,10 +274,10 @@ std::vector<ClipInstance> lay_out_angles(const FcpxmlFacts& facts, const Multica
         const std::int64_t delta = deltas.at(segment);
         const std::int64_t from = range.first - delta, to = range.second - delta;
         for (std::size_t a = 0; a < angles.size(); ++a)
-            for (const Piece& piece : angles[a]) {
-                const std::int64_t shown_from = std::max(piece.from.frame(clock.frame), from);
-                const std::int64_t shown_to = std::min(piece.to.frame(clock.frame), to);
-                if (shown_from >= shown_to) continue;
+            for (const AnglePieces::Placed* placed : angles[a].shown(from, to)) {
+                const Piece& piece = angles[a].pieces[placed->order];
+                const std::int64_t shown_from = std::max(placed->from, from);
+                const std::int64_t shown_to = std::min(placed->to, to);
                 const Moment local =
                     piece.local + max(Moment{}, frames_as_time(shown_from, clock.frame) - piece.from);
                 const Source source = source_at(facts, *piece.item, local);
@@ -262,9 +300,15 @@ namespace {
 const AssetFacts* recorded_asset(const FcpxmlFacts& facts, const AngleFacts& angle) {
     if (angle.clip_ref)
         if (const AssetFacts* asset = asset_of(facts, *angle.clip_ref)) return asset;
-    for (auto other = facts.assets.rbegin(); other != facts.assets.rend(); ++other)
-        if (other->record.find("name") == angle.record.find("name")) return &*other;
-    return nullptr;
+    const auto name = angle.record.find("name");
+    if (!name) {
+        // A nameless angle matches the last asset that has no name either.
+        for (auto other = facts.assets.rbegin(); other != facts.assets.rend(); ++other)
+            if (!other->record.find("name")) return &*other;
+        return nullptr;
+    }
+    const std::vector<std::size_t>& found = positions_of(facts.index.assets_by_name, *name);
+    return found.empty() ? nullptr : &facts.assets[found.back()];
 }
 
 }  // namespace
@@ -295,12 +339,9 @@ std::vector<ClipInstance> lay_out_recordings(const FcpxmlFacts& facts,
         const AngleFacts& angle = *cameras[c];
         const AssetFacts* asset = recorded_asset(facts, angle);
         if (!asset) continue;
-        StoryElement clip{StoryKind::asset_clip,
-                          AttributeRecord{{{"ref", asset->record.find("id").value_or("")}}},
-                          {},
-                          false,
-                          {},
-                          {}};
+        StoryElement clip;
+        clip.kind = StoryKind::asset_clip;
+        clip.record = AttributeRecord{{{"ref", asset->record.find("id").value_or("")}}};
         const Moment start = time_or(asset->record, "start", {});
         ClipInstance instance = instance_of(facts, clip, {asset, start, &clip}, clock);
         instance.camera = static_cast<int>(c + 1);

@@ -268,13 +268,12 @@ TEST(Layout, AngleTimeBeginsAtTheMulticamsTcStartUnlessTheItemsLieOnIt) {
         if (c.tc_start) multicam.record = zelvane::AttributeRecord{{{"tcStart", *c.tc_start}}};
         for (const auto& offsets : c.offsets) {
             zelvane::AngleFacts angle;
-            for (const std::string& offset : offsets)
-                angle.storyline.children.push_back({zelvane::StoryKind::asset_clip,
-                                                    zelvane::AttributeRecord{{{"offset", offset}}},
-                                                    {},
-                                                    false,
-                                                    {},
-                                                    {}});
+            for (const std::string& offset : offsets) {
+                zelvane::StoryElement item;
+                item.kind = zelvane::StoryKind::asset_clip;
+                item.record = zelvane::AttributeRecord{{{"offset", offset}}};
+                angle.storyline.children.push_back(std::move(item));
+            }
             multicam.angles.push_back(std::move(angle));
         }
         EXPECT_EQ(zelvane::angle_origin(multicam), c.origin);
@@ -317,6 +316,29 @@ TEST(Layout, SplitsCutsWhereTheirCamerasClipsBeginAndEnd) {
                                       {2, 180, 200, -1},
                                       {3, 200, 250, 3},
                                       {3, 250, 300, -1}}));
+}
+
+// An angle's clips out of time order, one spanning the others: a segment gets every clip it
+// overlaps, clipped to it, in the angle's storyline order.
+TEST(Layout, FindsEveryAngleClipASegmentOverlapsInStorylineOrder) {
+    const std::string text =
+        R"(<fcpxml><resources><format id="r1" frameDuration="100/2500s"/>)"
+        R"(<asset id="a1" name="A" src="file:///m/A.mov" start="0s" hasVideo="1"/>)"
+        R"(<media id="mc" name="MC"><multicam tcStart="0s"><mc-angle name="A" angleID="a">)"
+        R"(<asset-clip ref="a1" name="one" offset="10s" duration="10s"/>)"
+        R"(<asset-clip ref="a1" name="two" offset="0s" duration="30s"/>)"
+        R"(<asset-clip ref="a1" name="late" offset="12s" duration="3s"/>)"
+        R"(<asset-clip ref="a1" name="three" offset="5s" duration="3s"/>)"
+        R"(</mc-angle></multicam></media></resources><library><event name="E"><project name="P">)"
+        R"(<sequence format="r1" tcStart="0s"><spine>)"
+        R"(<mc-clip ref="mc" name="MC" offset="0s" start="6s" duration="6s"><mc-source angleID="a"/></mc-clip>)"
+        R"(</spine></sequence></project></event></library></fcpxml>)";
+    const zelvane::MulticamReading reading = zelvane::read_multicam(zelvane::scan_fcpxml_bytes(text));
+    EXPECT_EQ(rows(reading.prompt.layout), (std::vector<Row>{
+                                               {1, 1, "one", "00:00:04:00", "00:00:06:00", "00:00:00:00"},
+                                               {1, 1, "two", "00:00:00:00", "00:00:06:00", "00:00:06:00"},
+                                               {1, 1, "three", "00:00:00:00", "00:00:02:00", "00:00:01:00"},
+                                           }));
 }
 
 }  // namespace
