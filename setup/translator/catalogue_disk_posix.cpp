@@ -345,9 +345,9 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
                          path + " stayed taken for " + std::to_string(wait.count()) +
                          " ms); try again when it has finished");
     };
-    // Every way round the loop passes here, so no kind of ".lock" keeps it going past the deadline.
-    for (bool first = true;; first = false) {
-        if (!first && std::chrono::steady_clock::now() >= deadline) throw timed_out();
+    // Every way round the loop either makes a lock file (at most 100 times), waits for the holder
+    // or meets the deadline, so no kind of ".lock" keeps it going for ever.
+    for (;;) {
         // O_NONBLOCK: a FIFO at the name opens at once instead of waiting for a writer.
         constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
         int fd = retrying([&] { return ::openat(folder, ".lock", O_RDWR | flags); });
@@ -401,6 +401,7 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
                 S_ISREG(named.st_mode) && same_file(held, named))
                 return std::make_unique<FolderLock>(fd);
             ::close(fd);
+            if (std::chrono::steady_clock::now() >= deadline) throw timed_out();
             continue;
         }
         const int error = errno;

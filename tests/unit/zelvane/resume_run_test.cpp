@@ -43,6 +43,19 @@ Strings cut_keys(const std::string& tc, int camera) {
 
 using fakes::read_file;
 
+// What a run sends before its first key: V and Ctrl let go.
+const Strings kReleaseKeys{"key {v up}", "key {VK_CONTROL up}"};
+
+// The keys of a run that keys `cuts` (timecode and camera), in order.
+Strings run_keys(const std::vector<std::pair<std::string, int>>& cuts) {
+    Strings keys = kReleaseKeys;
+    for (const auto& [tc, camera] : cuts) {
+        const Strings cut = cut_keys(tc, camera);
+        keys.insert(keys.end(), cut.begin(), cut.end());
+    }
+    return keys;
+}
+
 // One run of the program: its own fakes, the shoot folder chosen.
 struct ProgramRun {
     fakes::FakeDesktop fake;
@@ -117,10 +130,7 @@ TEST_F(ResumeRun, ContinuingFromTheStopSendsExactlyTheCutsLeft) {
     EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:05:10)");
     EXPECT_EQ(second.prompt().resume->restart_label, "Start from cut 1");
 
-    Strings expected = cut_keys(kCuts[2].first, kCuts[2].second);
-    const Strings last = cut_keys(kCuts[3].first, kCuts[3].second);
-    expected.insert(expected.end(), last.begin(), last.end());
-    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.keys(), run_keys({kCuts[2], kCuts[3]}));
     EXPECT_EQ(second.status, std::nullopt);
     EXPECT_EQ(second.dialogs.shown.back().box.title, "Finished");
     EXPECT_EQ(second.finish_text().rfind("4 of 4 cuts\n\n", 0), 0u) << second.finish_text();
@@ -143,12 +153,7 @@ TEST_F(ResumeRun, StartingFromCutOneSendsEveryCut) {
     second.dialogs.prompt_answers.push_back({desktop::PromptButton::ok, 0, false});
     second.go(shoot);
     ASSERT_TRUE(second.prompt().resume);
-    Strings expected;
-    for (const auto& [tc, camera] : kCuts) {
-        const Strings keys = cut_keys(tc, camera);
-        expected.insert(expected.end(), keys.begin(), keys.end());
-    }
-    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.keys(), run_keys(kCuts));
 }
 
 // What lies between the stopped run and the next decides whether it may continue.
@@ -193,7 +198,8 @@ TEST_F(ResumeRun, OnlyTheSameBytesAndTimelineOfAStoppedRunOfferToContinue) {
         ProgramRun second;
         second.go(shoot);
         EXPECT_EQ(second.prompt().resume.has_value(), c.offered);
-        EXPECT_EQ(second.keys().size(), (c.offered ? 2u : 4u) * cut_keys(kCuts[0].first, 1).size());
+        EXPECT_EQ(second.keys().size(),
+                  kReleaseKeys.size() + (c.offered ? 2u : 4u) * cut_keys(kCuts[0].first, 1).size());
         if (c.console) {
             EXPECT_NE(second.console.find(c.console), std::string::npos) << second.console;
         }
@@ -212,10 +218,7 @@ TEST_F(ResumeRun, TheShiftIsKeyedAndKeptForTheContinuingRun) {
     EXPECT_EQ(second.prompt().shift_value, 20);
     // 20 frames at a nominal 24: 01:00:05:10 becomes 01:00:06:06.
     EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:06:06)");
-    Strings expected = cut_keys("01:00:06:06", kCuts[2].second);
-    const Strings last = cut_keys("01:00:14:14", kCuts[3].second);
-    expected.insert(expected.end(), last.begin(), last.end());
-    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.keys(), run_keys({{"01:00:06:06", kCuts[2].second}, {"01:00:14:14", kCuts[3].second}}));
     EXPECT_EQ(second.fake.progress.texts, (Strings{"3 01:00:06:06", "4 01:00:14:14"}));
     EXPECT_EQ(parse_resume_record(read_file(record()))->shift, 20);
 }
