@@ -63,8 +63,7 @@ std::vector<std::filesystem::path> write_all(const desktop::OpenFolder& folder,
 }  // namespace
 
 ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
-                            const RunFolders& folders,
-                            const std::optional<std::filesystem::path>& beside) {
+                            const RunFolders& folders, const std::optional<std::filesystem::path>& beside) {
     ExportOutcome outcome;
     std::vector<ExportFile> files;
     try {

@@ -25,7 +25,8 @@ std::optional<std::size_t> logged(const RunFolders& folders, const std::string& 
     for (const RunPlace& place : folders.places()) {
         if (!place.folder || !place.folder->holds(name)) continue;
         try {
-            const std::optional<std::size_t> count = logged_timecodes(place.folder->read(name, max_log_bytes));
+            const std::optional<std::size_t> count =
+                logged_timecodes(place.folder->read(name, max_log_bytes));
             if (!count) {
                 why = "names the in-progress log " + name + ", which lists more than timecodes";
                 continue;

@@ -160,7 +160,8 @@ std::optional<std::size_t> logged_timecodes(std::string_view text) {
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
             const bool separator = i == hours || i == hours + 3 || i == hours + 6;
-            if (separator ? !(c == ':' || (i == hours + 6 && c == ';')) : !(c >= '0' && c <= '9')) return false;
+            if (separator ? !(c == ':' || (i == hours + 6 && c == ';')) : !(c >= '0' && c <= '9'))
+                return false;
         }
         return true;
     };

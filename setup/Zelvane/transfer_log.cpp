@@ -105,7 +105,8 @@ void TransferRecord::write_resume() {
             if (!held_record_[folder]) continue;
             try {
                 if (opened->remove(resume_record_name))
-                    console_line("resume record removed:", text::path_utf8(opened->path() / resume_record_name));
+                    console_line("resume record removed:",
+                                 text::path_utf8(opened->path() / resume_record_name));
                 held_record_[folder] = false;
             } catch (const std::exception& removal) {
                 console_line("resume record not removed:", removal.what());

@@ -34,7 +34,7 @@ std::string transfer_log_text(const std::vector<std::string>& timecodes,
 
 /// One of the folders a run's files go to.
 struct RunPlace {
-    std::filesystem::path path;                   ///< as shown; empty when the working directory cannot be read
+    std::filesystem::path path;  ///< as shown; empty when the working directory cannot be read
     std::unique_ptr<desktop::OpenFolder> folder;  ///< the folder as opened; null when it cannot be
     std::string reason;                           ///< why it cannot, then
 };
@@ -117,8 +117,8 @@ private:
     std::shared_ptr<const RunFolders> folders_;  ///< the working directory, then the documents folder
     std::size_t folder_ = 0;                     ///< the folder in use
     std::vector<bool> held_record_;              ///< which folders held a resume record at begin
-    std::string name_;                            ///< the in-progress file's name
-    bool open_ = false;                           ///< the in-progress file holds every timecode so far
+    std::string name_;                           ///< the in-progress file's name
+    bool open_ = false;                          ///< the in-progress file holds every timecode so far
     std::vector<std::string> timecodes_;
     std::string working_dir_reason_;
     std::string last_reason_;

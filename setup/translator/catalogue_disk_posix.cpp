@@ -341,8 +341,8 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
     auto pause = std::chrono::milliseconds(1);
     int attempts = 0;
     const auto timed_out = [&] {
-        return LockError("another program is writing the catalogue in " + text::path_utf8(path_) + " (its lock " +
-                         path + " stayed taken for " + std::to_string(wait.count()) +
+        return LockError("another program is writing the catalogue in " + text::path_utf8(path_) +
+                         " (its lock " + path + " stayed taken for " + std::to_string(wait.count()) +
                          " ms); try again when it has finished");
     };
     // Every way round the loop either makes a lock file (at most 100 times), waits for the holder

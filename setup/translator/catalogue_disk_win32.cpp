@@ -232,7 +232,8 @@ std::unique_ptr<CatalogueFile> Folder::read(std::string_view name, bool no_links
     }
     if (!is_disk_file(handle)) {
         CloseHandle(handle);
-        throw IoError("cannot open " + text::path_utf8(path) + ": it is not a regular file, which is not read");
+        throw IoError("cannot open " + text::path_utf8(path) +
+                      ": it is not a regular file, which is not read");
     }
     return std::make_unique<Reader>(handle, path);
 }

@@ -207,11 +207,13 @@ OpenFolder::OpenFolder(const std::filesystem::path& folder) : path_(folder) {
 
 OpenFolder::~OpenFolder() = default;
 
-void OpenFolder::write_file(std::string_view name, std::string_view bytes, const NameSuffixes& suffixes) const {
+void OpenFolder::write_file(std::string_view name, std::string_view bytes,
+                            const NameSuffixes& suffixes) const {
     write_file_safely(path_, name, bytes, suffixes);
 }
 
-void OpenFolder::write_text_file(std::string_view name, std::string_view text, const NameSuffixes& suffixes) const {
+void OpenFolder::write_text_file(std::string_view name, std::string_view text,
+                                 const NameSuffixes& suffixes) const {
     write_text_file_safely(path_, name, text, suffixes);
 }
 
@@ -236,11 +238,12 @@ std::string OpenFolder::read(std::string_view name, std::uint64_t max_bytes) con
     const std::string shown = text::path_utf8(file);
     if (!plain_name(name)) throw InputFileError(Reason::cannot_open, shown + ": not a plain file name");
     // The link itself is opened, never what it leads to, and then refused.
-    win32::UniqueHandle handle(CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_EXISTING,
-                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    win32::UniqueHandle handle(
+        CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle)
-        throw InputFileError(Reason::cannot_open, win32::last_call_failure("OpenFolder::read " + shown, "CreateFileW"));
+        throw InputFileError(Reason::cannot_open,
+                             win32::last_call_failure("OpenFolder::read " + shown, "CreateFileW"));
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
@@ -251,7 +254,8 @@ std::string OpenFolder::read(std::string_view name, std::uint64_t max_bytes) con
     std::string bytes(static_cast<std::size_t>(size), '\0');
     DWORD got = 0;
     if (size > 0 && (!ReadFile(handle.get(), bytes.data(), static_cast<DWORD>(size), &got, nullptr)))
-        throw InputFileError(Reason::read_failed, win32::last_call_failure("OpenFolder::read " + shown, "ReadFile"));
+        throw InputFileError(Reason::read_failed,
+                             win32::last_call_failure("OpenFolder::read " + shown, "ReadFile"));
     bytes.resize(got);
     return bytes;
 }

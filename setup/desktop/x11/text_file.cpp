@@ -96,7 +96,8 @@ OpenFolder::~OpenFolder() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-void OpenFolder::write_file(std::string_view name, std::string_view bytes, const NameSuffixes& suffixes) const {
+void OpenFolder::write_file(std::string_view name, std::string_view bytes,
+                            const NameSuffixes& suffixes) const {
     const std::filesystem::path file = path_ / text::utf8_path(name);
     if (!plain_name(name)) fail(EINVAL, "cannot write " + text::path_utf8(file) + ": not a plain file name");
     const int directory = static_cast<int>(handle_);
@@ -107,7 +108,8 @@ void OpenFolder::write_file(std::string_view name, std::string_view bytes, const
     int fd = -1;
     for (int draw = 0; draw < 100 && fd < 0; ++draw) {
         temporary = temporary_name(name, suffixes());
-        fd = ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     const std::filesystem::path temporary_file = path_ / temporary;
@@ -128,7 +130,8 @@ void OpenFolder::write_file(std::string_view name, std::string_view bytes, const
     }
 }
 
-void OpenFolder::write_text_file(std::string_view name, std::string_view text, const NameSuffixes& suffixes) const {
+void OpenFolder::write_text_file(std::string_view name, std::string_view text,
+                                 const NameSuffixes& suffixes) const {
     write_file(name, system_text_bytes(text), suffixes);
 }
 

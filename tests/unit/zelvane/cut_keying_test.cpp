@@ -433,7 +433,8 @@ TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
     EXPECT_EQ(keys, 2u + 3u * 15);
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back(), "pause ends");
-    EXPECT_EQ(std::count(entries.begin(), entries.end(), "focus"), 2 + 3 * 18) << "each separator checked too";
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "focus"), 2 + 3 * 18)
+        << "each separator checked too";
 }
 
 TEST_F(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {

@@ -179,7 +179,8 @@ TEST(KilledTransfer, TheContinuingRunKeysEachCutOnceFromEveryPointOfTheFileWrite
         ASSERT_EQ(second.status, std::nullopt);
         ASSERT_FALSE(second.fake.dialogs.prompts.empty());
         if (second.fake.dialogs.prompts[0].resume) {
-            const Strings rest(kTimecodes.begin() + static_cast<std::ptrdiff_t>(point.keyed), kTimecodes.end());
+            const Strings rest(kTimecodes.begin() + static_cast<std::ptrdiff_t>(point.keyed),
+                               kTimecodes.end());
             EXPECT_EQ(logged(second_dir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"), rest)
                 << "each cut keyed once in both runs together";
             EXPECT_EQ(second.camera_keys(), rest.size());

@@ -60,8 +60,8 @@ TEST(ResumeRecord, AShiftTheControlCannotSetMakesTheRecordVoid) {
     struct Row {
         int shift;
         bool whole;
-    } rows[] = {{-100, true}, {100, true}, {0, true}, {-101, false}, {101, false},
-                {1000, false}, {2147483647, false}, {-2147483647 - 1, false}};
+    } rows[] = {{-100, true}, {100, true},   {0, true},           {-101, false},
+                {101, false}, {1000, false}, {2147483647, false}, {-2147483647 - 1, false}};
     for (const Row& row : rows) {
         ResumeRecord record = stopped_at_five();
         record.shift = row.shift;
@@ -133,9 +133,9 @@ TEST(ResumeRecord, AnythingButAWholeRecordIsNone) {
         replaced("hash 0123456789abcdef", "hash 123"),
         replaced("finished 0", "finished yes"),
         replaced("shift -3", "shift"),
-        good + "sent 6\n",                     // a name twice
+        good + "sent 6\n",  // a name twice
         replaced("run 7", "run -1"),
-        replaced("log \n", ""),  // a line missing
+        replaced("log \n", ""),                // a line missing
         replaced("Interview", "Inter\\view"),  // an escape that is none
     };
     for (const std::string& text : cases) EXPECT_EQ(parse_resume_record(text), std::nullopt) << text;

@@ -249,7 +249,8 @@ TEST_F(ResumeRun, TheNewestRecordOfTheFileWinsInWhicheverFolderAndEveryFolderGet
     const std::vector<Case> cases{
         {"later run in the documents folder", 1, 1, false, 2, 3, "Continue from cut 4 (01:00:13:18)"},
         {"later run in the working directory", 2, 1, false, 1, 3, "Continue from cut 2 (01:00:00:10)"},
-        {"same run further on in the documents folder", 1, 1, false, 1, 2, "Continue from cut 3 (01:00:05:10)"},
+        {"same run further on in the documents folder", 1, 1, false, 1, 2,
+         "Continue from cut 3 (01:00:05:10)"},
         {"a newer record of another file", 5, 3, true, 1, 1, "Continue from cut 2 (01:00:00:10)"},
     };
     const fs::path documents = workdir.path() / "Documents";
@@ -315,7 +316,8 @@ TEST_F(ResumeRun, AWorkingDirectorySwappedForALinkDuringTheRunKeepsEveryFileOfTh
     fs::remove_all(theirs);
 
     EXPECT_TRUE(theirs_empty);
-    EXPECT_EQ(names, (Strings{"Shoot", "fcpxml_mc_cut_transfer_1700000000.edl", "fcpxml_mc_cut_transfer_1700000000_cuts.csv",
+    EXPECT_EQ(names, (Strings{"Shoot", "fcpxml_mc_cut_transfer_1700000000.edl",
+                              "fcpxml_mc_cut_transfer_1700000000_cuts.csv",
                               "fcpxml_mc_cut_transfer_1700000000_layout.xml",
                               "fcpxml_mc_cut_transfer_log_1700000000.txt", resume_record_name}));
 }
