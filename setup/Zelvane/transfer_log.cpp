@@ -46,7 +46,9 @@ RunFolders::RunFolders(const std::optional<std::filesystem::path>& documents) {
         const bool same = !working.empty() && std::filesystem::equivalent(working, *documents, error);
         if (!same) paths.push_back(*documents);
     }
-    for (const std::filesystem::path& path : paths) {
+    for (std::filesystem::path& path : paths) {
+        // Without a trailing separator, so that a file's parent_path() names its place exactly.
+        while (!path.empty() && !path.has_filename() && path.has_relative_path()) path = path.parent_path();
         RunPlace place{path, nullptr, ""};
         if (path.empty()) {
             place.reason = "the working directory cannot be read";
