@@ -143,7 +143,8 @@ std::optional<ResumePoint> resume_point(const TimelineLayout& layout, const Resu
 // continuing, as the stopped transfer shifted them, so that its cuts and these meet), the first
 // cut to key, and the resume record to keep.
 Preparation prepared(MulticamReading reading, const std::filesystem::path& file, const FileIdentity& identity,
-                     const std::optional<ResumeOffer>& continuing, const desktop::PromptAnswer& answer) {
+                     std::uint64_t run, const std::optional<ResumeOffer>& continuing,
+                     const desktop::PromptAnswer& answer) {
     const int shift = continuing ? continuing->shift : answer.shift_frames;
     for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
     shift_cuts(reading.cuts, reading.prompt.layout, shift);
@@ -155,7 +156,7 @@ Preparation prepared(MulticamReading reading, const std::filesystem::path& file,
     preparation.shift = shift;
     preparation.layout = std::move(reading.prompt.layout);
     preparation.resume =
-        ResumeRecord{identity, reading.prompt.timeline, preparation.cuts.size(), 0, shift, false};
+        ResumeRecord{identity, reading.prompt.timeline, preparation.cuts.size(), 0, shift, false, run, ""};
     return preparation;
 }
 
@@ -196,9 +197,9 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     }
     num = reading->frame.num;
     den = reading->frame.den;
+    const FoundResume records = find_resume_record(*run_folders(), identity);
     const std::optional<ResumeOffer> resume =
-        resume_offer(read_last_resume_record(record_folders(desktop_.system.documents_folder())), identity,
-                     reading->prompt.timeline, reading->cuts.size());
+        resume_offer(records.last, identity, reading->prompt.timeline, reading->cuts.size());
     const PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume) : std::nullopt, true};
     desktop::PromptAnswer answer;
     try {
@@ -212,7 +213,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     mc_clip_list = std::move(reading->cut_records);
     mc_angle_dict = std::move(reading->numbering);
     Preparation preparation =
-        prepared(std::move(*reading), *file, identity,
+        prepared(std::move(*reading), *file, identity, records.next_run,
                  offer.resume && answer.continue_chosen ? resume : std::nullopt, answer);
     cut_list = preparation.cuts;
     return preparation;

@@ -1,5 +1,6 @@
 #pragma once
 // Writing a plain text file the way the system's own editors expect it.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,5 +60,44 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
 /// code page and CR LF); throws as write_file_safely does, and when the text cannot be recoded.
 void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
                             const NameSuffixes& suffixes = random_name_suffix);
+
+/// A folder opened once, for the files a run writes there: every write, rename and removal made
+/// through it lands in the folder that was opened, even after its path has been made to name
+/// another (a link swapped in for it). On Linux it holds an O_DIRECTORY descriptor and works
+/// with openat, renameat and unlinkat. On Windows each call opens the folder by its path for the
+/// call's length, held shared for neither deletion nor renaming, as write_file_safely does.
+class OpenFolder {
+public:
+    /// Opens `folder`. Throws std::system_error naming it when it cannot.
+    explicit OpenFolder(const std::filesystem::path& folder);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    /// The path it was opened by, for messages and for the user.
+    const std::filesystem::path& path() const { return path_; }
+
+    /// write_file_safely in this folder.
+    void write_file(std::string_view name, std::string_view bytes,
+                    const NameSuffixes& suffixes = random_name_suffix) const;
+    /// write_text_file_safely in this folder.
+    void write_text_file(std::string_view name, std::string_view text,
+                         const NameSuffixes& suffixes = random_name_suffix) const;
+
+    /// Whether anything is named `name` here (a link counts and is not followed).
+    bool holds(std::string_view name) const;
+
+    /// Removes the file `name` (a link itself, never what it leads to); false when there is none.
+    /// Throws std::system_error naming it when it cannot.
+    bool remove(std::string_view name) const;
+
+    /// The bytes of the regular file `name`, never read through a link, a FIFO or a device, at most
+    /// `max_bytes` of them. Throws InputFileError (desktop/input_file.h) when it cannot.
+    std::string read(std::string_view name, std::uint64_t max_bytes) const;
+
+private:
+    std::filesystem::path path_;
+    std::intptr_t handle_ = -1;  ///< the descriptor (Linux); unused on Windows
+};
 
 }  // namespace desktop

@@ -718,8 +718,9 @@ def fnv1a(data):
 def check_resume_record(folder, fixture, sent, finished):
     """The resume record in `folder` names the fixture's file (its name, size and FNV-1a hash), its
     first timeline and how many cuts it has, says `sent` of them reached the editor, with no shift,
-    and whether the transfer `finished`. It is the program's own file, UTF-8 with "\\n" line ends on
-    every platform, so that the next run reads back the path it wrote."""
+    and whether the transfer `finished`; its run is counted from 1, and after the final log it names
+    no in-progress log. It is the program's own file, UTF-8 with "\\n" line ends on every platform,
+    so that the next run reads back the path it wrote."""
     path = os.path.join(folder, RESUME_RECORD)
     if not check(os.path.isfile(path), "a resume record %s" % path):
         return
@@ -727,7 +728,7 @@ def check_resume_record(folder, fixture, sent, finished):
         content = record.read().decode("utf-8")
     check("\r" not in content, "the resume record's lines end with \\n alone")
     lines = content.split("\n")
-    check(lines[0] == "fcpxml_mc_cut_transfer resume 1" and lines[-1] == "",
+    check(lines[0] == "fcpxml_mc_cut_transfer resume 2" and lines[-1] == "",
           "the resume record's first line %r, and its last ends" % lines[0])
     values = dict(line.partition(" ")[::2] for line in lines[1:-1])
     source = fixture_file(fixture)
@@ -735,12 +736,16 @@ def check_resume_record(folder, fixture, sent, finished):
         content = data.read()
     _, found = fixture_timelines(fixture)
     expected = {"size": str(len(content)), "hash": "%016x" % fnv1a(content), "timeline": found[0][1],
-                "cuts": str(len(found[0][3])), "sent": str(sent), "shift": "0", "finished": "1" if finished else "0"}
+                "cuts": str(len(found[0][3])), "sent": str(sent), "shift": "0", "finished": "1" if finished else "0",
+                "log": ""}
     got = {name: values.get(name) for name in expected}
+    check(re.fullmatch(r"[1-9][0-9]*", values.get("run", "")) is not None,
+          "the resume record's run %r, a count from 1" % values.get("run"))
     check(got == expected, "the resume record holds %r, expected %r" % (got, expected))
     check(values.get("file", "").replace("\\", "/").endswith("/" + os.path.basename(source)),
           "the resume record names the file %r, expected one ending in %s" % (values.get("file"), source))
-    check(sorted(values) == sorted(list(expected) + ["file"]), "the resume record's fields %r" % sorted(values))
+    check(sorted(values) == sorted(list(expected) + ["file", "run"]),
+          "the resume record's fields %r" % sorted(values))
 
 
 def check_heading(text, key, counts, place):

@@ -700,10 +700,18 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
     }
     const std::string console = captured.take();
 
-    // The folder (for its listing) and the chosen entry are all that is opened, and no socket.
-    EXPECT_EQ(watch::opened, (std::vector<std::string>{at.folder.string(), at.file().string()}));
+    // The folder (for its listing) and the chosen entry are all that is opened, and no socket; a
+    // file that reads opens the working directory too, once, for the run's own files (the resume
+    // record is read there), and the transfer object holds it for the run.
+    std::vector<std::string> expected{at.folder.string(), at.file().string()};
+    std::multiset<std::string> held = descriptors;
+    if (!row.problem) {
+        expected.push_back(work.path().string());
+        held.insert(work.path().string());
+    }
+    EXPECT_EQ(watch::opened, expected);
     EXPECT_EQ(watch::sockets, 0);
-    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(open_descriptors(), held);
 
     std::string shown;
     for (const auto& dialog : fake.dialogs.shown) shown += dialog.box.text + "\n";

@@ -190,7 +190,7 @@ const Case cases[] = {
     {"editor connection: its privileges", "integrity_levels", 1, 3, "three_cuts_25p.fcpxml"},
     {"editor connection: the viewer mode", "menu", 1, 3, "three_cuts_25p.fcpxml"},
     {"editor connection: the viewer control", "click Button2", 1, 3, "three_cuts_25p.fcpxml"},
-    {"keying: the log's folders", "documents_folder", 2, 4, "three_cuts_25p.fcpxml"},
+    {"keying: the releases before the first key", "key {VK_CONTROL up}", 1, 4, "three_cuts_25p.fcpxml"},
     {"keying: the focus", "focus", 1, 4, "three_cuts_25p.fcpxml"},
     {"keying: the progress window", "progress", 2, 4, "three_cuts_25p.fcpxml"},
     {"keying: a camera key", "key ^{VK_NUMPAD2}", 1, 4, "three_cuts_25p.fcpxml"},
