@@ -175,6 +175,15 @@ UnusableFile cuts_problem(const TooManyCuts& failure) {
         failure.what());
 }
 
+UnusableFile excerpts_problem(const TooManyExcerpts& failure) {
+    return UnusableFile(
+        fill_positional(
+            "The timeline %s shows compound clips more than %s times; no edit does "
+            "that, so the file is damaged or of another kind.",
+            {"\"" + text::shortened(failure.timeline) + "\"", std::to_string(max_timeline_excerpts)}),
+        failure.what());
+}
+
 // The storyline's own failures, for the failure being handled, as an unusable file; any other
 // passes as it is.
 [[noreturn]] void refuse_storyline() {
@@ -184,6 +193,8 @@ UnusableFile cuts_problem(const TooManyCuts& failure) {
         throw story_problem(failure);
     } catch (const TooDeep& failure) {
         throw deep_problem(failure);
+    } catch (const TooManyExcerpts& failure) {
+        throw excerpts_problem(failure);
     } catch (const TooManyCuts& failure) {
         throw cuts_problem(failure);
     } catch (const TimeValueError& failure) {

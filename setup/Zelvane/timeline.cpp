@@ -217,6 +217,9 @@ private:
             inner.to = start + min(duration, window.to - offset);
         }
         if (!(inner.from < inner.to)) return;
+        if (excerpts_ == max_timeline_excerpts)
+            throw TooManyExcerpts(
+                *name_, "more than " + std::to_string(max_timeline_excerpts) + " excerpts of compound clips");
         walk(compound.spine, inner, ++excerpts_, depth + 1);
     }
 

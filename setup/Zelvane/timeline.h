@@ -18,6 +18,10 @@ inline constexpr int max_compound_depth = 16;
 /// otherwise make the square of its size.
 inline constexpr std::size_t max_timeline_cuts = 100'000;
 
+/// The most excerpts of compound clips one timeline may show: excerpts that show no mc-clip make
+/// no cut, yet nested ones multiply (six levels of 20 are 64 million), so they are bounded too.
+inline constexpr std::size_t max_timeline_excerpts = 1'000'000;
+
 /// A storyline that can be the timeline.
 struct Storyline {
     enum class Kind { project, compound };
@@ -56,12 +60,17 @@ struct TooManyCuts : Failure {
     std::string timeline;  ///< its project's or compound clip's name
 };
 
+/// A storyline shows more than max_timeline_excerpts excerpts of compound clips.
+struct TooManyExcerpts : TooManyCuts {
+    using TooManyCuts::TooManyCuts;
+};
+
 /// Every storyline that can be the timeline, in order: each project's sequence in document order,
 /// then each compound clip an event lists that no other of them uses, in the event's order.
 std::vector<Storyline> storylines(const FcpxmlFacts& facts);
 
 /// The cuts of `storyline`'s primary storyline in timeline order. Throws StoryTimeError, TooDeep,
-/// TooManyCuts, or TimeValueError for times whose sums leave 64 bits.
+/// TooManyCuts (TooManyExcerpts among them), or TimeValueError for times whose sums leave 64 bits.
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline);
 
 /// What a chooser shows of one timeline.

@@ -335,6 +335,9 @@ const std::vector<ProgramKey>& program_keys() {
         {"The timeline %s has more than %s cuts; no recording has that many, so the file is damaged or of "
          "another kind.",
          {"%s", "%s"}},
+        {"The timeline %s shows compound clips more than %s times; no edit does that, so the file is damaged "
+         "or of another kind.",
+         {"%s", "%s"}},
         {"The file ends in the middle of the element %s: it is cut short, perhaps by a copy or an export "
          "that did "
          "not finish.",

@@ -277,4 +277,41 @@ TEST(Timeline, RefusesATimelineOfMoreThanAHundredThousandCuts) {
     }
 }
 
+// Nested excerpts that show no mc-clip make no cut, but multiply: six levels of compound clips,
+// each showing the whole of the next 20 times, would be 64 million excerpts. The flattening stops
+// at a million.
+TEST(Timeline, RefusesATimelineOfMoreThanAMillionExcerpts) {
+    const auto nested = [](int levels, int shown) {
+        std::string compounds;
+        std::uint64_t length = static_cast<std::uint64_t>(shown);  // the deepest: `shown` gaps of 1 s
+        for (int level = levels - 1; level >= 0; --level) {
+            std::string spine;
+            for (int k = 0; k < shown; ++k)
+                spine += level + 1 < levels ? "<ref-clip ref=\"c" + std::to_string(level + 1) +
+                                                  "\" offset=\"" + std::to_string(k * length) +
+                                                  "s\" duration=\"" + std::to_string(length) + "s\"/>"
+                                            : "<gap offset=\"" + std::to_string(k) + "s\" duration=\"1s\"/>";
+            compounds += "<media id=\"c" + std::to_string(level) + "\" name=\"C\"><sequence><spine>" + spine +
+                         "</spine></sequence></media>";
+            if (level + 1 < levels) length *= static_cast<std::uint64_t>(shown);
+        }
+        return project(compounds, "<ref-clip ref=\"c0\" offset=\"0s\" duration=\"" + std::to_string(length) +
+                                      "s\"/>" + mc_clip(length));
+    };
+    try {
+        zelvane::candidates(zelvane::scan_fcpxml_bytes(nested(6, 20)));
+        ADD_FAILURE() << "flattened";
+    } catch (const zelvane::UnusableFile& unusable) {
+        EXPECT_EQ(
+            unusable.text,
+            "The timeline \"P\" shows compound clips more than 1000000 times; no edit does that, so the "
+            "file is damaged or of another kind.");
+    }
+    // Five levels of 20 are 168 421 excerpts: read, with the one cut of its own.
+    const std::vector<zelvane::TimelineCandidate> found =
+        zelvane::candidates(zelvane::scan_fcpxml_bytes(nested(5, 20)));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].cuts, 1u);
+}
+
 }  // namespace
