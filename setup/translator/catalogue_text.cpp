@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "text/utf8_encode.h"
+
 namespace translator {
 namespace {
 
@@ -32,24 +34,6 @@ char32_t next_code_point(std::string_view text, std::size_t& at) {
     }
     at += length;
     return code;
-}
-
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Simple case pairs of the scripts European language names use. upper == lower: uncased.
@@ -101,7 +85,7 @@ std::string title_case(std::string_view text) {
         }
         CasePair pair = case_pair(c);
         char32_t mapped = c == 0xDF ? c : previous_cased ? pair.lower : pair.upper;
-        append_utf8(result, mapped);
+        text::append_utf8(result, mapped);
         previous_cased = is_cased(c);
     }
     return result;

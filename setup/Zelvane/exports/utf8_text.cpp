@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/utf8_encode.h"
+
 namespace zelvane::exports {
 namespace {
 
@@ -54,24 +56,6 @@ constexpr const char* latin1_letters[64] = {
     "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
     "d", "n", "o", "o", "o", "o", "o",  "?", "o", "u", "u", "u", "u", "y", "th", "y"};
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string ascii_fold(std::string_view text) {
@@ -95,7 +79,7 @@ std::string one_line(std::string_view text) {
         const bool separator =
             c && ((*c >= 0x0A && *c <= 0x0D) || *c == 0x85 || *c == 0x2028 || *c == 0x2029);
         const bool allowed = c && (*c >= 0x20 || *c == '\t') && *c != 0xFFFE && *c != 0xFFFF;
-        append_utf8(out, separator ? char32_t{' '} : allowed ? *c : char32_t{0xFFFD});
+        text::append_utf8(out, separator ? char32_t{' '} : allowed ? *c : char32_t{0xFFFD});
     }
     return out;
 }
@@ -106,7 +90,7 @@ std::string clean_utf8(std::string_view text) {
         const std::optional<char32_t> c = next_code_point(text, at);
         const bool allowed =
             c && (*c >= 0x20 || *c == '\t' || *c == '\n' || *c == '\r') && *c != 0xFFFE && *c != 0xFFFF;
-        append_utf8(out, allowed ? *c : char32_t{0xFFFD});
+        text::append_utf8(out, allowed ? *c : char32_t{0xFFFD});
     }
     return out;
 }
