@@ -265,7 +265,9 @@ const std::vector<ProgramKey>& program_keys() {
         {"%s cuts lie before the start timecode %s, the first at %s: EDIUS cannot reach them unless the "
          "project starts that early.",
          {"%s", "%s", "%s"}},
-        {"the pictures come from %s parts of the multicam: lay the clips out per segment as listed", {"%s"}},
+        {"The pictures come from %s parts of the multicam: lay the clips out per segment as the table lists "
+         "them.",
+         {"%s"}},
         {"Set the EDIUS multicam to show at least %s cameras: the cuts switch to cameras %s.", {"%s", "%s"}},
         {"In %s cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
          "decides whether the sound follows the camera.",
@@ -280,6 +282,24 @@ const std::vector<ProgramKey>& program_keys() {
         {"frames", {}},
         {"Shifted by %s frames, cut %s (%s) would start before 00:00:00:00.", {"%s", "%s", "%s"}},
         {"Continue from cut %s (%s)", {"%s", "%s"}},
+        // The camera legend, the table's columns, the shift's range and refusals, the resume
+        // choice's reason, the editor check and the stopped run's way on.
+        {"Camera %s: %s, track %s", {"%s", "%s", "%s"}},
+        {"Segment", {}},
+        {"Track", {}},
+        {"(%s to %s: above 0 the cuts move later, below 0 earlier)", {"%s", "%s"}},
+        {"Please enter a shift: a whole number of frames from %s to %s.", {"%s", "%s"}},
+        {"\"%s\" is not a whole number of frames: please enter one from %s to %s.", {"%s", "%s", "%s"}},
+        {"A shift of %s frames is too large: please enter one from %s to %s.", {"%s", "%s", "%s"}},
+        {"No shift: cut 1 starts at %s.", {"%s"}},
+        {"%s frames later: cut 1 starts at %s instead of %s.", {"%s", "%s", "%s"}},
+        {"%s frames earlier: cut 1 starts at %s instead of %s.", {"%s", "%s", "%s"}},
+        {"A transfer of %s stopped before cut %s (%s) of %s: you can continue it there or start again.",
+         {"%s", "%s", "%s", "%s"}},
+        {"Continue from cut %s (%s), every cut shifted by %s frames as before", {"%s", "%s", "%s"}},
+        {"Check again", {}},
+        {"EDIUS is open now: prepare the project, then press OK.", {}},
+        {"Run this tool again on the same file to continue from cut %s.", {"%s"}},
         {"Start from cut 1", {}},
         {"OK", {}},
         {"Cancel", {}},

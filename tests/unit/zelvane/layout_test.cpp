@@ -65,7 +65,8 @@ TEST(Layout, LaysOutEveryCameraClipPerSegment) {
     EXPECT_EQ(
         reading.prompt.warnings,
         (std::vector<std::string>{
-            "the pictures come from 3 parts of the multicam: lay the clips out per segment as listed",
+            "The pictures come from 3 parts of the multicam: lay the clips out per segment as the table "
+            "lists them.",
             "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
             "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
             "decides whether the sound follows the camera."}));

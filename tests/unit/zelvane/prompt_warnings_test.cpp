@@ -58,7 +58,8 @@ TEST(PromptWarnings, SaysWhatTheUserMustKnowOneLineEach) {
          0,
          {cut(0, 3, true, 1), cut(10, 2, true, 2), cut(40, 1)},
          2,
-         {"the pictures come from 2 parts of the multicam: lay the clips out per segment as listed",
+         {"The pictures come from 2 parts of the multicam: lay the clips out per segment as the table "
+          "lists them.",
           "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
           "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
           "decides "
