@@ -394,7 +394,8 @@ desktop::PromptAnswer preparation_prompt(desktop::Dialogs& dialogs, desktop::Edi
             _("Check again"), [&editor] {
                 std::optional<std::string> still = editor_missing_warning(editor);
                 console_line("editor looked for again:", still ? "not open" : "open");
-                return still ? *still : _("EDIUS is open now: prepare the project, then press OK.");
+                if (still) return desktop::EditorLook{false, *still};
+                return desktop::EditorLook{true, _("EDIUS is open now: prepare the project, then press OK.")};
             }};
     }
     console_line(prompt_console_text(view));

@@ -71,12 +71,16 @@ struct ShiftVerdict {
     std::string effect;  ///< with a usable shift: which way the cuts move, the first cut's new timecode
 };
 
+/// What looking for the editor again found.
+struct EditorLook {
+    bool found = false;  ///< the editor is open now
+    std::string text;    ///< for the warning's place: the warning again, or a note that it is open
+};
+
 /// The warning that the editor is not open, with a button that looks for it again.
 struct EditorCheck {
     std::string button_label;  ///< "Check again"
-    /// Looks for the editor again and returns the text to show in the warning's place: the
-    /// warning while the editor is still missing, a note that it is open once it is found.
-    std::function<std::string()> look_again;
+    std::function<EditorLook()> look_again;
 };
 
 /// The preparation prompt: what to set up in the editor, and how to go on.

@@ -412,9 +412,9 @@ def windows_seen(path, chooser):
     return titles
 
 
-def catalogue_texts(directory, key):
+def catalogue_texts(directory, key, language=None):
     texts = []
-    for name in ("default.xml", "en.xml"):
+    for name in ((language + ".xml",) if language else ()) + ("default.xml", "en.xml"):
         path = os.path.join(directory, name)
         if not os.path.exists(path):
             continue
@@ -424,8 +424,8 @@ def catalogue_texts(directory, key):
     return texts or [key]
 
 
-def catalogue_text(directory, key):
-    return catalogue_texts(directory, key)[0]
+def catalogue_text(directory, key, language=None):
+    return catalogue_texts(directory, key, language)[0]
 
 
 def transfer_logs(workdir):
@@ -1041,6 +1041,7 @@ def main():
     text = sub.add_parser("text")
     text.add_argument("catalogue")
     text.add_argument("key")
+    text.add_argument("--language", help="the language file to read first (de, fr, ...)")
     sub.add_parser("version")
     sub.add_parser("welcome")
     listing = sub.add_parser("cuts")
@@ -1086,7 +1087,7 @@ def main():
             scenario.add_argument("--expect-status", type=int, required=True)
     args = parser.parse_args()
     if args.command == "text":
-        print(catalogue_text(args.catalogue, args.key))
+        print(catalogue_text(args.catalogue, args.key, args.language))
         return
     if args.command == "version":
         print(program_version())

@@ -53,7 +53,8 @@ public:
     std::size_t check_again_presses = 0;
     /// Called before each press (with its index from 0), so that a test can open the editor.
     std::function<void(std::size_t press)> before_check_again;
-    /// What each press put in the warning's place, in order, over all prompts.
+    /// What each press put in the warning's place ("found: TEXT" or "missing: TEXT"), in order,
+    /// over all prompts.
     std::vector<std::string> editor_checks;
     std::vector<desktop::TimelineChoice> timeline_choices;  ///< each timeline chooser shown
     /// Rows chosen in the timeline chooser; nullopt is Cancel. The preselected row when empty.
@@ -74,7 +75,8 @@ public:
         // The user opens the editor (or not) and presses "Check again", as often as scripted.
         for (std::size_t press = 0; press < check_again_presses && view.editor_check; ++press) {
             if (before_check_again) before_check_again(press);
-            editor_checks.push_back(view.editor_check->look_again());
+            const desktop::EditorLook look = view.editor_check->look_again();
+            editor_checks.push_back((look.found ? "found: " : "missing: ") + look.text);
         }
         // As in the dialog: a refused shift cannot leave it by OK or Export only.
         std::optional<std::string> refusal;

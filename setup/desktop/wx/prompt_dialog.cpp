@@ -12,7 +12,6 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/wrapsizer.h>
 
 #include <algorithm>
 #include <exception>
@@ -44,9 +43,13 @@ void take_enter_for_ok(wxDialog& dialog, wxButton& ok) {
     });
 }
 
-// The legend beside the strip: one swatch and text per camera, wrapping to the dialog's width.
+// The legend under the strip: one swatch and text per camera, four cameras a row. (A wrap sizer
+// would ask for the height of one camera a row before it knows its width.)
+constexpr int legend_columns = 4;
+
 wxSizer* legend_sizer(wxWindow* parent, const std::vector<LegendEntry>& legend) {
-    auto* sizer = new wxWrapSizer(wxHORIZONTAL);
+    const int columns = std::min<int>(legend_columns, static_cast<int>(legend.size()));
+    auto* sizer = new wxFlexGridSizer(2 * std::max(1, columns), gap / 2, 0);
     const int side = std::max(8, parent->GetCharHeight() - 2);
     for (const LegendEntry& entry : legend) {
         auto* swatch = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(side, side), wxBORDER_SIMPLE);
@@ -70,7 +73,7 @@ public:
         // The warnings first and outside any scrolling: they must be read before OK.
         for (std::size_t i = 0; i < view.warnings.size(); ++i) {
             auto* warning = new wxStaticText(this, wxID_ANY, wx_text(view.warnings[i]));
-            warning->SetForegroundColour(warning_colour);
+            warning->SetForegroundColour(warning_colour());
             warning->SetFont(warning->GetFont().Bold());
             warnings_.push_back(warning);
             const bool checked = view.editor_check && i + 1 == view.warnings.size();
@@ -132,14 +135,15 @@ public:
         steps_ = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
         steps_->SetRange(view.shift_min, view.shift_max);
         steps_->SetValue(view.shift_value);
-        shift_row->Add(steps_, 0, wxALIGN_CENTER_VERTICAL | wxEXPAND | wxRIGHT, gap);
+        shift_row->Add(steps_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
         shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_unit)), 0,
                        wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
         shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_range)), 0,
                        wxALIGN_CENTER_VERTICAL);
         top->Add(shift_row, 0, wxLEFT | wxRIGHT | wxTOP, gap);
         shift_said_ = new wxStaticText(this, wxID_ANY, "");
-        top->Add(shift_said_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap / 2);
+        top->AddSpacer(gap / 2);
+        top->Add(shift_said_, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
 
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
         buttons->AddStretchSpacer();
@@ -197,7 +201,8 @@ public:
     }
 
 private:
-    inline static const wxColour warning_colour{0xB0, 0x30, 0x00};
+    static wxColour warning_colour() { return {0xB0, 0x30, 0x00}; }
+    static wxColour found_colour() { return {0x20, 0x70, 0x20}; }
 
     ShiftVerdict judge(const std::string& text) const {
         if (view_.check_shift) return view_.check_shift(text);
@@ -250,7 +255,11 @@ private:
     }
 
     void look_for_editor() {
-        const wxString text = wx_text(view_.editor_check->look_again());
+        const EditorLook look = view_.editor_check->look_again();
+        const wxString text = wx_text(look.text);
+        // Found, it is no warning any more.
+        editor_warning_->SetForegroundColour(look.found ? found_colour() : warning_colour());
+        editor_warning_->Refresh();
         if (editor_warning_->GetLabel() == text) return;
         editor_warning_->SetLabel(text);
         editor_warning_->Wrap(warning_width_);
@@ -293,6 +302,10 @@ private:
             table_->SetMinSize(wxSize(width, table_height));
             table_->SetMaxSize(wxSize(-1, table_wanted));
         }
+        // A box sizer's least height keeps its items' proportions: proportions equal to the
+        // heights keep it at their sum, and a larger dialog grows both alike.
+        GetSizer()->GetItem(texts_)->SetProportion(std::max(1, texts_height));
+        if (table_) GetSizer()->GetItem(table_)->SetProportion(std::max(1, table_height));
         fit_to_screen(*this);
     }
 
