@@ -1,6 +1,7 @@
 // The format hint and the preparation prompt, through a real catalogue.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "Zelvane/edius_shogun.h"
 #include "Zelvane/messages.h"
 #include "Zelvane/project_prompt.h"
+#include "Zelvane/prompt_warnings.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "translator/translator.h"
@@ -468,6 +470,71 @@ TEST_F(PromptView, EveryShippedLanguageWordsTheShift) {
             EXPECT_FALSE(said.empty()) << typed;
             EXPECT_EQ(said.find('%'), std::string::npos) << said;
             EXPECT_NE(said.find(verdict.frames ? "01:00:00;00" : "100"), std::string::npos) << said;
+        }
+    }
+}
+
+// The table shows the segments as the user lays them out: a segment that continues the one before
+// seamlessly shares its number, and a clip that runs on across that join is one row.
+TEST_F(PromptView, MergesSeamlessSegmentsInTheTable) {
+    use_catalogue(dir.path() / "shipped", "en");
+    zelvane::PreparationFacts facts = laid_out_facts();
+    zelvane::TimelineLayout& layout = facts.layout;
+    layout.clock = {{100, 2500}, zelvane::TimecodeFormat::ndf};
+    layout.angles = {"Left", "Right"};
+    // Segment 2 continues segment 1 (another excerpt only); segment 3 jumps in the multicam.
+    layout.cuts = {{0, 25, 1, "Left", 1, true, 1, 100, 0},
+                   {25, 50, 2, "Right", 2, true, 2, 125, 1},
+                   {50, 75, 1, "Left", 1, true, 3, 900, 1}};
+    layout.segments = 3;
+    const zelvane::FrameClock clock = layout.clock;
+    layout.instances = {{1, "Left", "Left", "/L.mov", 0, 25, 100, clock, std::nullopt, 1},
+                        {2, "Right", "Right", "/R.mov", 0, 25, 100, clock, std::nullopt, 1},
+                        {1, "Left", "Left", "/L.mov", 25, 50, 125, clock, std::nullopt, 2},
+                        {2, "Right", "Other", "/O.mov", 25, 50, 0, clock, std::nullopt, 2},
+                        {1, "Left", "Left", "/L.mov", 50, 75, 900, clock, std::nullopt, 3}};
+    const desktop::PromptView view = zelvane::preparation_view(facts);
+    EXPECT_EQ(view.layout.rows,
+              (std::vector<std::vector<std::string>>{
+                  {"1 (Left)", "1V", "1", "L.mov  (/)", "00:00:00:00 - 00:00:02:00", "00:00:04:00"},
+                  {"2 (Right)", "2V", "1", "R.mov  (/)", "00:00:00:00 - 00:00:01:00", "00:00:04:00"},
+                  {"2 (Right)", "2V", "1", "O.mov  (/)", "00:00:01:00 - 00:00:02:00", "00:00:00:00"},
+                  {"1 (Left)", "1V", "2", "L.mov  (/)", "00:00:02:00 - 00:00:03:00", "00:00:36:00"}}));
+    EXPECT_EQ(view.layout.swatches, (std::vector<int>{1, 2, 2, 1}));
+}
+
+// Every warning is a sentence in every shipped language: a capital (or a number) first, a full
+// stop last, and no placeholder left.
+TEST_F(PromptView, EveryWarningIsASentenceInEachLanguage) {
+    zelvane::TimelineLayout layout;
+    layout.clock = {{100, 2500}, zelvane::TimecodeFormat::ndf};
+    layout.start_frame = 100;
+    zelvane::TimelineCut early{50, 75, 1, "Left", 2, true, 1, 50, 0};
+    zelvane::TimelineCut silent{75, 100, 2, "Right", std::nullopt, false, 2, 500, 0};
+    layout.cuts = {early, silent};
+    layout.segments = 2;
+    for (const char* locale : {"en", "de", "es", "fr", "it", "nl"}) {
+        SCOPED_TRACE(locale);
+        use_catalogue(dir.path() / "shipped", locale);
+        std::vector<std::string> warnings = zelvane::prompt_warnings(layout);
+        EXPECT_EQ(warnings.size(), 5u);
+        fakes::FakeDesktop fake;
+        fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
+        warnings.push_back(zelvane::editor_missing_warning(fake.editor).value_or(""));
+        fake.dialogs.check_again_presses = 1;
+        fake.dialogs.before_check_again = [&](std::size_t) {
+            fake.editor.attach_result = fakes::FakeEditor::Attach::found;
+        };
+        fakes::ConsoleCapture quiet;
+        zelvane::preparation_prompt(fake.dialogs, fake.editor, laid_out_facts());
+        ASSERT_EQ(fake.dialogs.editor_checks.size(), 1u);
+        warnings.push_back(fake.dialogs.editor_checks[0].substr(std::string("found: ").size()));
+        for (const std::string& warning : warnings) {
+            ASSERT_FALSE(warning.empty());
+            const unsigned char first = static_cast<unsigned char>(warning.front());
+            EXPECT_TRUE(std::isupper(first) || std::isdigit(first)) << warning;
+            EXPECT_EQ(warning.back(), '.') << warning;
+            EXPECT_EQ(warning.find('%'), std::string::npos) << warning;
         }
     }
 }
