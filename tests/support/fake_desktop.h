@@ -262,8 +262,14 @@ private:
 
 class FakeShell : public desktop::Shell {
 public:
-    std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> opened;    ///< files opened, and folders shown
+    std::vector<std::filesystem::path> selected;  ///< the files each shown folder was to select
     void open(const std::filesystem::path& file) override { opened.push_back(file); }
+    void show_in_folder(const std::filesystem::path& folder,
+                        const std::vector<std::filesystem::path>& files) override {
+        opened.push_back(folder);
+        selected.insert(selected.end(), files.begin(), files.end());
+    }
 };
 
 class FakeSystemInfo : public desktop::SystemInfo {

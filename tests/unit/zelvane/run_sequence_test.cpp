@@ -293,7 +293,11 @@ TEST_F(RunSequence, ExportOnlyWritesTheFilesOpensTheFolderAndNeverReachesTheEdit
     EXPECT_NE(end.box.text.find(workdir.path().string()), std::string::npos) << end.box.text;
     for (const std::string& name : export_files)
         EXPECT_NE(end.box.text.find(name), std::string::npos) << name;
+    // The folder is shown with the run's files selected.
     EXPECT_EQ(fake.shell.opened, (std::vector<fs::path>{workdir.path()}));
+    std::vector<fs::path> selected;
+    for (const std::string& name : export_files) selected.push_back(workdir.path() / name);
+    EXPECT_EQ(fake.shell.selected, selected);
     expect_listener_started_and_stopped();
 }
 
