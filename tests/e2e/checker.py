@@ -821,10 +821,14 @@ def check_finish_text(text, count, log, args):
     # break, and the blank line is there only after a place line.
     headings = texts("%s of %s cuts") + texts("Stopped after %s of %s cuts")
     places = texts("stopped before cut %(cut)s (%(timecode)s)") + texts("stopped in cut %(cut)s (%(timecode)s)")
-    head = re.match(r"(?:%s)(?:\n(?:%s))?\n\n?" % (
+    # A stop that a later run can continue says so on the line after the place.
+    onwards = texts("Run this tool again on the same file to continue from cut %s.")
+    head = re.match(r"(?:%s)(?:\n(?:%s))?(?:\n(?:%s))?\n\n?" % (
         "|".join(r"\d+".join(re.escape(part) for part in template.split("%s")) for template in headings),
         "|".join("".join(r"[^\n]+" if re.fullmatch(r"%\(\w+\)s", piece) else re.escape(piece)
-                         for piece in re.split(r"(%\(\w+\)s)", place)) for place in places)), text.strip())
+                         for piece in re.split(r"(%\(\w+\)s)", place)) for place in places),
+        "|".join(r"\d+".join(re.escape(part) for part in template.split("%s")) for template in onwards)),
+        text.strip())
     if not check(head is not None, "the finish dialog's heading reads %r, expected one of %r, a stop's place "
                  "line after it" % (text.strip().partition("\n")[0], headings)):
         return
