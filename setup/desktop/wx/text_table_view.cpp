@@ -32,7 +32,8 @@ TextTableView::TextTableView(wxWindow* parent, const TextTable& table, bool sing
         swatches_ = std::make_unique<wxImageList>(side, side, false);
         for (int camera : table.swatches) {
             if (swatch_of_camera_.count(camera) != 0) continue;
-            wxBitmap swatch(side, side);
+            wxBitmap swatch;
+            swatch.Create(side, side);
             {
                 wxMemoryDC dc(swatch);
                 dc.SetBackground(wxBrush(camera_colour(camera)));
