@@ -11,6 +11,7 @@
 #include "edius_shogun.h"
 #include "globals.h"
 #include "messages.h"
+#include "project_prompt.h"
 #include "text/utf8_path.h"
 #include "transfer_log.h"
 
@@ -175,12 +176,14 @@ std::string known_cause(const std::exception_ptr& failure) {
 class KeyingRun {
 public:
     KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, const ExportsWriter& exports,
-              desktop::WindowHandle window, std::size_t first, std::optional<ResumeRecord> resume)
+              desktop::WindowHandle window, std::size_t first, std::optional<ResumeRecord> resume,
+              bool drop_frame)
         : transfer_(transfer),
           cuts_(cuts),
           exports_(exports),
           window_(window),
           first_(first),
+          drop_frame_(drop_frame),
           keys_(camera_keys(cuts, first)),
           record_(transfer.desktop_.clock, transfer.run_folders()),
           progress_(transfer.desktop_.progress) {
@@ -210,7 +213,8 @@ public:
             exports = exports_(now, log.file ? std::optional(log.file->parent_path()) : std::nullopt);
         const std::size_t count = record_.timecodes().size();
         const bool logged = show_transfer_end(
-            transfer_.desktop_, {count, first_ + count, cuts_.size(), stop.where, exports}, log);
+            transfer_.desktop_,
+            {count, first_ + count, cuts_.size(), stop.where, exports, record_.resume().has_value()}, log);
         return logged && !stop.failed;
     }
 
@@ -226,7 +230,7 @@ private:
     // Where the keying stopped, before cut `index` was keyed or in it.
     std::string stop_place(const char* key, std::size_t index) const {
         if (index >= cuts_.size()) return "";
-        return fill_named(key, {{"cut", std::to_string(index + 1)}, {"timecode", cuts_[index].tc}});
+        return fill_named(key, {{"cut", std::to_string(index + 1)}, {"timecode", shown(index)}});
     }
 
     // Keys every cut until the last, an Esc or a failure.
@@ -322,11 +326,14 @@ private:
             static_cast<double>(cuts_.size() - index) * cut_seconds(transfer_.delay_tc, transfer_.delay_mc);
         return {fill_named("PROGRESS_MSG", {{"cut", std::to_string(index + 1)},
                                             {"count", std::to_string(cuts_.size())},
-                                            {"timecode", cuts_[index].tc},
+                                            {"timecode", shown(index)},
                                             {"camera", std::to_string(cuts_[index].camera)},
                                             {"left", std::to_string(std::lround(left))}}),
                 static_cast<double>(index) / static_cast<double>(cuts_.size())};
     }
+
+    // Cut `index`'s timecode as the user reads it: ";" before the frames where frames are dropped.
+    std::string shown(std::size_t index) const { return shown_timecode(cuts_[index].tc, drop_frame_); }
 
     // Takes the progress window off the screen and waits out the last key's pause.
     void stop_keying() {
@@ -348,6 +355,7 @@ private:
     const ExportsWriter& exports_;  ///< writes the cut list files; empty for none
     desktop::WindowHandle window_;
     std::size_t first_;
+    bool drop_frame_;
     std::vector<std::string> keys_;
     bool released_ = false;  ///< V and Ctrl were released before this run's first key
     TransferRecord record_;
@@ -361,15 +369,16 @@ void EDIUS_SHOGUN::EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::Win
 
 void EDIUS_SHOGUN::EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window,
                                       const ExportsWriter& exports) {
-    send_cuts(preparation.cuts, exports, window, preparation.first, preparation.resume);
+    send_cuts(preparation.cuts, exports, window, preparation.first, preparation.resume,
+              drops_frames(preparation.layout.clock.frame.nominal_rate(), preparation.layout.clock.format));
 }
 
 void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& exports,
                              desktop::WindowHandle window, std::size_t first,
-                             std::optional<ResumeRecord> resume) {
+                             std::optional<ResumeRecord> resume, bool drop_frame) {
     bool whole = false;
     try {
-        whole = KeyingRun(*this, cuts, exports, window, first, std::move(resume)).run();
+        whole = KeyingRun(*this, cuts, exports, window, first, std::move(resume), drop_frame).run();
     } catch (const Stop&) {
         throw;
     } catch (...) {

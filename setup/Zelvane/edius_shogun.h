@@ -182,8 +182,9 @@ private:
     /// Waits out the pause of the last key sent, if it is still running.
     void finish_pause();
     /// The keying behind both EDIUS_send_tc_list; with `exports`, the cut list files beside the log.
+    /// `drop_frame` shows the timecodes with ";" before the frames in the progress and the dialogs.
     void send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& exports, desktop::WindowHandle window,
-                   std::size_t first, std::optional<ResumeRecord> resume);
+                   std::size_t first, std::optional<ResumeRecord> resume, bool drop_frame = false);
 
     struct RunningPause {
         desktop::Pause::Moment since;

@@ -115,7 +115,7 @@ void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome) {
         message += "\n\n" + fill_named("EXPORTS_IN_DOCUMENTS_MSG", {{"reason", outcome.reason}});
     if (!desktop.dialogs.yes_no(message, _("Finished"), _("Open folder"), _("Exit"))) return;
     try {
-        desktop.shell.open(folder);
+        desktop.shell.show_in_folder(folder, outcome.files);
     } catch (const std::exception& failure) {
         const std::string text = fill_named("FOLDER_NOT_OPENED_MSG",
                                             {{"path", text::path_utf8(folder)}, {"reason", failure.what()}});

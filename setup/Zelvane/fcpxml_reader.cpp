@@ -358,6 +358,9 @@ void fill_prompt(Reading& r) {
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
             prompt.angles.push_back({camera, name, angle_clip(r.facts, *r.angle_named.at(name))});
+        // The numbering is keyed by name; the user lays the tracks out by camera.
+        std::stable_sort(prompt.angles.begin(), prompt.angles.end(),
+                         [](const AngleLine& a, const AngleLine& b) { return a.camera < b.camera; });
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;

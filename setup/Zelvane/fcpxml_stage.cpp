@@ -131,12 +131,13 @@ std::string with_report(std::string message, bool parsing) {
 
 // Where the stopped transfer may continue, labelled as its shift put it; nullopt when the shift
 // no longer fits the timeline.
-std::optional<ResumePoint> resume_point(const TimelineLayout& layout, const ResumeOffer& offer) {
+std::optional<ResumePoint> resume_point(const TimelineLayout& layout, const ResumeOffer& offer,
+                                        const std::filesystem::path& file) {
     if (offer.first_cut >= layout.cuts.size() || shift_refusal(layout, offer.shift)) return std::nullopt;
     const std::int64_t frame = layout.cuts[offer.first_cut].frame + offer.shift;
     return ResumePoint{offer.first_cut + 1,
                        frame_label(frame, layout.clock.frame.nominal_rate(), layout.clock.format),
-                       offer.shift};
+                       offer.shift, text::path_utf8(file.filename())};
 }
 
 // What the keying needs from the reading and the user's answer: the cuts shifted as chosen (when
@@ -200,7 +201,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     const FoundResume records = find_resume_record(*run_folders(), identity);
     const std::optional<ResumeOffer> resume =
         resume_offer(records.last, identity, reading->prompt.timeline, reading->cuts.size());
-    const PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume) : std::nullopt, true};
+    const PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume, *file) : std::nullopt,
+                            true};
     desktop::PromptAnswer answer;
     try {
         answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt, offer);

@@ -8,6 +8,7 @@
 #include "editor_window.h"
 #include "media_path.h"
 #include "messages.h"
+#include "prompt_warnings.h"
 #include "text/ascii_case.h"
 
 namespace zelvane {
@@ -44,17 +45,83 @@ std::string clip_text(const ClipInstance& instance) {
     return file_then_folder(*instance.media);
 }
 
+// Rows of the table: one per camera clip, with the segments that continue the one before
+// seamlessly merged, and a clip that runs on across such a join shown once.
+struct TableRow {
+    std::size_t segment = 1;  ///< as shown
+    const ClipInstance* instance = nullptr;
+    std::int64_t timeline_out = 0;
+};
+
+std::vector<TableRow> table_rows(const TimelineLayout& layout) {
+    const std::vector<std::size_t> shown = shown_segments(layout);
+    std::vector<TableRow> rows;
+    rows.reserve(layout.instances.size());
+    for (const ClipInstance& instance : layout.instances) {
+        const std::size_t segment = instance.segment >= 1 && instance.segment <= shown.size()
+                                        ? shown[instance.segment - 1]
+                                        : instance.segment;
+        rows.push_back({segment, &instance, instance.timeline_out});
+    }
+    // By shown segment, then camera, then where the clip starts.
+    std::stable_sort(rows.begin(), rows.end(), [](const TableRow& a, const TableRow& b) {
+        if (a.segment != b.segment) return a.segment < b.segment;
+        if (a.instance->camera != b.instance->camera) return a.instance->camera < b.instance->camera;
+        return a.instance->timeline_in < b.instance->timeline_in;
+    });
+    std::vector<TableRow> merged;
+    merged.reserve(rows.size());
+    for (const TableRow& row : rows) {
+        if (!merged.empty()) {
+            TableRow& last = merged.back();
+            const ClipInstance& a = *last.instance;
+            const ClipInstance& b = *row.instance;
+            if (last.segment == row.segment && a.camera == b.camera && a.clip_name == b.clip_name &&
+                a.media == b.media && last.timeline_out == b.timeline_in) {
+                last.timeline_out = row.timeline_out;
+                continue;
+            }
+        }
+        merged.push_back(row);
+    }
+    return merged;
+}
+
 desktop::TextTable layout_table(const TimelineLayout& layout) {
     desktop::TextTable table;
-    table.headings = {_("Camera"), _("Clip"), _("Timeline in - out"), _("Source in")};
-    table.rows.reserve(layout.instances.size());
-    for (const ClipInstance& instance : layout.instances)
-        table.rows.push_back({std::to_string(instance.camera) + " (" + instance.angle + ")",
-                              clip_text(instance),
-                              label_of(instance.timeline_in, layout.clock) + " - " +
-                                  label_of(instance.timeline_out, layout.clock),
-                              label_of(instance.source_in, instance.source)});
+    // The camera first: its cell carries the camera's colour swatch.
+    table.headings = {_("Camera"),   _("Track"), _("Segment"), _("Clip"), _("Timeline in - out"),
+                      _("Source in")};
+    const std::vector<TableRow> rows = table_rows(layout);
+    table.rows.reserve(rows.size());
+    table.swatches.reserve(rows.size());
+    for (const TableRow& row : rows) {
+        const ClipInstance& instance = *row.instance;
+        table.rows.push_back(
+            {std::to_string(instance.camera) + " (" + instance.angle + ")", edius_track(instance.camera),
+             std::to_string(row.segment), clip_text(instance),
+             label_of(instance.timeline_in, layout.clock) + " - " + label_of(row.timeline_out, layout.clock),
+             label_of(instance.source_in, instance.source)});
+        table.swatches.push_back(instance.camera);
+    }
     return table;
+}
+
+// The legend beside the strip: every camera of the layout (or of the prompt's angles) by number.
+std::vector<desktop::LegendEntry> camera_legend(const PreparationFacts& facts) {
+    std::vector<std::pair<int, std::string>> cameras;
+    for (std::size_t i = 0; i < facts.layout.angles.size(); ++i)
+        cameras.emplace_back(static_cast<int>(i + 1), facts.layout.angles[i]);
+    if (cameras.empty())
+        for (const AngleLine& angle : facts.angles) cameras.emplace_back(angle.camera, angle.angle);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<desktop::LegendEntry> legend;
+    legend.reserve(cameras.size());
+    for (const auto& [camera, angle] : cameras)
+        legend.push_back({camera, fill_positional("Camera %s: %s, track %s",
+                                                  {std::to_string(camera), angle, edius_track(camera)})});
+    return legend;
 }
 
 desktop::CameraStrip camera_strip(const TimelineLayout& layout) {
@@ -121,9 +188,86 @@ std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frame
                             label_of(first->frame, layout.clock)});
 }
 
+std::string edius_track(int camera) {
+    return std::to_string(camera) + "V";
+}
+
+namespace {
+
+// A whole number written with an optional sign ("+", "-" or the minus sign U+2212) and digits.
+std::optional<long long> whole_number(std::string_view text) {
+    bool negative = false;
+    if (text.starts_with("+")) {
+        text.remove_prefix(1);
+    } else if (text.starts_with("-")) {
+        negative = true;
+        text.remove_prefix(1);
+    } else if (text.starts_with("\xe2\x88\x92")) {
+        negative = true;
+        text.remove_prefix(3);
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), is_digit)) return std::nullopt;
+    // Any number this long is out of every range; it only has to stay one.
+    long long value = 0;
+    for (char c : text) value = std::min(value * 10 + (c - '0'), 1'000'000'000'000LL);
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string shift_range_text(int least, int most) {
+    return fill_positional("(%s to %s: above 0 the cuts move later, below 0 earlier)",
+                           {std::to_string(least), "+" + std::to_string(most)});
+}
+
+desktop::ShiftVerdict shift_verdict(const TimelineLayout& layout, std::string_view text, int least,
+                                    int most) {
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
+    desktop::ShiftVerdict verdict;
+    const std::optional<long long> number = whole_number(trimmed);
+    const std::vector<std::string> range{std::to_string(least), std::to_string(most)};
+    if (!number) {
+        verdict.refusal =
+            trimmed.empty()
+                ? fill_positional("Please enter a shift: a whole number of frames from %s to %s.", range)
+                : fill_positional(
+                      "\"%s\" is not a whole number of frames: please enter one "
+                      "from %s to %s.",
+                      {std::string(trimmed), range[0], range[1]});
+        return verdict;
+    }
+    if (*number < least || *number > most) {
+        verdict.refusal =
+            fill_positional("A shift of %s frames is too large: please enter one from %s to %s.",
+                            {std::to_string(*number), range[0], range[1]});
+        return verdict;
+    }
+    const int frames = static_cast<int>(*number);
+    if (std::optional<std::string> refused = shift_refusal(layout, frames)) {
+        verdict.refusal = std::move(*refused);
+        return verdict;
+    }
+    verdict.frames = frames;
+    if (layout.cuts.empty()) return verdict;
+    const std::int64_t first = layout.cuts.front().frame;
+    const std::string now = label_of(first, layout.clock), then = label_of(first + frames, layout.clock);
+    verdict.effect = frames == 0  ? fill_positional("No shift: cut 1 starts at %s.", {now})
+                     : frames > 0 ? fill_positional("%s frames later: cut 1 starts at %s instead of %s.",
+                                                    {std::to_string(frames), then, now})
+                                  : fill_positional("%s frames earlier: cut 1 starts at %s instead of %s.",
+                                                    {std::to_string(-frames), then, now});
+    return verdict;
+}
+
 std::string preparation_prompt_text(const PreparationFacts& facts) {
+    // The user lays the tracks out by camera, whatever order the angles came in.
+    std::vector<AngleLine> angles = facts.angles;
+    std::stable_sort(angles.begin(), angles.end(),
+                     [](const AngleLine& a, const AngleLine& b) { return a.camera < b.camera; });
     std::string lines;
-    for (const AngleLine& angle : facts.angles) {
+    for (const AngleLine& angle : angles) {
         if (!lines.empty()) lines += '\n';
         lines += fill_positional(
             "Track Cam %s: please put clip %s",
@@ -164,17 +308,31 @@ desktop::PromptView preparation_view(const PreparationFacts& facts, const Prompt
     view.summary = preparation_prompt_text(facts);
     view.warnings = facts.warnings;
     view.strip = camera_strip(facts.layout);
+    view.legend = camera_legend(facts);
     view.layout = layout_table(facts.layout);
     view.shift_label = _("Shift all cuts by");
     view.shift_unit = _("frames");
-    view.check_shift = [layout = facts.layout](int frames) { return shift_refusal(layout, frames); };
+    view.shift_range = shift_range_text(view.shift_min, view.shift_max);
+    view.check_shift = [layout = facts.layout, least = view.shift_min, most = view.shift_max](
+                           const std::string& text) { return shift_verdict(layout, text, least, most); };
     if (offer.resume) {
         const bool drop = drops_frames(facts.frame.nominal_rate(), facts.timecode_format);
-        view.resume = desktop::ResumeChoice{
-            fill_positional("Continue from cut %s (%s)", {std::to_string(offer.resume->cut),
-                                                          shown_timecode(offer.resume->timecode, drop)}),
-            _("Start from cut 1")};
-        view.shift_value = offer.resume->shift;
+        const ResumePoint& point = *offer.resume;
+        const std::string timecode = shown_timecode(point.timecode, drop);
+        desktop::ResumeChoice choice;
+        choice.why = fill_positional(
+            "A transfer of %s stopped before cut %s (%s) of %s: you can continue it there or start again.",
+            {point.file.empty() ? facts.timeline : point.file, std::to_string(point.cut), timecode,
+             std::to_string(facts.cut_count)});
+        choice.continue_label =
+            point.shift == 0
+                ? fill_positional("Continue from cut %s (%s)", {std::to_string(point.cut), timecode})
+                : fill_positional("Continue from cut %s (%s), every cut shifted by %s frames as before",
+                                  {std::to_string(point.cut), timecode, std::to_string(point.shift)});
+        choice.restart_label = _("Start from cut 1");
+        choice.shift = point.shift;
+        view.resume = std::move(choice);
+        view.shift_value = point.shift;
     }
     view.ok_label = _("OK");
     if (offer.export_only) view.export_only_label = _("Export only");
@@ -183,9 +341,11 @@ desktop::PromptView preparation_view(const PreparationFacts& facts, const Prompt
 }
 
 std::string prompt_console_text(const desktop::PromptView& view) {
-    std::string text = view.summary;
-    if (!view.warnings.empty()) text += "\n";
-    for (const std::string& warning : view.warnings) text += "\n" + warning;
+    // In the dialog's order: the warnings come first.
+    std::string text;
+    for (const std::string& warning : view.warnings) text += warning + "\n";
+    if (!text.empty()) text += "\n";
+    text += view.summary;
     if (!view.layout.rows.empty()) text += "\n";
     for (const auto& row : view.layout.rows) {
         std::string line;
@@ -227,8 +387,17 @@ std::size_t choose_timeline(desktop::Dialogs& dialogs, const std::vector<Timelin
 desktop::PromptAnswer preparation_prompt(desktop::Dialogs& dialogs, desktop::EditorAutomation& editor,
                                          const PreparationFacts& facts, const PromptOffer& offer) {
     desktop::PromptView view = preparation_view(facts, offer);
-    if (std::optional<std::string> missing = editor_missing_warning(editor))
+    if (std::optional<std::string> missing = editor_missing_warning(editor)) {
         view.warnings.push_back(*missing);
+        // The user may open EDIUS now and go on, without starting over.
+        view.editor_check = desktop::EditorCheck{
+            _("Check again"), [&editor] {
+                std::optional<std::string> still = editor_missing_warning(editor);
+                console_line("editor looked for again:", still ? "not open" : "open");
+                if (still) return desktop::EditorLook{false, *still};
+                return desktop::EditorLook{true, _("EDIUS is open now: prepare the project, then press OK.")};
+            }};
+    }
     console_line(prompt_console_text(view));
     const desktop::PromptAnswer answer = dialogs.prompt(view);
     const char* said = answer.button == desktop::PromptButton::ok            ? "OK"

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/dialogs.h"
@@ -27,7 +28,7 @@ struct PreparationFacts {
     FrameDuration frame;
     TimecodeFormat timecode_format = TimecodeFormat::ndf;
     std::string timecode_start;
-    std::vector<AngleLine> angles;  ///< in the order shown
+    std::vector<AngleLine> angles;  ///< by camera (the prompt shows them by camera in any case)
     std::size_t cut_count = 0;
     std::string first_cut, last_cut;    ///< timecodes of the first and the last cut
     std::vector<int> cameras;           ///< the cameras the cuts use, ascending
@@ -41,6 +42,7 @@ struct ResumePoint {
     std::size_t cut = 0;   ///< the first cut to send, 1-based
     std::string timecode;  ///< its timecode, HH:MM:SS:FF
     int shift = 0;         ///< the frames the stopped transfer shifted every cut by; shown at first
+    std::string file;      ///< the name of the file it transferred, for the reason the choice is offered
 };
 
 /// What the prompt offers beside OK and Cancel.
@@ -57,11 +59,22 @@ std::string shown_timecode(std::string_view label, bool drop_frame);
 /// start before frame 0 (00:00:00:00). One shift for all keeps the cuts' spacing, so none meet.
 std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames);
 
+/// The EDIUS name of camera `camera`'s video track: 1V, 2V, ...
+std::string edius_track(int camera);
+
+/// The text beside the shift's field: its range and which way is later.
+std::string shift_range_text(int least, int most);
+
+/// What the text in the shift's field means for `layout`: refused when it is no whole number,
+/// lies outside `least` to `most` or moves a cut before 00:00:00:00 (shift_refusal), else the
+/// shift with which way it moves the cuts and where cut 1 then starts.
+desktop::ShiftVerdict shift_verdict(const TimelineLayout& layout, std::string_view text, int least, int most);
+
 /// Everything the prompt dialog shows, built from the facts: the summary (preparation_prompt_text),
 /// the warnings, the camera strip and the layout table, all in the catalogue's words.
 desktop::PromptView preparation_view(const PreparationFacts& facts, const PromptOffer& offer = {});
 
-/// The prompt's whole text for the console: the summary, the warnings, then one line per layout row.
+/// The prompt's whole text for the console: the warnings, the summary, then one line per layout row.
 std::string prompt_console_text(const desktop::PromptView& view);
 
 /// The warning that EDIUS is not open yet, when no window of it is found (looking only); none when
@@ -91,7 +104,8 @@ struct TimelineOption {
 std::size_t choose_timeline(desktop::Dialogs& dialogs, const std::vector<TimelineOption>& timelines);
 
 /// Shows the prompt dialog titled _("Please read carefully") with editor_missing_warning added to the
-/// facts' warnings, after printing its whole text, and prints "ret" with the answer. Returns the
+/// facts' warnings (and a "Check again" button that looks again and replaces that warning), after
+/// printing its whole text, and prints "ret" with the answer. Returns the
 /// answer on OK and on Export only; throws QuietStop 0 on Cancel.
 desktop::PromptAnswer preparation_prompt(desktop::Dialogs& dialogs, desktop::EditorAutomation& editor,
                                          const PreparationFacts& facts, const PromptOffer& offer = {});

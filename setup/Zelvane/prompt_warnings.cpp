@@ -17,13 +17,31 @@ std::string shown_timecode(std::int64_t frame, const FrameClock& clock) {
     return label;
 }
 
+std::vector<std::size_t> shown_segments(const TimelineLayout& layout) {
+    std::vector<std::size_t> shown;
+    const TimelineCut* before = nullptr;
+    for (const TimelineCut& cut : layout.cuts) {
+        if (cut.segment == 0) continue;
+        if (shown.size() < cut.segment) {
+            const bool seamless = before && cut.frame == before->end_frame &&
+                                  cut.frame - cut.multicam_frame == before->frame - before->multicam_frame;
+            const std::size_t number = shown.empty() ? 1 : shown.back() + (seamless ? 0 : 1);
+            shown.resize(cut.segment, number);
+        }
+        before = &cut;
+    }
+    return shown;
+}
+
 namespace {
 
 void pictureless_angles(const TimelineLayout& layout, std::vector<std::string>& warnings) {
-    std::set<int> told;
-    for (std::size_t i = 0; i < layout.cuts.size(); ++i) {
+    // One warning per camera, at its first cut, by camera number.
+    std::map<int, std::size_t> first_cut;
+    for (std::size_t i = 0; i < layout.cuts.size(); ++i)
+        if (!layout.cuts[i].has_video) first_cut.emplace(layout.cuts[i].camera, i);
+    for (const auto& [camera, i] : first_cut) {
         const TimelineCut& cut = layout.cuts[i];
-        if (cut.has_video || !told.insert(cut.camera).second) continue;
         warnings.push_back(
             fill_positional("Camera %s (angle %s) has no picture, but it is live from cut %s at %s: EDIUS "
                             "shows no picture there.",
@@ -37,7 +55,7 @@ void cuts_out_of_order(const TimelineLayout& layout, std::vector<std::string>& w
     for (std::size_t i = 1; i < layout.cuts.size(); ++i)
         if (layout.cuts[i].frame < layout.cuts[i - 1].frame)
             warnings.push_back(
-                fill_positional("cut %s at %s comes before cut %s at %s",
+                fill_positional("Cut %s at %s comes before cut %s at %s.",
                                 {std::to_string(i + 1), shown_timecode(layout.cuts[i].frame, layout.clock),
                                  std::to_string(i), shown_timecode(layout.cuts[i - 1].frame, layout.clock)}));
 }
@@ -63,11 +81,11 @@ void parts_without_picture(const TimelineLayout& layout, std::vector<std::string
                                         shown_timecode(part.frame, layout.clock),
                                         shown_timecode(part.end_frame, layout.clock)};
         if (first.second == 1) {
-            warnings.push_back(fill_positional("cut %s: camera %s has no picture from %s to %s", values));
+            warnings.push_back(fill_positional("Cut %s: camera %s has no picture from %s to %s.", values));
         } else {
             values.push_back(std::to_string(first.second - 1));
             warnings.push_back(fill_positional(
-                "cut %s: camera %s has no picture from %s to %s, and in %s more places", values));
+                "Cut %s: camera %s has no picture from %s to %s, and in %s more places.", values));
         }
     }
 }
@@ -117,10 +135,15 @@ std::vector<std::string> prompt_warnings(const TimelineLayout& layout) {
     pictureless_angles(layout, warnings);
     parts_without_picture(layout, warnings);
     cuts_before_the_start(layout, warnings);
-    if (layout.segments > 1)
+    const std::vector<std::size_t> segments = shown_segments(layout);
+    // Segments that continue the one before seamlessly are laid out as one.
+    const std::size_t merged = segments.empty() ? 0 : segments.size() - segments.back();
+    const std::size_t parts = layout.segments > merged ? layout.segments - merged : 1;
+    if (parts > 1)
         warnings.push_back(fill_positional(
-            "the pictures come from %s parts of the multicam: lay the clips out per segment as listed",
-            {std::to_string(layout.segments)}));
+            "The pictures come from %s parts of the multicam: lay the clips out per segment as the table "
+            "lists them.",
+            {std::to_string(parts)}));
     cameras_to_show(layout, warnings);
     return warnings;
 }

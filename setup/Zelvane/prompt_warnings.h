@@ -12,6 +12,11 @@ namespace zelvane {
 /// segment, the cameras EDIUS's multicam must show, sound from another angle than the picture.
 std::vector<std::string> prompt_warnings(const TimelineLayout& layout);
 
+/// For each segment of `layout` (index segment - 1), the number it is shown with: a segment that
+/// continues the one before seamlessly (it starts where that one ends and shows the multicam at
+/// the same offset; only the excerpt differs) shares its number. Numbers count from 1.
+std::vector<std::size_t> shown_segments(const TimelineLayout& layout);
+
 /// The label of `frame` in `clock`, with ";" before the frames where frames are dropped.
 std::string shown_timecode(std::int64_t frame, const FrameClock& clock);
 

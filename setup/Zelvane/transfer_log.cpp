@@ -230,6 +230,9 @@ bool show_transfer_end(desktop::Desktop& desktop, const TransferEnd& end, const 
     std::string message = stopped ? fill_positional("Stopped after %s of %s cuts", counts)
                                   : fill_positional("%s of %s cuts", counts);
     if (!end.stopped_in.empty()) message += "\n" + end.stopped_in;
+    if (stopped && end.resumable && end.sent > 0)
+        message += "\n" + fill_positional("Run this tool again on the same file to continue from cut %s.",
+                                          {std::to_string(end.sent + 1)});
     message += "\n\n";
     const std::string count = std::to_string(end.count);
     if (log.file) {

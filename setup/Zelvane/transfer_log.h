@@ -139,6 +139,7 @@ struct TransferEnd {
     std::size_t cuts = 0;    ///< the timeline's cuts
     std::string stopped_in;  ///< where the transfer stopped, as told; "" when it ran to the end
     std::string exports;     ///< the line on the cut list files for other editors; "" for none
+    bool resumable = false;  ///< a resume record is kept, so a later run on the same file continues
 };
 
 /// Shows the end of a transfer: "N of M cuts" (or "Stopped after N of M cuts" and where, when the

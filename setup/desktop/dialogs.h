@@ -46,28 +46,61 @@ struct CameraStrip {
 struct TextTable {
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> rows;  ///< each as long as `headings`
+    /// Per row, the camera whose colour swatch goes before the row's first cell; empty: no swatches.
+    std::vector<int> swatches;
+};
+
+/// One camera of the legend beside the camera strip.
+struct LegendEntry {
+    int camera = 0;    ///< its number; the swatch's colour follows from it (camera_colours.h)
+    std::string text;  ///< what follows the swatch: number, angle name and EDIUS track
 };
 
 /// The choice between continuing a stopped transfer and starting over.
 struct ResumeChoice {
+    std::string why;             ///< above the choice: the stopped run it continues (file, time, cut)
     std::string continue_label;  ///< "Continue from cut N (TIMECODE)", preselected
     std::string restart_label;   ///< "Start from cut 1"
+    int shift = 0;               ///< the stopped run's shift, kept while continuing; restarting drops it
+};
+
+/// What the prompt makes of the text in the shift's field.
+struct ShiftVerdict {
+    std::optional<int> frames;  ///< the shift, when the text may be used
+    std::string refusal;        ///< why it may not; empty when it may
+    std::string effect;  ///< with a usable shift: which way the cuts move, the first cut's new timecode
+};
+
+/// What looking for the editor again found.
+struct EditorLook {
+    bool found = false;  ///< the editor is open now
+    std::string text;    ///< for the warning's place: the warning again, or a note that it is open
+};
+
+/// The warning that the editor is not open, with a button that looks for it again.
+struct EditorCheck {
+    std::string button_label;  ///< "Check again"
+    std::function<EditorLook()> look_again;
 };
 
 /// The preparation prompt: what to set up in the editor, and how to go on.
 struct PromptView {
     std::string title;
-    std::string summary;                ///< on top; wraps
-    std::vector<std::string> warnings;  ///< one line each, below the summary
+    std::string summary;                ///< below the warnings; wraps
+    std::vector<std::string> warnings;  ///< one sentence each, on top, never scrolled away
+    /// Set when the last warning says the editor is not open: that warning gets the button.
+    std::optional<EditorCheck> editor_check;
     CameraStrip strip;
-    TextTable layout;         ///< scrolls when it does not fit
-    std::string shift_label;  ///< the text before the shift's number ("Shift all cuts by")
-    std::string shift_unit;   ///< the text after it ("frames")
-    int shift_min = -100;     ///< the smallest shift, in frames
-    int shift_max = 100;      ///< the largest shift, in frames
-    int shift_value = 0;      ///< the shift shown at first
-    /// The reason a shift is refused, or nullopt when it may be used; may be empty (no check).
-    std::function<std::optional<std::string>(int)> check_shift;
+    std::vector<LegendEntry> legend;  ///< the cameras by number, beside the strip
+    TextTable layout;                 ///< as tall as its rows, up to the screen; scrolls beyond
+    std::string shift_label;          ///< the text before the shift's number ("Shift all cuts by")
+    std::string shift_unit;           ///< the text after it ("frames")
+    std::string shift_range;          ///< beside the unit: the range and which way is later
+    int shift_min = -100;             ///< the smallest shift, in frames
+    int shift_max = 100;              ///< the largest shift, in frames
+    int shift_value = 0;              ///< the shift shown at first
+    /// Judges the text in the shift's field; may be empty (any number in range is used).
+    std::function<ShiftVerdict(const std::string&)> check_shift;
     std::optional<ResumeChoice> resume;            ///< absent when there is nothing to continue
     std::string ok_label;                          ///< the default button; Enter takes it
     std::optional<std::string> export_only_label;  ///< a third button, when offered
@@ -112,7 +145,8 @@ public:
 
     /// Shows the preparation prompt, centred and never taller than the screen. OK is the default
     /// button; Escape and closing the window answer cancel. OK stays disabled while check_shift
-    /// refuses the shift set.
+    /// refuses the shift's text, and the refusal is shown; the editor check's button may be
+    /// pressed any number of times before the prompt is left.
     virtual PromptAnswer prompt(const PromptView& view) = 0;
 
     /// Shows the list of timelines, `preselected` selected; Enter, a double click and OK take the

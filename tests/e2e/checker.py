@@ -622,9 +622,9 @@ def windows_seen(path, chooser):
     return titles
 
 
-def catalogue_texts(directory, key):
+def catalogue_texts(directory, key, language=None):
     texts = []
-    for name in ("default.xml", "en.xml"):
+    for name in ((language + ".xml",) if language else ()) + ("default.xml", "en.xml"):
         path = os.path.join(directory, name)
         if not os.path.exists(path):
             continue
@@ -634,8 +634,8 @@ def catalogue_texts(directory, key):
     return texts or [key]
 
 
-def catalogue_text(directory, key):
-    return catalogue_texts(directory, key)[0]
+def catalogue_text(directory, key, language=None):
+    return catalogue_texts(directory, key, language)[0]
 
 
 def transfer_logs(workdir):
@@ -1132,10 +1132,14 @@ def check_finish_text(text, count, log, args):
     # break, and the blank line is there only after a place line.
     headings = texts("%s of %s cuts") + texts("Stopped after %s of %s cuts")
     places = texts("stopped before cut %(cut)s (%(timecode)s)") + texts("stopped in cut %(cut)s (%(timecode)s)")
-    head = re.match(r"(?:%s)(?:\n(?:%s))?\n\n?" % (
+    # A stop that a later run can continue says so on the line after the place.
+    onwards = texts("Run this tool again on the same file to continue from cut %s.")
+    head = re.match(r"(?:%s)(?:\n(?:%s))?(?:\n(?:%s))?\n\n?" % (
         "|".join(r"\d+".join(re.escape(part) for part in template.split("%s")) for template in headings),
         "|".join("".join(r"[^\n]+" if re.fullmatch(r"%\(\w+\)s", piece) else re.escape(piece)
-                         for piece in re.split(r"(%\(\w+\)s)", place)) for place in places)), text.strip())
+                         for piece in re.split(r"(%\(\w+\)s)", place)) for place in places),
+        "|".join(r"\d+".join(re.escape(part) for part in template.split("%s")) for template in onwards)),
+        text.strip())
     if not check(head is not None, "the finish dialog's heading reads %r, expected one of %r, a stop's place "
                  "line after it" % (text.strip().partition("\n")[0], headings)):
         return
@@ -1336,6 +1340,7 @@ def main():
     text = sub.add_parser("text")
     text.add_argument("catalogue")
     text.add_argument("key")
+    text.add_argument("--language", help="the language file to read first (de, fr, ...)")
     sub.add_parser("version")
     sub.add_parser("welcome")
     listing = sub.add_parser("cuts")
@@ -1382,7 +1387,7 @@ def main():
             scenario.add_argument("--expect-status", type=int, required=True)
     args = parser.parse_args()
     if args.command == "text":
-        print(catalogue_text(args.catalogue, args.key))
+        print(catalogue_text(args.catalogue, args.key, args.language))
         return
     if args.command == "version":
         print(program_version())

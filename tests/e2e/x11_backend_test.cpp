@@ -255,4 +255,34 @@ TEST(X11Shell, OpensTheFileWithXdgOpenAsOneArgument) {
     setenv("PATH", old_path.c_str(), 1);
 }
 
+// A folder is shown by xdg-open too; when it gives up (nothing opens folders here) the caller is
+// told why, so that the dialog can say it, and a handler that keeps running is left be.
+TEST(X11Shell, ShowingAFolderThatNothingOpensFails) {
+    fs::path dir = scratch_dir() / "shell_folder";
+    fs::create_directories(dir / "bin");
+    fs::path fake = dir / "bin" / "xdg-open";
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+    auto shell = desktop::make_shell();
+    const auto script = [&](const std::string& body) {
+        std::ofstream(fake) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(fake, fs::perms::owner_all);
+    };
+
+    script("echo 'xdg-open: no method available for opening' >&2; exit 3");
+    try {
+        shell->show_in_folder(dir, {dir / "a.edl"});
+        ADD_FAILURE() << "no failure when xdg-open gives up";
+    } catch (const desktop::AutomationError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(
+            what.rfind("Shell::show_in_folder: xdg-open \"" + dir.string() + "\" failed (exit status 3)", 0),
+            0u)
+            << what;
+    }
+    script("exit 0");
+    EXPECT_NO_THROW(shell->show_in_folder(dir, {}));
+    setenv("PATH", old_path.c_str(), 1);
+}
+
 }  // namespace

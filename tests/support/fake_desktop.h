@@ -46,8 +46,16 @@ public:
     std::deque<desktop::PromptAnswer> prompt_answers;  ///< answers for the prompt, taken first
     /// Each prompt shown, whole; check_shift is kept, so a test can ask it.
     std::vector<desktop::PromptView> prompts;
-    /// What each prompt's check_shift said of the shift in its answer (nullopt: accepted).
+    /// What each prompt's check_shift said of the shift in its answer (nullopt: accepted), the
+    /// shift given to it as the text a user would type.
     std::vector<std::optional<std::string>> shift_refusals;
+    /// How often "Check again" is pressed in each prompt that offers it, before it is answered.
+    std::size_t check_again_presses = 0;
+    /// Called before each press (with its index from 0), so that a test can open the editor.
+    std::function<void(std::size_t press)> before_check_again;
+    /// What each press put in the warning's place ("found: TEXT" or "missing: TEXT"), in order,
+    /// over all prompts.
+    std::vector<std::string> editor_checks;
     std::vector<desktop::TimelineChoice> timeline_choices;  ///< each timeline chooser shown
     /// Rows chosen in the timeline chooser; nullopt is Cancel. The preselected row when empty.
     std::deque<std::optional<std::size_t>> timeline_answers;
@@ -64,8 +72,19 @@ public:
                 answer.button = desktop::PromptButton::cancel;
             message_answers.pop_front();
         }
+        // The user opens the editor (or not) and presses "Check again", as often as scripted.
+        for (std::size_t press = 0; press < check_again_presses && view.editor_check; ++press) {
+            if (before_check_again) before_check_again(press);
+            const desktop::EditorLook look = view.editor_check->look_again();
+            editor_checks.push_back((look.found ? "found: " : "missing: ") + look.text);
+        }
         // As in the dialog: a refused shift cannot leave it by OK or Export only.
-        shift_refusals.push_back(view.check_shift ? view.check_shift(answer.shift_frames) : std::nullopt);
+        std::optional<std::string> refusal;
+        if (view.check_shift) {
+            const desktop::ShiftVerdict verdict = view.check_shift(std::to_string(answer.shift_frames));
+            if (!verdict.frames) refusal = verdict.refusal;
+        }
+        shift_refusals.push_back(refusal);
         if (shift_refusals.back() && answer.button != desktop::PromptButton::cancel)
             throw std::logic_error("scripted prompt answer leaves by a button the refused shift disables");
         return answer;
@@ -243,8 +262,14 @@ private:
 
 class FakeShell : public desktop::Shell {
 public:
-    std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> opened;    ///< files opened, and folders shown
+    std::vector<std::filesystem::path> selected;  ///< the files each shown folder was to select
     void open(const std::filesystem::path& file) override { opened.push_back(file); }
+    void show_in_folder(const std::filesystem::path& folder,
+                        const std::vector<std::filesystem::path>& files) override {
+        opened.push_back(folder);
+        selected.insert(selected.end(), files.begin(), files.end());
+    }
 };
 
 class FakeSystemInfo : public desktop::SystemInfo {

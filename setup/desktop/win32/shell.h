@@ -1,6 +1,7 @@
 #pragma once
 // Opening a file with its associated application through the shell.
 #include <filesystem>
+#include <vector>
 
 #include "desktop/shell.h"
 
@@ -10,6 +11,8 @@ namespace desktop::win32 {
 class Win32Shell final : public Shell {
 public:
     void open(const std::filesystem::path& file) override;
+    void show_in_folder(const std::filesystem::path& folder,
+                        const std::vector<std::filesystem::path>& files) override;
 };
 
 }  // namespace desktop::win32

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "desktop/camera_colours.h"
 #include "wx_support.h"
 
 namespace desktop::wxui {
@@ -19,17 +22,7 @@ constexpr int margin = 4;
 }  // namespace
 
 wxColour camera_colour(int camera) {
-    static const unsigned char palette[][3] = {
-        {0x4E, 0x79, 0xA7}, {0xF2, 0x8E, 0x2B}, {0xE1, 0x57, 0x59}, {0x76, 0xB7, 0xB2}, {0x59, 0xA1, 0x4F},
-        {0xED, 0xC9, 0x48}, {0xB0, 0x7A, 0xA1}, {0xFF, 0x9D, 0xA7}, {0x9C, 0x75, 0x5F}, {0xBA, 0xB0, 0xAC}};
-    constexpr int listed = static_cast<int>(std::size(palette));
-    if (camera >= 1 && camera <= listed) {
-        const auto& rgb = palette[camera - 1];
-        return {rgb[0], rgb[1], rgb[2]};
-    }
-    // The golden angle keeps neighbouring cameras' hues far apart.
-    const double hue = std::fmod(std::abs(camera) * 0.618033988749895, 1.0);
-    const wxImage::RGBValue rgb = wxImage::HSVtoRGB(wxImage::HSVValue(hue, 0.55, 0.85));
+    const Rgb rgb = desktop::camera_colour(camera);
     return {rgb.red, rgb.green, rgb.blue};
 }
 
@@ -38,6 +31,42 @@ CameraStripPanel::CameraStripPanel(wxWindow* parent, const CameraStrip& strip)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(560, margin + band_height + 2 * GetCharHeight() + 3 * margin));
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) { paint(); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        show_hover(event.GetX());
+        event.Skip();
+    });
+}
+
+namespace {
+
+// Where a position of the strip's scale lies in a panel `width` pixels wide.
+int x_of(const CameraStrip& strip, int width, std::int64_t position) {
+    const int left = margin, inner = std::max(1, width - 2 * margin);
+    const double span = static_cast<double>(std::max<std::int64_t>(1, strip.end - strip.begin));
+    const double share = static_cast<double>(position - strip.begin) / span;
+    return left + static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * inner));
+}
+
+}  // namespace
+
+const StripBand* CameraStripPanel::band_at(int x) const {
+    const int width = GetClientSize().x;
+    for (const StripBand& band : strip_.bands) {
+        const int x0 = x_of(strip_, width, band.start), x1 = std::max(x_of(strip_, width, band.end), x0 + 1);
+        if (x >= x0 && x < x1) return &band;
+    }
+    return nullptr;
+}
+
+void CameraStripPanel::show_hover(int x) {
+    const StripBand* band = band_at(x);
+    if (band == hovered_) return;
+    hovered_ = band;
+    if (!band) {
+        UnsetToolTip();
+        return;
+    }
+    SetToolTip(wxString::Format("%d", band->camera) + "  " + wx_text(band->label));
 }
 
 void CameraStripPanel::paint() {
@@ -47,24 +76,15 @@ void CameraStripPanel::paint() {
     dc.SetFont(GetFont());
     const wxSize size = GetClientSize();
     const int left = margin, width = std::max(1, size.x - 2 * margin);
-    const double span = static_cast<double>(std::max<std::int64_t>(1, strip_.end - strip_.begin));
-    const auto x_of = [&](std::int64_t position) {
-        const double share = static_cast<double>(position - strip_.begin) / span;
-        return left + static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * width));
-    };
+    const auto x_at = [&](std::int64_t position) { return x_of(strip_, size.x, position); };
 
     const wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     dc.SetPen(wxPen(text_colour));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(left - 1, margin - 1, width + 2, band_height + 2);
 
-    // Labels go on two rows, alternately, and a label that would overlap the one before on its
-    // row is left out: the bands still show every cut.
-    int row_end[2] = {-1000000, -1000000};
-    int row = 0;
-    const int label_top = margin + band_height + margin;
     for (const StripBand& band : strip_.bands) {
-        const int x0 = x_of(band.start), x1 = std::max(x_of(band.end), x0 + 1);
+        const int x0 = x_at(band.start), x1 = std::max(x_at(band.end), x0 + 1);
         const wxColour colour = camera_colour(band.camera);
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(colour));
@@ -72,40 +92,45 @@ void CameraStripPanel::paint() {
         dc.SetPen(wxPen(text_colour));
         dc.DrawLine(x0, margin, x0, margin + band_height + margin / 2);
 
+        // The number where it fits; a narrower band is named by hovering it and by the legend.
         const wxString number = wxString::Format("%d", band.camera);
         const wxSize extent = dc.GetTextExtent(number);
         if (extent.x + 4 <= x1 - x0) {
-            const bool light = colour.GetLuminance() > 0.55;
-            dc.SetTextForeground(light ? *wxBLACK : *wxWHITE);
+            dc.SetTextForeground(is_light(desktop::camera_colour(band.camera)) ? *wxBLACK : *wxWHITE);
             dc.DrawText(number, x0 + (x1 - x0 - extent.x) / 2, margin + (band_height - extent.y) / 2);
         }
+    }
 
-        if (band.label.empty()) continue;
-        const wxString label = wx_text(band.label);
-        const int label_width = dc.GetTextExtent(label).x;
-        const int x = std::min(x0, left + width - label_width);
-        int chosen = -1;
-        for (int attempt = 0; attempt < 2 && chosen < 0; ++attempt) {
-            const int r = (row + attempt) % 2;
-            if (x > row_end[r] + 6) chosen = r;
-        }
-        if (chosen < 0) continue;
+    // Labels go on two rows. The first cut's timecode and the end's are always drawn; the
+    // others fill in where they do not overlap one already drawn on their row.
+    const int label_top = margin + band_height + margin;
+    std::vector<std::pair<int, int>> taken[2];
+    const auto fits = [&](int r, int x, int w) {
+        for (const auto& [from, to] : taken[r])
+            if (x < to + 6 && x + w + 6 > from) return false;
+        return true;
+    };
+    const auto draw_label = [&](const std::string& text, int x, int r) {
+        const wxString label = wx_text(text);
         dc.SetTextForeground(text_colour);
-        dc.DrawText(label, x, label_top + chosen * GetCharHeight());
-        row_end[chosen] = x + label_width;
-        row = chosen + 1;
-    }
-    if (!strip_.end_label.empty()) {
-        const wxString label = wx_text(strip_.end_label);
-        const int label_width = dc.GetTextExtent(label).x;
-        const int x = left + width - label_width;
+        dc.DrawText(label, x, label_top + r * GetCharHeight());
+        taken[r].emplace_back(x, x + dc.GetTextExtent(label).x);
+    };
+    const auto place = [&](const std::string& text, int x) {
+        const int w = dc.GetTextExtent(wx_text(text)).x;
+        x = std::clamp(x, left, std::max(left, left + width - w));
         for (int r = 0; r < 2; ++r)
-            if (x > row_end[r] + 6) {
-                dc.SetTextForeground(text_colour);
-                dc.DrawText(label, x, label_top + r * GetCharHeight());
-                break;
-            }
+            if (fits(r, x, w)) return draw_label(text, x, r);
+    };
+    if (!strip_.bands.empty() && !strip_.bands.front().label.empty())
+        draw_label(strip_.bands.front().label, left, 0);
+    if (!strip_.end_label.empty()) {
+        const int w = dc.GetTextExtent(wx_text(strip_.end_label)).x;
+        const int x = std::max(left, left + width - w);
+        draw_label(strip_.end_label, x, fits(0, x, w) ? 0 : 1);
     }
+    for (std::size_t i = 1; i < strip_.bands.size(); ++i)
+        if (!strip_.bands[i].label.empty()) place(strip_.bands[i].label, x_at(strip_.bands[i].start));
 }
 
 }  // namespace desktop::wxui

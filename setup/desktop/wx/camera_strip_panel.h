@@ -1,6 +1,7 @@
 #pragma once
 // The camera strip: a picture of the timeline, one coloured band per cut with its camera
-// number on it and its timecode under it.
+// number on it where it fits and its timecode under it; hovering a band names its camera and
+// timecode, so that a narrow one can be read too.
 #include <wx/window.h>
 
 #include "desktop/dialogs.h"
@@ -14,11 +15,14 @@ public:
 
 private:
     void paint();
+    // The band under `x` (client coordinates), or nullptr.
+    const StripBand* band_at(int x) const;
+    void show_hover(int x);
     const CameraStrip& strip_;
+    const StripBand* hovered_ = nullptr;
 };
 
-/// The colour of a camera's bands: ten clearly distinct colours, then hues spread around the
-/// colour wheel.
+/// The colour of a camera wherever the prompt paints it (desktop::camera_colour, as a wxColour).
 wxColour camera_colour(int camera);
 
 }  // namespace desktop::wxui

@@ -1,16 +1,20 @@
-// The preparation prompt: summary and warnings, the camera strip, the layout table, the shift of
-// all cuts, the resume choice and its buttons, in one dialog that fits the screen.
+// The preparation prompt: the warnings, the summary, the camera strip with its legend, the layout
+// table, the resume choice, the shift of all cuts and the buttons, in one dialog that fits the
+// screen.
 #include "prompt_dialog.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
+#include <wx/spinbutt.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,25 @@ void take_enter_for_ok(wxDialog& dialog, wxButton& ok) {
     });
 }
 
+// The legend under the strip: one swatch and text per camera, four cameras a row. (A wrap sizer
+// would ask for the height of one camera a row before it knows its width.)
+constexpr int legend_columns = 4;
+
+wxSizer* legend_sizer(wxWindow* parent, const std::vector<LegendEntry>& legend) {
+    const int columns = std::min<int>(legend_columns, static_cast<int>(legend.size()));
+    auto* sizer = new wxFlexGridSizer(2 * std::max(1, columns), gap / 2, 0);
+    const int side = std::max(8, parent->GetCharHeight() - 2);
+    for (const LegendEntry& entry : legend) {
+        auto* swatch = new wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(side, side), wxBORDER_SIMPLE);
+        swatch->SetBackgroundColour(camera_colour(entry.camera));
+        swatch->SetMinSize(wxSize(side, side));
+        sizer->Add(swatch, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap / 2);
+        sizer->Add(new wxStaticText(parent, wxID_ANY, wxControl::EscapeMnemonics(wx_text(entry.text))), 0,
+                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * gap);
+    }
+    return sizer;
+}
+
 class PromptDialog final : public wxDialog {
 public:
     explicit PromptDialog(const PromptView& view)
@@ -47,54 +70,83 @@ public:
           view_(view) {
         auto* top = new wxBoxSizer(wxVERTICAL);
 
-        // The summary and the warnings scroll together when they do not fit.
+        // The warnings first and outside any scrolling: they must be read before OK.
+        for (std::size_t i = 0; i < view.warnings.size(); ++i) {
+            auto* warning =
+                new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view.warnings[i])));
+            warning->SetForegroundColour(warning_colour());
+            warning->SetFont(warning->GetFont().Bold());
+            warnings_.push_back(warning);
+            const bool checked = view.editor_check && i + 1 == view.warnings.size();
+            if (!checked) {
+                top->Add(warning, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+                continue;
+            }
+            // The editor's warning, with the button that looks for it again.
+            auto* row = new wxBoxSizer(wxHORIZONTAL);
+            row->Add(warning, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+            check_again_ = new wxButton(this, wxID_ANY, wx_text(view.editor_check->button_label));
+            row->Add(check_again_, 0, wxALIGN_CENTER_VERTICAL);
+            top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+            editor_warning_ = warning;
+            check_again_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { look_for_editor(); });
+        }
+
+        // The summary scrolls when it does not fit.
         texts_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
         texts_->SetScrollRate(0, GetCharHeight());
         auto* text_sizer = new wxBoxSizer(wxVERTICAL);
         // Names and paths may hold "&", which a label takes for a mnemonic.
         summary_ = new wxStaticText(texts_, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view.summary)));
-        text_sizer->Add(summary_, 0, wxEXPAND | wxBOTTOM, gap);
-        for (const std::string& line : view.warnings) {
-            auto* warning = new wxStaticText(texts_, wxID_ANY, wxControl::EscapeMnemonics(wx_text(line)));
-            warning->SetForegroundColour(wxColour(0xB0, 0x30, 0x00));
-            warning->SetFont(warning->GetFont().Bold());
-            warnings_.push_back(warning);
-            text_sizer->Add(warning, 0, wxEXPAND | wxBOTTOM, gap / 2);
-        }
+        text_sizer->Add(summary_, 0, wxEXPAND);
         texts_->SetSizer(text_sizer);
         top->Add(texts_, 1, wxEXPAND | wxALL, gap);
 
         if (!view.strip.bands.empty())
             top->Add(new CameraStripPanel(this, view.strip), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
+        if (!view.legend.empty())
+            top->Add(legend_sizer(this, view.legend), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
 
         // Without a layout there is no table: an empty one would only take room.
         if (!view.layout.rows.empty()) {
             table_ = new TextTableView(this, view.layout, false);
-            top->Add(table_, 2, wxEXPAND | wxALL, gap);
+            top->Add(table_, 1, wxEXPAND | wxALL, gap);
+        }
+
+        if (view.resume) {
+            if (!view.resume->why.empty()) {
+                resume_why_ =
+                    new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view.resume->why)));
+                top->Add(resume_why_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+            }
+            continue_ = new wxRadioButton(this, wxID_ANY, wx_text(view.resume->continue_label),
+                                          wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+            restart_ = new wxRadioButton(this, wxID_ANY, wx_text(view.resume->restart_label));
+            continue_->SetValue(true);
+            top->Add(continue_, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+            top->Add(restart_, 0, wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, gap / 2);
+            continue_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { resume_chosen(); });
+            restart_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { resume_chosen(); });
         }
 
         auto* shift_row = new wxBoxSizer(wxHORIZONTAL);
         shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_label)), 0,
                        wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-        shift_ =
-            new wxSpinCtrl(this, wxID_ANY, std::to_string(view.shift_value), wxDefaultPosition, wxDefaultSize,
-                           wxSP_ARROW_KEYS, view.shift_min, view.shift_max, view.shift_value);
-        shift_row->Add(shift_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+        shift_ = new wxTextCtrl(this, wxID_ANY, std::to_string(view.shift_value), wxDefaultPosition,
+                                wxSize(8 * GetCharWidth(), -1), wxTE_RIGHT);
+        shift_row->Add(shift_, 0, wxALIGN_CENTER_VERTICAL);
+        steps_ = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+        steps_->SetRange(view.shift_min, view.shift_max);
+        steps_->SetValue(view.shift_value);
+        shift_row->Add(steps_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
         shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_unit)), 0,
+                       wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+        shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_range)), 0,
                        wxALIGN_CENTER_VERTICAL);
-        top->Add(shift_row, 0, wxLEFT | wxRIGHT, gap);
-        refusal_ = new wxStaticText(this, wxID_ANY, "");
-        refusal_->SetForegroundColour(wxColour(0xC0, 0x00, 0x00));
-        top->Add(refusal_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap / 2);
-
-        if (view.resume) {
-            continue_ = new wxRadioButton(this, wxID_ANY, wx_text(view.resume->continue_label),
-                                          wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-            auto* restart = new wxRadioButton(this, wxID_ANY, wx_text(view.resume->restart_label));
-            continue_->SetValue(true);
-            top->Add(continue_, 0, wxLEFT | wxRIGHT | wxTOP, gap);
-            top->Add(restart, 0, wxLEFT | wxRIGHT | wxTOP, gap / 2);
-        }
+        top->Add(shift_row, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+        shift_said_ = new wxStaticText(this, wxID_ANY, "");
+        top->AddSpacer(gap / 2);
+        top->Add(shift_said_, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
 
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
         buttons->AddStretchSpacer();
@@ -112,14 +164,31 @@ public:
         SetAffirmativeId(wxID_OK);
         SetEscapeId(wxID_CANCEL);
         take_enter_for_ok(*this, *ok_);
-        shift_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { check_shift(); });
         shift_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { check_shift(); });
+        // Up and Down step the shift in its field, as the arrows beside it do.
+        shift_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            const int key = event.GetKeyCode();
+            if (key == WXK_UP || key == WXK_DOWN) {
+                step_shift(key == WXK_UP ? 1 : -1);
+                return;
+            }
+            event.Skip();
+        });
+        steps_->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent& event) {
+            event.Veto();
+            step_shift(1);
+        });
+        steps_->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent& event) {
+            event.Veto();
+            step_shift(-1);
+        });
         Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
             event.Skip();
             ok_->SetFocus();
         });
 
         SetSizer(top);
+        resume_chosen();
         size_to_screen();
         check_shift();
     }
@@ -129,34 +198,91 @@ public:
         result.button = code == wxID_OK          ? PromptButton::ok
                         : code == export_only_id ? PromptButton::export_only
                                                  : PromptButton::cancel;
-        result.shift_frames = shift_->GetValue();
+        result.shift_frames = verdict_.frames.value_or(0);
         result.continue_chosen = continue_ && continue_->GetValue();
         return result;
     }
 
 private:
+    static wxColour warning_colour() { return {0xB0, 0x30, 0x00}; }
+    static wxColour found_colour() { return {0x20, 0x70, 0x20}; }
+
+    ShiftVerdict judge(const std::string& text) const {
+        if (view_.check_shift) return view_.check_shift(text);
+        ShiftVerdict verdict;
+        try {
+            std::size_t used = 0;
+            const int frames = std::stoi(text, &used);
+            if (used == text.size() && frames >= view_.shift_min && frames <= view_.shift_max)
+                verdict.frames = frames;
+        } catch (const std::exception&) {
+        }
+        if (!verdict.frames) verdict.refusal = text;
+        return verdict;
+    }
+
     void check_shift() {
-        std::optional<std::string> refused;
-        if (view_.check_shift) refused = view_.check_shift(shift_->GetValue());
+        verdict_ = judge(shift_->GetValue().utf8_string());
+        const bool refused = !verdict_.frames;
         ok_->Enable(!refused);
         if (export_only_) export_only_->Enable(!refused);
-        const wxString text = refused ? wx_text(*refused) : wxString();
-        if (refusal_->GetLabel() != text) {
-            refusal_->SetLabel(text);
-            refusal_->Wrap(summary_width_);
+        if (verdict_.frames) steps_->SetValue(*verdict_.frames);
+        const wxString text = wx_text(refused ? verdict_.refusal : verdict_.effect);
+        shift_said_->SetForegroundColour(refused ? wxColour(0xC0, 0x00, 0x00)
+                                                 : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        if (shift_said_->GetLabel() != text) {
+            shift_said_->SetLabel(text);
+            shift_said_->Wrap(summary_width_);
             Layout();
         }
+        shift_said_->Refresh();
+    }
+
+    void step_shift(int by) {
+        if (!shift_->IsEnabled()) return;
+        const int from = verdict_.frames.value_or(0);
+        const int to = std::clamp(from + by, view_.shift_min, view_.shift_max);
+        shift_->ChangeValue(std::to_string(to));
+        check_shift();
+    }
+
+    // Continuing keeps the stopped run's shift, so that its cuts and these meet; starting over
+    // drops it.
+    void resume_chosen() {
+        if (!view_.resume) return;
+        const bool continuing = continue_->GetValue();
+        shift_->ChangeValue(std::to_string(continuing ? view_.resume->shift : 0));
+        shift_->Enable(!continuing);
+        steps_->Enable(!continuing);
+        check_shift();
+    }
+
+    void look_for_editor() {
+        const EditorLook look = view_.editor_check->look_again();
+        const wxString text = wx_text(look.text);
+        // Found, it is no warning any more.
+        editor_warning_->SetForegroundColour(look.found ? found_colour() : warning_colour());
+        editor_warning_->Refresh();
+        if (editor_warning_->GetLabel() == text) return;
+        editor_warning_->SetLabel(text);
+        editor_warning_->Wrap(warning_width_);
+        Layout();
+        Fit();
     }
 
     // Widths first (the texts wrap to the table's width, within the screen), then the heights
-    // of the two parts that scroll, shared out so that the dialog fits the screen.
+    // of the two parts that scroll: the table as tall as its rows, the summary the rest.
     void size_to_screen() {
         const wxSize room = client_room(usable_area(this), *this);
         const int width =
             std::clamp(table_ ? table_->total_width() : 0, 640, std::max(640, room.x - 4 * gap));
         summary_width_ = width - 2 * gap - 24;
         summary_->Wrap(summary_width_);
-        for (wxStaticText* warning : warnings_) warning->Wrap(summary_width_);
+        warning_width_ = summary_width_;
+        if (check_again_) warning_width_ -= check_again_->GetBestSize().x + gap;
+        for (wxStaticText* warning : warnings_)
+            warning->Wrap(warning == editor_warning_ ? warning_width_ : summary_width_);
+        if (resume_why_) resume_why_->Wrap(summary_width_);
         texts_->GetSizer()->FitInside(texts_);
         const int texts_wanted = texts_->GetSizer()->GetMinSize().y;
         const int table_wanted = table_ ? table_->height_for_rows(view_.layout.rows.size()) : 0;
@@ -168,12 +294,21 @@ private:
         if (table_) table_->SetMinSize(wxSize(width, 1));
         const int fixed = GetSizer()->CalcMin().y - 2;
         const int budget = std::max(0, room.y - fixed);
-        // The table takes what is left once the texts have at most half the room.
+        // The summary gets at most half the room while the table wants it; the table takes what is
+        // left, and no more than its rows need.
         int texts_height = std::max(texts_least, std::min(texts_wanted, budget / 2));
-        int table_height = std::max(table_least, std::min(table_wanted, budget - texts_height));
+        const int table_height = std::max(table_least, std::min(table_wanted, budget - texts_height));
         texts_height = std::max(texts_least, std::min(texts_wanted, budget - table_height));
         texts_->SetMinSize(wxSize(width, texts_height));
-        if (table_) table_->SetMinSize(wxSize(width, table_height));
+        texts_->SetMaxSize(wxSize(-1, texts_wanted));
+        if (table_) {
+            table_->SetMinSize(wxSize(width, table_height));
+            table_->SetMaxSize(wxSize(-1, table_wanted));
+        }
+        // A box sizer's least height keeps its items' proportions: proportions equal to the
+        // heights keep it at their sum, and a larger dialog grows both alike.
+        GetSizer()->GetItem(texts_)->SetProportion(std::max(1, texts_height));
+        if (table_) GetSizer()->GetItem(table_)->SetProportion(std::max(1, table_height));
         fit_to_screen(*this);
     }
 
@@ -181,13 +316,20 @@ private:
     wxScrolledWindow* texts_ = nullptr;
     wxStaticText* summary_ = nullptr;
     std::vector<wxStaticText*> warnings_;
+    wxStaticText* editor_warning_ = nullptr;
+    wxButton* check_again_ = nullptr;
     TextTableView* table_ = nullptr;
-    wxSpinCtrl* shift_ = nullptr;
-    wxStaticText* refusal_ = nullptr;
+    wxTextCtrl* shift_ = nullptr;
+    wxSpinButton* steps_ = nullptr;
+    wxStaticText* shift_said_ = nullptr;
+    wxStaticText* resume_why_ = nullptr;
     wxRadioButton* continue_ = nullptr;
+    wxRadioButton* restart_ = nullptr;
     wxButton* ok_ = nullptr;
     wxButton* export_only_ = nullptr;
+    ShiftVerdict verdict_;
     int summary_width_ = 600;
+    int warning_width_ = 600;
 };
 
 class TimelineChooser final : public wxDialog {

@@ -233,6 +233,42 @@ TEST_F(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
     EXPECT_NE(console.find("self.stopp True\n"), std::string::npos);
 }
 
+// A drop-frame timeline's timecodes are keyed and logged as the editor takes them, with ':', and
+// shown with ';' before the frames in the progress window and the Stopped dialog, which says that
+// running again on the same file continues.
+TEST_F(CutKeying, DropFrameTimecodesAreShownWithASemicolonAndTheStopSaysHowToGoOn) {
+    Catalogue catalogue(Texts{{"PROGRESS_MSG", "%(cut)s %(timecode)s"}});
+    zelvane::Preparation preparation;
+    preparation.cuts = cuts;
+    preparation.layout.clock = {{1001, 30000}, zelvane::TimecodeFormat::df};
+    preparation.resume = zelvane::ResumeRecord{{"/shoot/Concert.fcpxml", 10, 20}, "Concert", 3, 0, 0, false, 0, ""};
+    _edius_tc = &shogun;
+    bool pressed = false;
+    fake.protocol.observer = [&](const std::string& entry) {
+        if (entry == "key {v down}" && !pressed) {
+            pressed = true;
+            on_press(desktop::PressedKey::escape);
+        }
+    };
+    {
+        fakes::ConsoleCapture captured;
+        try {
+            shogun.EDIUS_send_tc_list(preparation, window, {});
+        } catch (const QuietStop& stop) {
+            status = stop.status;
+        }
+    }
+    _edius_tc = nullptr;
+
+    EXPECT_EQ(fake.progress.texts, Strings{"1 01:00:00;00"});
+    EXPECT_EQ(shown_kinds(),
+              (Strings{"message: You click ESC, exit now.",
+                       "yes_no: Stopped after 1 of 3 cuts\nstopped before cut 2 (00:04:48;05)\n"
+                       "Run this tool again on the same file to continue from cut 2.\n\n"
+                       "STOPPED_LOG_MSG"}));
+    EXPECT_EQ(read_file(log_path()), log_text("1", "01:00:00:00"));
+}
+
 TEST_F(CutKeying, AnEmptyCutListSendsNothingAndLogsNone) {
     cuts.clear();
     send();

@@ -194,13 +194,13 @@ TEST_F(Reader, NumbersAnglesInFileOrderAndStartsAtTheProjectRate) {
     add_fixture("angles_cam2_first.fcpxml", "take.fcpxml");
     parse();
     EXPECT_EQ(transfer.mc_angle_dict, (zelvane::AngleNumbers{{"Cam2", 1}, {"Cam1", 2}}));
-    // Lines go by angle name; 108108000/30000 s is frame 108000 of 1001/30000 s, labelled 01:00:00:00
+    // Lines go by camera; 108108000/30000 s is frame 108000 of 1001/30000 s, labelled 01:00:00:00
     // at 30 frames a second.
     EXPECT_EQ(prompt_text(),
               " at 29.97, non-drop frame: 1 cuts 01:00:00:00..01:00:00:00 on 2, 0 other\n\n"
               "hint='1080p 29.97'\n"
-              "Track Cam 2: please put clip Cam1.mov  (/media) (angle Cam1)\n"
               "Track Cam 1: please put clip Cam2.mov  (/media) (angle Cam2)\n"
+              "Track Cam 2: please put clip Cam1.mov  (/media) (angle Cam1)\n"
               "start=01:00:00:00");
 }
 
@@ -599,18 +599,28 @@ INSTANTIATE_TEST_SUITE_P(
             "the tool (no value named \"cuts\")."}),
     [](const testing::TestParamInfo<BrokenPromptText>& param) { return std::string(param.param.name); });
 
-// In the recorder's form the prompt lists every angle of the file by name, in character order
-// (upper case before lower case, UTF-8 letters after ASCII ones), each with its file-order camera
-// and the asset of its name; an angle without one gets no clip, which is no failure.
-TEST(RecorderPrompt, ListsTheAnglesByNameInCharacterOrder) {
+// In the recorder's form the prompt lists every angle of the file by its file-order camera, not by
+// name (with ten angles "Cam 10" would come between "Cam 1" and "Cam 2"; "Wide", "Close", "Stage"
+// would be sorted), each with the asset of its name; an angle without one gets no clip, which is
+// no failure.
+TEST(RecorderPrompt, ListsTheAnglesByCamera) {
+    std::vector<std::string> ten;
+    std::vector<zelvane::AngleLine> ten_lines;
+    for (int camera = 1; camera <= 10; ++camera) {
+        ten.push_back("Cam " + std::to_string(camera));
+        ten_lines.push_back({camera, ten.back(), std::nullopt});
+    }
     const struct {
         std::vector<std::string> angles;  ///< in file order
         std::vector<zelvane::AngleLine> lines;
     } cases[] = {
-        {{"B", "A"}, {{2, "A", "a.mov"}, {1, "B", "b.mov"}}},
+        {{"B", "A"}, {{1, "B", "b.mov"}, {2, "A", "a.mov"}}},
         {{"cam", "Cam", "\xc3\x84"},
-         {{2, "Cam", "C.mov"}, {1, "cam", "c.mov"}, {3, "\xc3\x84", "\xc3\xa4.mov"}}},
-        {{"Z", "A"}, {{2, "A", "a.mov"}, {1, "Z", std::nullopt}}},
+         {{1, "cam", "c.mov"}, {2, "Cam", "C.mov"}, {3, "\xc3\x84", "\xc3\xa4.mov"}}},
+        {{"Z", "A"}, {{1, "Z", std::nullopt}, {2, "A", "a.mov"}}},
+        {{"Wide", "Close", "Stage"},
+         {{1, "Wide", std::nullopt}, {2, "Close", std::nullopt}, {3, "Stage", std::nullopt}}},
+        {ten, ten_lines},
     };
     const std::string assets =
         R"(<asset id="a1" name="A" src="a.mov"/><asset id="a2" name="B" src="b.mov"/>)"

@@ -68,7 +68,8 @@ TEST(Layout, LaysOutEveryCameraClipPerSegment) {
     EXPECT_EQ(
         reading.prompt.warnings,
         (std::vector<std::string>{
-            "the pictures come from 3 parts of the multicam: lay the clips out per segment as listed",
+            "The pictures come from 3 parts of the multicam: lay the clips out per segment as the table "
+            "lists them.",
             "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
             "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
             "decides whether the sound follows the camera."}));
@@ -170,7 +171,7 @@ TEST(Layout, FindsEveryClipWhereFinalCutProShowsIt) {
           "* FROM CLIP NAME: Close2.mov",
           "004  WIDE     AA/V  C        00:00:30:00 00:00:40:00 00:00:30:00 00:00:40:00",
           "* FROM CLIP NAME: Wide.mov"},
-         {"cut 1: camera 2 has no picture from 00:00:00:00 to 00:00:10:20", two_cameras}},
+         {"Cut 1: camera 2 has no picture from 00:00:00:00 to 00:00:10:20.", two_cameras}},
         {"cuts_out_of_order.fcpxml",
          // The keys stay in the file's order.
          {"00:00:00:00 1", "00:04:48:05 2", "00:00:10:12 3", "00:04:48:05 1", "00:06:00:00 2"},
@@ -186,7 +187,7 @@ TEST(Layout, FindsEveryClipWhereFinalCutProShowsIt) {
           "* FROM CLIP NAME: CAM1.mov",
           "004  CAM2     V     C        00:06:00:00 00:06:20:00 00:06:00:00 00:06:20:00",
           "* FROM CLIP NAME: CAM2.mov"},
-         {"cut 3 at 00:00:10:12 comes before cut 2 at 00:04:48:05",
+         {"Cut 3 at 00:00:10:12 comes before cut 2 at 00:04:48:05.",
           "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3."}},
     };
     for (const auto& c : cases) {

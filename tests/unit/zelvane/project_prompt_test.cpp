@@ -1,6 +1,7 @@
 // The format hint and the preparation prompt, through a real catalogue.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "Zelvane/edius_shogun.h"
 #include "Zelvane/messages.h"
 #include "Zelvane/project_prompt.h"
+#include "Zelvane/prompt_warnings.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "translator/translator.h"
@@ -102,7 +104,7 @@ protected:
             return lookup->gettext(key, nullptr, where);
         });
     }
-    // Two angles as the reader lists them in the recorder's form: by name, each with its camera.
+    // Two angles out of camera order: the prompt lists them by camera all the same.
     static zelvane::PreparationFacts prompt_facts(const std::string& format, const std::string& start) {
         zelvane::PreparationFacts shoot;
         shoot.format_name = format;
@@ -121,12 +123,12 @@ protected:
 TEST_F(PromptThroughCatalogue, FillsTheNamedValuesOfEachLanguage) {
     use_catalogue(dir.path() / "cat", "en");
     EXPECT_EQ(zelvane::preparation_prompt_text(prompt_facts("FFVideoFormat1080p2997", "10:00:00:00")),
-              "Shoot: 3 cuts\n\nFormat '1080p 29.97'\nTrack Cam 2: clip one.mov (angle Cam1)\n"
-              "Track Cam 1: clip two.mov (angle Cam2)\nStart 10:00:00:00");
+              "Shoot: 3 cuts\n\nFormat '1080p 29.97'\nTrack Cam 1: clip two.mov (angle Cam2)\n"
+              "Track Cam 2: clip one.mov (angle Cam1)\nStart 10:00:00:00");
     use_catalogue(dir.path() / "cat", "de");
     EXPECT_EQ(zelvane::preparation_prompt_text(prompt_facts("FFVideoFormat1080p2997", "10:00:00:00")),
-              "Shoot: 3 Schnitte\n\nStart 10:00:00:00, Format '1080p 29,97'\nSpur 2: one.mov (Winkel Cam1)\n"
-              "Spur 1: two.mov (Winkel Cam2)");
+              "Shoot: 3 Schnitte\n\nStart 10:00:00:00, Format '1080p 29,97'\nSpur 1: two.mov (Winkel Cam2)\n"
+              "Spur 2: one.mov (Winkel Cam1)");
 }
 
 TEST_F(PromptThroughCatalogue, WithoutAnglesTheTrackLinesAreEmpty) {
@@ -215,8 +217,8 @@ TEST_F(PromptThroughCatalogue, OkGoesOnAndCancelStopsWithStatus0) {
         status = stop.status;
     }
     const std::string text =
-        "Shoot: 3 cuts\n\nFormat '1080p 25'\nTrack Cam 2: clip one.mov (angle Cam1)\n"
-        "Track Cam 1: clip two.mov (angle Cam2)\nStart tc";
+        "Shoot: 3 cuts\n\nFormat '1080p 25'\nTrack Cam 1: clip two.mov (angle Cam2)\n"
+        "Track Cam 2: clip one.mov (angle Cam1)\nStart tc";
     // The whole text goes to the console just before the dialog, the answer after it.
     EXPECT_EQ(captured.take(), text + "\nret OK\n" + text + "\nret Cancel\n");
     EXPECT_EQ(status, 0);
@@ -266,8 +268,8 @@ TEST_F(PreparationThroughShippedCatalogue, TellsEverythingToSetUpInEachLanguage)
         "Please open EDIUS and create a project that matches the recording.\n\n"
         "Video format: '1080p 29.97'\n\n"
         "Tracks, one per camera:\n"
-        "Track Cam 1: please put clip Left.mov  (/Concert) (angle Left)\n"
-        "Track Cam 2: please put clip no clip found (angle Right)\n\n"
+        "Track 1V: please put clip Left.mov  (/Concert) (angle Left)\n"
+        "Track 2V: please put clip no clip found (angle Right)\n\n"
         "Start timecode: 01:00:00;00\n\n"
         "Press OK when the project is ready, or Cancel to stop.");
 
@@ -276,7 +278,7 @@ TEST_F(PreparationThroughShippedCatalogue, TellsEverythingToSetUpInEachLanguage)
     for (const char* part : {"Bildrate: 29,97 Bilder pro Sekunde, Drop-Frame: Stellen Sie den Timecode des "
                              "EDIUS-Projekts auf Drop-Frame",
                              "Videoformat: '1080p 29,97'",
-                             "Spur Cam 2: bitte den Clip kein Clip gefunden einf\xc3\xbc"
+                             "Spur 2V: bitte den Clip kein Clip gefunden einf\xc3\xbc"
                              "gen (Winkel Right)",
                              "von 01:00:00;00 bis 01:11:00;02, Kameras 1, 2",
                              "nicht \xc3\xbc"
@@ -348,14 +350,24 @@ TEST_F(PromptView, ShowsTheSummaryWarningsStripAndLayoutInTheCataloguesWords) {
         EXPECT_EQ(view.strip.bands[i].end, i + 1 < 3 ? view.strip.bands[i + 1].start : 109692);
     }
 
-    EXPECT_EQ(view.layout.headings,
-              (std::vector<std::string>{"Camera", "Clip", "Timeline in - out", "Source in"}));
-    EXPECT_EQ(
-        view.layout.rows,
-        (std::vector<std::vector<std::string>>{
-            {"1 (Left)", "Cam 1.mov  (C:\\Shoot K\xc3\xb6ln)", "01:00:00;00 - 01:01:00;02", "00:00:03:15"},
-            {"2 (Right)", "Cam 2.mov  (/)", "01:00:00;00 - 01:01:00;02", "00:00:00;00"},
-            {"2 (Right)", "Ambience (no clip found)", "01:00:36;28 - 01:01:00;02", "00:01:00;02"}}));
+    // One legend for the strip and the table: number, angle, EDIUS track; the colour follows the
+    // number (the table's swatches).
+    ASSERT_EQ(view.legend.size(), 2u);
+    EXPECT_EQ(view.legend[0].camera, 1);
+    EXPECT_EQ(view.legend[0].text, "Camera 1: Left, track 1V");
+    EXPECT_EQ(view.legend[1].camera, 2);
+    EXPECT_EQ(view.legend[1].text, "Camera 2: Right, track 2V");
+
+    EXPECT_EQ(view.layout.headings, (std::vector<std::string>{"Camera", "Track", "Segment", "Clip",
+                                                              "Timeline in - out", "Source in"}));
+    EXPECT_EQ(view.layout.rows,
+              (std::vector<std::vector<std::string>>{
+                  {"1 (Left)", "1V", "1", "Cam 1.mov  (C:\\Shoot K\xc3\xb6ln)", "01:00:00;00 - 01:01:00;02",
+                   "00:00:03:15"},
+                  {"2 (Right)", "2V", "1", "Cam 2.mov  (/)", "01:00:00;00 - 01:01:00;02", "00:00:00;00"},
+                  {"2 (Right)", "2V", "1", "Ambience (no clip found)", "01:00:36;28 - 01:01:00;02",
+                   "00:01:00;02"}}));
+    EXPECT_EQ(view.layout.swatches, (std::vector<int>{1, 2, 2}));
 
     EXPECT_EQ(view.shift_label, "Shift all cuts by");
     EXPECT_EQ(view.shift_unit, "frames");
@@ -369,33 +381,162 @@ TEST_F(PromptView, ShowsTheSummaryWarningsStripAndLayoutInTheCataloguesWords) {
 
 TEST_F(PromptView, OffersToContinueAndToExportOnlyWhenAsked) {
     use_catalogue(dir.path() / "shipped", "de");
-    const desktop::PromptView view =
-        zelvane::preparation_view(laid_out_facts(), {zelvane::ResumePoint{214, "01:07:12:04"}, true});
+    const desktop::PromptView view = zelvane::preparation_view(
+        laid_out_facts(), {zelvane::ResumePoint{214, "01:07:12:04", 0, "Konzert.fcpxml"}, true});
     ASSERT_TRUE(view.resume.has_value());
+    EXPECT_EQ(view.resume->why,
+              "Eine \xc3\x9c"
+              "bertragung von Konzert.fcpxml wurde vor Schnitt 214 (01:07:12;04) von 7 "
+              "angehalten: Sie k\xc3\xb6nnen sie dort fortsetzen oder neu beginnen.");
     EXPECT_EQ(view.resume->continue_label, "Fortsetzen ab Schnitt 214 (01:07:12;04)");
     EXPECT_EQ(view.resume->restart_label, "Bei Schnitt 1 beginnen");
+    EXPECT_EQ(view.resume->shift, 0);
     EXPECT_EQ(view.export_only_label, "Nur exportieren");
     EXPECT_EQ(view.cancel_label, "Abbrechen");
 }
 
-TEST_F(PromptView, RefusesAShiftThatMovesACutBeforeTheZeroTimecode) {
+// A stopped run's shift is named in the choice to continue and shown at first; the dialog
+// keeps it while continuing and drops it for "Start from cut 1" (resume->shift against 0).
+TEST_F(PromptView, NamesTheShiftAStoppedRunCarries) {
+    use_catalogue(dir.path() / "shipped", "en");
+    const desktop::PromptView view = zelvane::preparation_view(
+        laid_out_facts(), {zelvane::ResumePoint{3, "01:00:40:00", -12, "Concert.fcpxml"}, false});
+    ASSERT_TRUE(view.resume.has_value());
+    EXPECT_EQ(view.resume->continue_label,
+              "Continue from cut 3 (01:00:40;00), every cut shifted by -12 frames as before");
+    EXPECT_EQ(view.resume->shift, -12);
+    EXPECT_EQ(view.shift_value, -12);
+}
+
+// The shift's field is read as the user typed it: a whole number in range that keeps every cut
+// after 00:00:00:00, said with its direction and where cut 1 goes; anything else is refused with
+// the reason.
+TEST_F(PromptView, JudgesTheShiftAsTypedAndSaysWhereCut1Goes) {
     use_catalogue(dir.path() / "shipped", "en");
     zelvane::PreparationFacts facts = laid_out_facts();
-    // The earliest cut need not come first: a cut list is in timeline order, but say so anyway.
     facts.layout.cuts = {{40, 100, 1, "Left", 1, true, 1}, {100, 160, 2, "Right", 2, true, 1}};
     const desktop::PromptView view = zelvane::preparation_view(facts);
     ASSERT_TRUE(view.check_shift);
+    EXPECT_EQ(view.shift_range, "(-100 to +100: above 0 the cuts move later, below 0 earlier)");
+    const std::string range = " from -100 to 100.";
     const struct {
-        int frames;
-        std::optional<std::string> refusal;
-    } cases[] = {{0, std::nullopt},
-                 {100, std::nullopt},
-                 {-40, std::nullopt},
-                 {-41, "Shifted by -41 frames, cut 1 (00:00:01;10) would start before 00:00:00:00."},
-                 {-100, "Shifted by -100 frames, cut 1 (00:00:01;10) would start before 00:00:00:00."}};
-    for (const auto& c : cases) EXPECT_EQ(view.check_shift(c.frames), c.refusal) << c.frames;
+        const char* typed;
+        std::optional<int> frames;
+        std::string said;  // the effect when used, else the refusal
+    } cases[] = {
+        {"0", 0, "No shift: cut 1 starts at 00:00:01;10."},
+        {"100", 100, "100 frames later: cut 1 starts at 00:00:04;20 instead of 00:00:01;10."},
+        {" +5 ", 5, "5 frames later: cut 1 starts at 00:00:01;15 instead of 00:00:01;10."},
+        {"-40", -40, "40 frames earlier: cut 1 starts at 00:00:00;00 instead of 00:00:01;10."},
+        {"\xe2\x88\x92"
+         "3",
+         -3, "3 frames earlier: cut 1 starts at 00:00:01;07 instead of 00:00:01;10."},
+        {"-41", std::nullopt, "Shifted by -41 frames, cut 1 (00:00:01;10) would start before 00:00:00:00."},
+        // Out of range is refused, not clamped to the nearest end.
+        {"-200", std::nullopt, "A shift of -200 frames is too large: please enter one" + range},
+        {"101", std::nullopt, "A shift of 101 frames is too large: please enter one" + range},
+        {"99999999999999999999", std::nullopt,
+         "A shift of 1000000000000 frames is too large: please enter one" + range},
+        // A letter is no 0.
+        {"a", std::nullopt, "\"a\" is not a whole number of frames: please enter one" + range},
+        {"1.5", std::nullopt, "\"1.5\" is not a whole number of frames: please enter one" + range},
+        {"5-", std::nullopt, "\"5-\" is not a whole number of frames: please enter one" + range},
+        {"-", std::nullopt, "\"-\" is not a whole number of frames: please enter one" + range},
+        {"", std::nullopt, "Please enter a shift: a whole number of frames" + range},
+        {"  ", std::nullopt, "Please enter a shift: a whole number of frames" + range},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const desktop::ShiftVerdict verdict = view.check_shift(c.typed);
+        EXPECT_EQ(verdict.frames, c.frames);
+        EXPECT_EQ(c.frames ? verdict.effect : verdict.refusal, c.said);
+        EXPECT_TRUE(c.frames ? verdict.refusal.empty() : verdict.effect.empty());
+    }
     // Without cuts there is nothing to refuse.
     EXPECT_EQ(zelvane::shift_refusal({}, -100), std::nullopt);
+}
+
+// Every shipped language words the shift's range and its refusals.
+TEST_F(PromptView, EveryShippedLanguageWordsTheShift) {
+    for (const char* locale : {"en", "de", "es", "fr", "it", "nl"}) {
+        SCOPED_TRACE(locale);
+        use_catalogue(dir.path() / "shipped", locale);
+        const desktop::PromptView view = zelvane::preparation_view(laid_out_facts());
+        EXPECT_NE(view.shift_range.find("-100"), std::string::npos) << view.shift_range;
+        EXPECT_NE(view.shift_range.find("+100"), std::string::npos) << view.shift_range;
+        for (const char* typed : {"x", "500", "", "7", "-7", "0"}) {
+            const desktop::ShiftVerdict verdict = view.check_shift(typed);
+            const std::string& said = verdict.frames ? verdict.effect : verdict.refusal;
+            EXPECT_FALSE(said.empty()) << typed;
+            EXPECT_EQ(said.find('%'), std::string::npos) << said;
+            EXPECT_NE(said.find(verdict.frames ? "01:00:00;00" : "100"), std::string::npos) << said;
+        }
+    }
+}
+
+// The table shows the segments as the user lays them out: a segment that continues the one before
+// seamlessly shares its number, and a clip that runs on across that join is one row.
+TEST_F(PromptView, MergesSeamlessSegmentsInTheTable) {
+    use_catalogue(dir.path() / "shipped", "en");
+    zelvane::PreparationFacts facts = laid_out_facts();
+    zelvane::TimelineLayout& layout = facts.layout;
+    layout.clock = {{100, 2500}, zelvane::TimecodeFormat::ndf};
+    layout.angles = {"Left", "Right"};
+    // Segment 2 continues segment 1 (another excerpt only); segment 3 jumps in the multicam.
+    layout.cuts = {{0, 25, 1, "Left", 1, true, 1, 100, 0},
+                   {25, 50, 2, "Right", 2, true, 2, 125, 1},
+                   {50, 75, 1, "Left", 1, true, 3, 900, 1}};
+    layout.segments = 3;
+    const zelvane::FrameClock clock = layout.clock;
+    layout.instances = {{1, "Left", "Left", "/L.mov", 0, 25, 100, clock, std::nullopt, 1},
+                        {2, "Right", "Right", "/R.mov", 0, 25, 100, clock, std::nullopt, 1},
+                        {1, "Left", "Left", "/L.mov", 25, 50, 125, clock, std::nullopt, 2},
+                        {2, "Right", "Other", "/O.mov", 25, 50, 0, clock, std::nullopt, 2},
+                        {1, "Left", "Left", "/L.mov", 50, 75, 900, clock, std::nullopt, 3}};
+    const desktop::PromptView view = zelvane::preparation_view(facts);
+    EXPECT_EQ(view.layout.rows,
+              (std::vector<std::vector<std::string>>{
+                  {"1 (Left)", "1V", "1", "L.mov  (/)", "00:00:00:00 - 00:00:02:00", "00:00:04:00"},
+                  {"2 (Right)", "2V", "1", "R.mov  (/)", "00:00:00:00 - 00:00:01:00", "00:00:04:00"},
+                  {"2 (Right)", "2V", "1", "O.mov  (/)", "00:00:01:00 - 00:00:02:00", "00:00:00:00"},
+                  {"1 (Left)", "1V", "2", "L.mov  (/)", "00:00:02:00 - 00:00:03:00", "00:00:36:00"}}));
+    EXPECT_EQ(view.layout.swatches, (std::vector<int>{1, 2, 2, 1}));
+}
+
+// Every warning is a sentence in every shipped language: a capital (or a number) first, a full
+// stop last, and no placeholder left.
+TEST_F(PromptView, EveryWarningIsASentenceInEachLanguage) {
+    zelvane::TimelineLayout layout;
+    layout.clock = {{100, 2500}, zelvane::TimecodeFormat::ndf};
+    layout.start_frame = 100;
+    zelvane::TimelineCut early{50, 75, 1, "Left", 2, true, 1, 50, 0};
+    zelvane::TimelineCut silent{75, 100, 2, "Right", std::nullopt, false, 2, 500, 0};
+    layout.cuts = {early, silent};
+    layout.segments = 2;
+    for (const char* locale : {"en", "de", "es", "fr", "it", "nl"}) {
+        SCOPED_TRACE(locale);
+        use_catalogue(dir.path() / "shipped", locale);
+        std::vector<std::string> warnings = zelvane::prompt_warnings(layout);
+        EXPECT_EQ(warnings.size(), 5u);
+        fakes::FakeDesktop fake;
+        fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
+        warnings.push_back(zelvane::editor_missing_warning(fake.editor).value_or(""));
+        fake.dialogs.check_again_presses = 1;
+        fake.dialogs.before_check_again = [&](std::size_t) {
+            fake.editor.attach_result = fakes::FakeEditor::Attach::found;
+        };
+        fakes::ConsoleCapture quiet;
+        zelvane::preparation_prompt(fake.dialogs, fake.editor, laid_out_facts());
+        ASSERT_EQ(fake.dialogs.editor_checks.size(), 1u);
+        warnings.push_back(fake.dialogs.editor_checks[0].substr(std::string("found: ").size()));
+        for (const std::string& warning : warnings) {
+            ASSERT_FALSE(warning.empty());
+            const unsigned char first = static_cast<unsigned char>(warning.front());
+            EXPECT_TRUE(std::isupper(first) || std::isdigit(first)) << warning;
+            EXPECT_EQ(warning.back(), '.') << warning;
+            EXPECT_EQ(warning.find('%'), std::string::npos) << warning;
+        }
+    }
 }
 
 TEST_F(PromptView, WarnsWhenEditorIsNotOpenAndPrintsEveryRowBeforeTheDialog) {
@@ -419,14 +560,15 @@ TEST_F(PromptView, WarnsWhenEditorIsNotOpenAndPrintsEveryRowBeforeTheDialog) {
     EXPECT_TRUE(fake.protocol.entries.empty());
     EXPECT_TRUE(fake.editor.attach_calls.empty());
 
+    // The warnings first, as the dialog shows them.
+    const std::string head = "Cut 1 lies before the start timecode.\n" + missing + "\n\n";
     const std::string tail =
-        "\n\nCut 1 lies before the start timecode.\n" + missing +
-        "\n\n1 (Left) | Cam 1.mov  (C:\\Shoot K\xc3\xb6ln) | 01:00:00;00 - 01:01:00;02 | "
+        "\n\n1 (Left) | 1V | 1 | Cam 1.mov  (C:\\Shoot K\xc3\xb6ln) | 01:00:00;00 - 01:01:00;02 | "
         "00:00:03:15\n"
-        "2 (Right) | Cam 2.mov  (/) | 01:00:00;00 - 01:01:00;02 | 00:00:00;00\n"
-        "2 (Right) | Ambience (no clip found) | 01:00:36;28 - 01:01:00;02 | 00:01:00;02\n"
+        "2 (Right) | 2V | 1 | Cam 2.mov  (/) | 01:00:00;00 - 01:01:00;02 | 00:00:00;00\n"
+        "2 (Right) | 2V | 1 | Ambience (no clip found) | 01:00:36;28 - 01:01:00;02 | 00:01:00;02\n"
         "ret Export only\n";
-    EXPECT_EQ(console, view.summary + tail);
+    EXPECT_EQ(console, head + view.summary + tail);
 }
 
 TEST_F(PromptView, ADesktopThatCannotTellGivesNoWarning) {

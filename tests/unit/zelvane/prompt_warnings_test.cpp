@@ -58,7 +58,8 @@ TEST(PromptWarnings, SaysWhatTheUserMustKnowOneLineEach) {
          0,
          {cut(0, 3, true, 1), cut(10, 2, true, 2), cut(40, 1)},
          2,
-         {"the pictures come from 2 parts of the multicam: lay the clips out per segment as listed",
+         {"The pictures come from 2 parts of the multicam: lay the clips out per segment as the table "
+          "lists them.",
           "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
           "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
           "decides "
@@ -101,10 +102,72 @@ TEST(PromptWarnings, TellsPartsWithoutPictureAndCutsOutOfOrder) {
     layout.segments = 1;
     EXPECT_EQ(zelvane::prompt_warnings(layout),
               (std::vector<std::string>{
-                  "cut 4 at 00:00:08:00 comes before cut 3 at 00:00:12:00",
-                  "cut 1: camera 1 has no picture from 00:00:02:00 to 00:00:04:00",
-                  "cut 2: camera 2 has no picture from 00:00:04:00 to 00:00:04:20, and in 1 more places",
+                  "Cut 4 at 00:00:08:00 comes before cut 3 at 00:00:12:00.",
+                  "Cut 1: camera 1 has no picture from 00:00:02:00 to 00:00:04:00.",
+                  "Cut 2: camera 2 has no picture from 00:00:04:00 to 00:00:04:20, and in 1 more places.",
                   "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3."}));
+}
+
+}  // namespace
+
+namespace {
+
+// Four segments as number_segments finds them: the second continues the first seamlessly (same
+// multicam offset, no gap) and differs only by its excerpt; the third jumps in the multicam, the
+// fourth follows a gap.
+zelvane::TimelineLayout four_segments() {
+    zelvane::TimelineLayout layout;
+    layout.clock = {{100, 2500}, zelvane::TimecodeFormat::ndf};
+    const struct {
+        std::int64_t frame, end, multicam;
+        std::size_t excerpt;
+    } cuts[] = {{0, 10, 100, 0}, {10, 20, 110, 1}, {20, 30, 500, 1}, {40, 50, 520, 1}};
+    for (const auto& c : cuts) {
+        zelvane::TimelineCut one = cut(c.frame, 1);
+        one.end_frame = c.end;
+        one.multicam_frame = c.multicam;
+        one.excerpt = c.excerpt;
+        layout.cuts.push_back(one);
+    }
+    layout.segments = zelvane::number_segments(layout.cuts);
+    return layout;
+}
+
+TEST(ShownSegments, MergeASegmentThatContinuesTheOneBeforeSeamlessly) {
+    const zelvane::TimelineLayout layout = four_segments();
+    ASSERT_EQ(layout.segments, 4u);
+    EXPECT_EQ(zelvane::shown_segments(layout), (std::vector<std::size_t>{1, 1, 2, 3}));
+    // The warning counts the parts the user lays out.
+    EXPECT_EQ(zelvane::prompt_warnings(layout).front(),
+              "The pictures come from 3 parts of the multicam: lay the clips out per segment as the table "
+              "lists them.");
+    // One segment, or two that join seamlessly, need no warning.
+    zelvane::TimelineLayout joined = layout;
+    joined.cuts.resize(2);
+    joined.segments = zelvane::number_segments(joined.cuts);
+    EXPECT_EQ(joined.segments, 2u);
+    EXPECT_EQ(zelvane::prompt_warnings(joined),
+              std::vector<std::string>{
+                  "Set the EDIUS multicam to show at least 1 cameras: the cuts switch to cameras 1."});
+    EXPECT_TRUE(zelvane::shown_segments({}).empty());
+}
+
+// Warnings name cameras by number, whatever order their first cuts come in.
+TEST(PromptWarnings, TellPicturelessCamerasByNumber) {
+    zelvane::TimelineLayout layout;
+    layout.clock = {{100, 2500}, zelvane::TimecodeFormat::ndf};
+    layout.cuts = {cut(0, 9, false), cut(25, 2, false), cut(50, 9, false), cut(75, 5, false)};
+    const std::vector<std::string> warnings = zelvane::prompt_warnings(layout);
+    ASSERT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings[0].rfind(
+                  "Camera 2 (angle \"Cam 2\") has no picture, but it is live from cut 2 at 00:00:01:00", 0),
+              0u);
+    EXPECT_EQ(warnings[1].rfind("Camera 5 ", 0), 0u);
+    EXPECT_EQ(warnings[2].rfind(
+                  "Camera 9 (angle \"Cam 9\") has no picture, but it is live from cut 1 at 00:00:00:00", 0),
+              0u);
+    EXPECT_EQ(warnings[3],
+              "Set the EDIUS multicam to show at least 9 cameras: the cuts switch to cameras 2, 5, 9.");
 }
 
 }  // namespace

@@ -130,6 +130,10 @@ TEST_F(ResumeRun, ContinuingFromTheStopSendsExactlyTheCutsLeft) {
     ASSERT_TRUE(second.prompt().resume);
     EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:05:10)");
     EXPECT_EQ(second.prompt().resume->restart_label, "Start from cut 1");
+    // Why the choice is there: the file, where it stopped, of how many.
+    EXPECT_EQ(second.prompt().resume->why,
+              "A transfer of Shoot.fcpxml stopped before cut 3 (01:00:05:10) of 4: you can continue it there "
+              "or start again.");
 
     EXPECT_EQ(second.keys(), run_keys({kCuts[2], kCuts[3]}));
     EXPECT_EQ(second.status, std::nullopt);
@@ -226,7 +230,10 @@ TEST_F(ResumeRun, TheShiftIsKeyedAndKeptForTheContinuingRun) {
     ASSERT_TRUE(second.prompt().resume);
     EXPECT_EQ(second.prompt().shift_value, 20);
     // 20 frames at a nominal 24: 01:00:05:10 becomes 01:00:06:06.
-    EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:06:06)");
+    // The choice says the stopped run's shift comes with continuing; starting over drops it.
+    EXPECT_EQ(second.prompt().resume->continue_label,
+              "Continue from cut 3 (01:00:06:06), every cut shifted by 20 frames as before");
+    EXPECT_EQ(second.prompt().resume->shift, 20);
     EXPECT_EQ(second.keys(), run_keys({{"01:00:06:06", kCuts[2].second}, {"01:00:14:14", kCuts[3].second}}));
     EXPECT_EQ(second.fake.progress.texts, (Strings{"3 01:00:06:06", "4 01:00:14:14"}));
     EXPECT_EQ(parse_resume_record(read_file(record()))->shift, 20);
@@ -330,7 +337,8 @@ TEST_F(ResumeRun, TheShiftControlSpansAHundredFramesEachWay) {
     EXPECT_EQ(run.prompt().shift_max, 100);
     ASSERT_TRUE(run.prompt().check_shift);
     // The first cut starts at 00:59:56:10, far from 00:00:00:00: every shift the control allows fits.
-    EXPECT_EQ(run.prompt().check_shift(-100), std::nullopt);
+    EXPECT_EQ(run.prompt().check_shift("-100").frames, -100);
+    EXPECT_EQ(run.prompt().check_shift("-101").frames, std::nullopt);
     EXPECT_EQ(run.status, 0);
 }
 

@@ -293,7 +293,11 @@ TEST_F(RunSequence, ExportOnlyWritesTheFilesOpensTheFolderAndNeverReachesTheEdit
     EXPECT_NE(end.box.text.find(workdir.path().string()), std::string::npos) << end.box.text;
     for (const std::string& name : export_files)
         EXPECT_NE(end.box.text.find(name), std::string::npos) << name;
+    // The folder is shown with the run's files selected.
     EXPECT_EQ(fake.shell.opened, (std::vector<fs::path>{workdir.path()}));
+    std::vector<fs::path> selected;
+    for (const std::string& name : export_files) selected.push_back(workdir.path() / name);
+    EXPECT_EQ(fake.shell.selected, selected);
     expect_listener_started_and_stopped();
 }
 
@@ -430,6 +434,57 @@ TEST_F(RunSequence, EditorMissingStopsWithItsStatusAndStillStopsTheListener) {
     EXPECT_EQ(run(), 1);
     EXPECT_FALSE(sent_keys());
     expect_listener_started_and_stopped();
+}
+
+// No dead end: with EDIUS missing at the prompt, the user opens it, presses "Check again" (which
+// looks, finds it and says so in the warning's place) and OK goes on to the transfer.
+TEST_F(RunSequence, CheckAgainFindsTheEditorOpenedAtThePromptAndOkGoesOn) {
+    choose_shoot("shoot_25p.fcpxml");
+    fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
+    dialogs.check_again_presses = 2;
+    dialogs.before_check_again = [&](std::size_t press) {
+        if (press == 1) fake.editor.attach_result = fakes::FakeEditor::Attach::found;
+    };
+    EXPECT_EQ(run(), std::nullopt);
+    ASSERT_EQ(dialogs.prompts.size(), 1u);
+    ASSERT_TRUE(dialogs.prompts[0].editor_check);
+    EXPECT_EQ(dialogs.prompts[0].editor_check->button_label, "Check again");
+    EXPECT_EQ(
+        dialogs.editor_checks,
+        (std::vector<std::string>{
+            "missing: EDIUS is not open yet: please start it and prepare the project before you press OK.",
+            "found: EDIUS is open now: prepare the project, then press OK."}));
+    // Looking again is looking only: by title and class, as before the prompt.
+    EXPECT_EQ(fake.editor.count_calls,
+              (std::vector<std::pair<std::string, std::string>>(3, {"EDIUS", "Canopus.Edius.1"})));
+    EXPECT_NE(console.find("editor looked for again: not open\neditor looked for again: open\n"),
+              std::string::npos)
+        << console;
+    EXPECT_TRUE(sent_keys());
+    expect_listener_started_and_stopped();
+}
+
+// With the editor open at the prompt there is nothing to look for again.
+TEST_F(RunSequence, AnOpenEditorGetsNoCheckAgain) {
+    choose_shoot("shoot_25p.fcpxml");
+    dialogs.check_again_presses = 1;
+    EXPECT_EQ(run(), std::nullopt);
+    ASSERT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_FALSE(dialogs.prompts[0].editor_check);
+    EXPECT_TRUE(dialogs.editor_checks.empty());
+}
+
+// Still missing after "Check again", OK keeps its behaviour: the connection says so, status 1.
+TEST_F(RunSequence, OkWithTheEditorStillMissingEndsWithStatus1) {
+    choose_shoot("shoot_25p.fcpxml");
+    fake.editor.attach_result = fakes::FakeEditor::Attach::not_found;
+    dialogs.check_again_presses = 1;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(
+        dialogs.editor_checks,
+        (std::vector<std::string>{
+            "missing: EDIUS is not open yet: please start it and prepare the project before you press OK."}));
+    EXPECT_FALSE(sent_keys());
 }
 
 TEST_F(RunSequence, AListenerThatDoesNotStartIsReportedWithStatus7) {

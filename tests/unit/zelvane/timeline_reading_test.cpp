@@ -88,13 +88,15 @@ TEST(TimelineReading, AnglesSyncedByGapsWithRestartsAndASlippedCut) {
     EXPECT_EQ(layout.instances[3].media_start, 0);
     EXPECT_EQ(layout.instances[0].media_start, 86400);
     // The guest's restart leaves ten seconds of the second cut without a picture.
-    EXPECT_EQ(reading.prompt.warnings,
-              (std::vector<std::string>{
-                  "cut 2: camera 2 has no picture from 01:00:45:04 to 01:00:55:04",
-                  "the pictures come from 2 parts of the multicam: lay the clips out per segment as listed",
-                  "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
-                  "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching "
-                  "mode decides whether the sound follows the camera."}));
+    EXPECT_EQ(
+        reading.prompt.warnings,
+        (std::vector<std::string>{
+            "Cut 2: camera 2 has no picture from 01:00:45:04 to 01:00:55:04.",
+            "The pictures come from 2 parts of the multicam: lay the clips out per segment as the table "
+            "lists them.",
+            "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
+            "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching "
+            "mode decides whether the sound follows the camera."}));
 }
 
 // No project: the compound clip that the event lists is the timeline. Its media lie under paths
@@ -178,10 +180,11 @@ TEST(TimelineReading, WarnsOfLiveAnglesWithoutAPicture) {
     EXPECT_EQ(pictures, (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(reading.prompt.warnings,
               (std::vector<std::string>{
-                  "Camera 4 (angle \"Zoom H6\") has no picture, but it is live from cut 2 at 01:00:04:00: "
-                  "EDIUS shows no picture there.",
+                  // By camera, each at its first cut.
                   "Camera 3 (angle \"Desk\") has no picture, but it is live from cut 3 at 01:00:08:00: EDIUS "
                   "shows no picture there.",
+                  "Camera 4 (angle \"Zoom H6\") has no picture, but it is live from cut 2 at 01:00:04:00: "
+                  "EDIUS shows no picture there.",
                   "Set the EDIUS multicam to show at least 4 cameras: the cuts switch to cameras 1, 3, 4."}));
 }
 
@@ -264,7 +267,8 @@ TEST(TimelineReading, FlattensCompoundClipsInsideCompoundClips) {
     // The two connected mc-clips are the only ones not transferred.
     EXPECT_EQ(top.prompt.not_transferred, 2u);
     EXPECT_EQ(top.prompt.warnings.front(),
-              "the pictures come from 7 parts of the multicam: lay the clips out per segment as listed");
+              "The pictures come from 7 parts of the multicam: lay the clips out per segment as the table "
+              "lists them.");
 
     const std::vector<zelvane::TimelineCandidate> found = zelvane::candidates(facts);
     ASSERT_EQ(found.size(), 2u);

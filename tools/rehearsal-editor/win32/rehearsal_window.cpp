@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/camera_colours.h"
 #include "desktop/win32/wide_text.h"
 #include "key_interpreter.h"
 #include "record_file.h"
@@ -53,7 +54,8 @@ void set_mode(bool single) {
     show_status();
 }
 
-// The timeline list, one line a cut in timeline order. Only the cut just made changes: refilling
+// The timeline list, one line a cut in timeline order, each with its camera's colour. Only the
+// cut just made changes: refilling
 // the whole list takes longer than a cut's pause once it holds a few dozen lines under Wine, and
 // the keys behind it would wait in the queue.
 void show_cut_at_position() {
@@ -68,7 +70,33 @@ void show_cut_at_position() {
     if (lines == static_cast<LRESULT>(cuts.size()))
         SendMessageW(editor().timeline, LB_DELETESTRING, index, 0);
     const std::wstring line = widen(found->timecode + "  Cam " + std::to_string(found->camera));
-    SendMessageW(editor().timeline, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line.c_str()));
+    const LRESULT row =
+        SendMessageW(editor().timeline, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line.c_str()));
+    if (row >= 0) SendMessageW(editor().timeline, LB_SETITEMDATA, static_cast<WPARAM>(row), found->camera);
+}
+
+// One line of the timeline list: a swatch in the camera's colour (the tool's prompt paints the
+// camera alike), then its text.
+void draw_cut_line(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const desktop::Rgb rgb = desktop::camera_colour(static_cast<int>(item.itemData));
+    const int side = item.rcItem.bottom - item.rcItem.top - 4;
+    RECT swatch{item.rcItem.left + 2, item.rcItem.top + 2, item.rcItem.left + 2 + side,
+                item.rcItem.bottom - 2};
+    HBRUSH brush = CreateSolidBrush(RGB(rgb.red, rgb.green, rgb.blue));
+    FillRect(item.hDC, &swatch, brush);
+    DeleteObject(brush);
+    const auto length = SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(0, length)) + 1, L'\0');
+    SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(std::max<LRESULT>(0, length)));
+    RECT area = item.rcItem;
+    area.left += side + 8;
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(item.hDC, text.c_str(), -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 void record_key(const MSG& message, bool down) {
@@ -149,8 +177,9 @@ void create_children() {
     add_child(L"Button", L"Play", BS_PUSHBUTTON, 10, 40, 120, 30, kPlayButton, "Button1");
     add_child(L"Button", L"Single viewer", BS_PUSHBUTTON, 140, 40, 120, 30, kViewerButton, "Button2");
     add_child(kHalviewClass, L"Dual viewer", WS_BORDER, 270, 40, 200, 100, 11, "CtsGuiClass.Halview");
-    editor().timeline = add_child(L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, 150,
-                                  460, 200, 12, "ListBox1");
+    editor().timeline = add_child(
+        L"ListBox", L"", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+        10, 150, 460, 200, 12, "ListBox1");
     show_status();
 }
 
@@ -194,6 +223,12 @@ void open_properties(HWND owner) {
 
 LRESULT CALLBACK main_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
+        case WM_DRAWITEM:
+            if (reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hwndItem == editor().timeline) {
+                draw_cut_line(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+                return TRUE;
+            }
+            return DefWindowProcW(window, message, wparam, lparam);
         case WM_INITMENUPOPUP:
             CheckMenuItem(reinterpret_cast<HMENU>(wparam), kModeCommand,
                           MF_BYCOMMAND | (editor().options.single_mode ? MF_CHECKED : MF_UNCHECKED));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/camera_colours.h"
 #include "desktop/x11/menu_bar.h"
 #include "desktop/x11/window_convention.h"
 #include "key_interpreter.h"
@@ -81,8 +82,10 @@ struct Control {
     bool clicked = false;
 };
 
-const char* const kCameraColours[] = {"#808080", "#e04040", "#40b040", "#4070e0", "#e0a020",
-                                      "#a050d0", "#20b0b0", "#d06090", "#909020", "#605040"};
+// A camera's colour as X11 names it: the one the tool's prompt paints the camera in.
+std::string camera_colour_name(int camera) {
+    return desktop::colour_name(desktop::camera_colour(camera));
+}
 
 class Editor {
 public:
@@ -94,8 +97,8 @@ public:
 
 private:
     Window make_control(const std::string& class_name, const std::string& text, int x, int y, int w, int h);
-    unsigned long colour(const char* name);
-    void draw_text(Window window, int x, int y, const std::string& text, const char* colour_name);
+    unsigned long colour(const std::string& name);
+    void draw_text(Window window, int x, int y, const std::string& text, const std::string& colour_name);
     void redraw();
     void draw_timeline();
     void on_key(XKeyEvent& event, bool down);
@@ -115,12 +118,13 @@ private:
     Atom delete_window_ = None;
 };
 
-unsigned long Editor::colour(const char* name) {
+unsigned long Editor::colour(const std::string& name) {
     auto found = colours_.find(name);
     if (found != colours_.end()) return found->second;
     XColor exact{}, screen{};
     unsigned long pixel = BlackPixel(display_, DefaultScreen(display_));
-    if (XAllocNamedColor(display_, DefaultColormap(display_, DefaultScreen(display_)), name, &screen, &exact))
+    if (XAllocNamedColor(display_, DefaultColormap(display_, DefaultScreen(display_)), name.c_str(), &screen,
+                         &exact))
         pixel = screen.pixel;
     colours_[name] = pixel;
     return pixel;
@@ -197,7 +201,7 @@ void Editor::create() {
     XSync(display_, False);
 }
 
-void Editor::draw_text(Window window, int x, int y, const std::string& text, const char* colour_name) {
+void Editor::draw_text(Window window, int x, int y, const std::string& text, const std::string& colour_name) {
     XSetForeground(display_, gc_, colour(colour_name));
     XDrawString(display_, window, gc_, x, y, text.c_str(), static_cast<int>(text.size()));
 }
@@ -229,7 +233,7 @@ void Editor::redraw() {
         int y = 136 + static_cast<int>(slot % per_column) * 14;
         char line[64];
         std::snprintf(line, sizeof line, "%3zu  %s  Cam %d", i + 1, cuts[i].timecode.c_str(), cuts[i].camera);
-        draw_text(top_, x, y, line, kCameraColours[cuts[i].camera % 10]);
+        draw_text(top_, x, y, line, camera_colour_name(cuts[i].camera));
     }
     draw_timeline();
     XFlush(display_);
@@ -252,20 +256,21 @@ void Editor::draw_timeline() {
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         int x0 = x_of(i);
         int x1 = i + 1 < cuts.size() ? x_of(i + 1) : right;
-        XSetForeground(display_, gc_, colour(kCameraColours[cuts[i].camera % 10]));
+        XSetForeground(display_, gc_, colour(camera_colour_name(cuts[i].camera)));
         XFillRectangle(display_, timeline_, gc_, x0, top, static_cast<unsigned>(std::max(1, x1 - x0)),
                        static_cast<unsigned>(height));
         XSetForeground(display_, gc_, colour("#202020"));
         XDrawLine(display_, timeline_, gc_, x0, top - 6, x0, top + height);
         if (x1 - x0 >= 10)
-            draw_text(timeline_, x0 + 2, top + height / 2 + 4, std::to_string(cuts[i].camera), "#ffffff");
+            draw_text(timeline_, x0 + 2, top + height / 2 + 4, std::to_string(cuts[i].camera),
+                      desktop::is_light(desktop::camera_colour(cuts[i].camera)) ? "#000000" : "#ffffff");
         // Timecodes in two rows, each label only where it does not run into the one before.
         const std::string& tc = cuts[i].timecode;
         int width = font_ ? XTextWidth(font_, tc.c_str(), static_cast<int>(tc.size()))
                           : static_cast<int>(tc.size()) * 6;
         for (int row = 0; row < 2; ++row) {
             if (x0 < label_end[row] + 6) continue;
-            draw_text(timeline_, x0, top + height + 14 + row * 16, tc, kCameraColours[cuts[i].camera % 10]);
+            draw_text(timeline_, x0, top + height + 14 + row * 16, tc, camera_colour_name(cuts[i].camera));
             label_end[row] = x0 + width;
             break;
         }

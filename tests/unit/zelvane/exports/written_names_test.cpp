@@ -102,16 +102,17 @@ TEST_F(RecorderFile, NamesAndPathsReachEveryOutputAsWritten) {
     EXPECT_EQ(layout.instances[1].media, second);
     EXPECT_EQ(layout.instances[2].media, third);
 
-    // The prompt: the timeline and a track line per angle, its clip's name and full folder.
+    // The prompt: the timeline and a track line per camera, its clip's name and full folder.
     EXPECT_EQ(
         zelvane::preparation_prompt_text(reading.prompt),
         "Tom & Jerry \xe2\x80\x93 \"Live\"\n\n"
-        "Track Cam 3: please put clip Cam & Crew <3>.mov  (/media/Shoot K\xc3\xb6ln) (angle Cam & Crew)\n"
-        "Track Cam 2: please put clip R&D Zo\xc3\xab.mov  (" +
+        "Track Cam 1: please put clip " +
+            bühne + ".mov  (" + folder() + ") (angle " + bühne +
+            ")\n"
+            "Track Cam 2: please put clip R&D Zo\xc3\xab.mov  (" +
             folder() + "/clips) (angle " + zoë +
             ")\n"
-            "Track Cam 1: please put clip " +
-            bühne + ".mov  (" + folder() + ") (angle " + bühne + ")");
+            "Track Cam 3: please put clip Cam & Crew <3>.mov  (/media/Shoot K\xc3\xb6ln) (angle Cam & Crew)");
 
     const std::vector<std::string> lists = zelvane::exports::edl_lists(layout);
     ASSERT_EQ(lists.size(), 1u);
