@@ -31,7 +31,8 @@ std::vector<ExportFile> export_files(const TimelineLayout& layout,
     const exports::ExportNames names = exports::export_names(now, lists.size());
     std::vector<ExportFile> files;
     for (std::size_t i = 0; i < lists.size(); ++i) files.push_back({names.edl[i], lists[i]});
-    files.push_back({names.layout, exports::fcp7_xml(layout)});
+    files.push_back({names.layout, exports::layout_xml(layout)});
+    files.push_back({names.cut, exports::cut_xml(layout)});
     files.push_back({names.cuts, exports::cuts_csv(layout)});
     return files;
 }

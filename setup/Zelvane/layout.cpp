@@ -58,9 +58,15 @@ ClipInstance instance_of(const FcpxmlFacts& facts, const StoryElement& clip, con
     }
     instance.source = source_clock(facts, asset, clip.record, timeline);
     // The asset's own start is the media file's first frame; a compound clip has none.
-    if (asset)
+    if (asset) {
         if (asset->record.find("start"))
             instance.media_start = time_or(asset->record, "start", {}).frame(instance.source.frame);
+        if (asset->record.find("duration"))
+            instance.media_length = time_or(asset->record, "duration", {}).frame(instance.source.frame);
+        // An asset that says nothing of its picture is taken to have one, as a clip of it shows.
+        instance.has_video = asset->record.find("hasVideo").value_or("1") == "1";
+        instance.has_audio = asset->record.find("hasAudio") == "1";
+    }
     return instance;
 }
 

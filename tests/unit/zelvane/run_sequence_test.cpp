@@ -213,6 +213,7 @@ TEST_F(RunSequence, TheReadersCutsReachTheKeysTheProgressWindowAndTheLog) {
 // The exports of the fixed clock's second, as export_names gives them.
 const std::vector<std::string> export_files{"fcpxml_mc_cut_transfer_1700000000.edl",
                                             "fcpxml_mc_cut_transfer_1700000000_layout.xml",
+                                            "fcpxml_mc_cut_transfer_1700000000_cut.xml",
                                             "fcpxml_mc_cut_transfer_1700000000_cuts.csv"};
 
 // The export texts, short, with every value they are given.
@@ -345,6 +346,7 @@ TEST_F(RunSequence, TheKeyedExportsShareTheLogsSecondAlsoWhenStopped) {
         const std::vector<std::string> exports =
             names_starting(folder.path(), "fcpxml_mc_cut_transfer_" + seconds);
         EXPECT_EQ(exports, (std::vector<std::string>{"fcpxml_mc_cut_transfer_" + seconds + ".edl",
+                                                     "fcpxml_mc_cut_transfer_" + seconds + "_cut.xml",
                                                      "fcpxml_mc_cut_transfer_" + seconds + "_cuts.csv",
                                                      "fcpxml_mc_cut_transfer_" + seconds + "_layout.xml"}));
         // The whole cut list, however far the keying got.
