@@ -128,6 +128,23 @@ void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome) {
     }
 }
 
+std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& layout) {
+    const ExportOutcome outcome =
+        write_exports(layout, desktop.clock.now(), desktop.system.documents_folder());
+    if (outcome.files.empty()) {
+        std::string text = fill_named(outcome.refused ? "EXPORT_REFUSED_MSG" : "LAYOUT_NOT_WRITTEN_MSG",
+                                      {{"reason", outcome.reason}});
+        console_line(text);
+        return text;
+    }
+    std::filesystem::path layout_file = outcome.files.front();
+    for (const auto& file : outcome.files) {
+        console_line("exported", text::path_utf8(file));
+        if (text::path_utf8(file.filename()).ends_with("_layout.xml")) layout_file = file;
+    }
+    return fill_named("LAYOUT_WRITTEN_MSG", {{"path", text::path_utf8(layout_file)}});
+}
+
 std::string export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout,
                                 std::chrono::system_clock::time_point now,
                                 const std::optional<std::filesystem::path>& log_folder) {

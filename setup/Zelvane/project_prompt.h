@@ -1,6 +1,7 @@
 #pragma once
 // The prompt that tells the user how to prepare the EDIUS project before any keystroke is sent.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct ResumePoint {
 struct PromptOffer {
     std::optional<ResumePoint> resume;  ///< offers to continue there, preselected
     bool export_only = false;           ///< offers the "Export only" button
+    /// Offers the "Write layout file" button and its steps in the text: writes the layout file
+    /// (and the other cut lists) for the shift set and returns the line the prompt shows.
+    std::function<std::string(int)> write_layout = nullptr;
 };
 
 /// A timecode label as shown to the user: with drop-frame labels ";" before the frames
@@ -58,8 +62,10 @@ std::string shown_timecode(std::string_view label, bool drop_frame);
 /// start before frame 0 (00:00:00:00). One shift for all keeps the cuts' spacing, so none meet.
 std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames);
 
-/// Everything the prompt dialog shows, built from the facts: the summary (preparation_prompt_text),
-/// the warnings, the camera strip and the layout table, all in the catalogue's words.
+/// Everything the prompt dialog shows, built from the facts: the summary (preparation_prompt_text,
+/// then with a write_layout offer _("IMPORT_LAYOUT_MSG"): import the layout file, set the
+/// multicam's cameras, press OK), the warnings, the camera strip and the layout table, all in the
+/// catalogue's words.
 desktop::PromptView preparation_view(const PreparationFacts& facts, const PromptOffer& offer = {});
 
 /// The prompt's whole text for the console: the summary, the warnings, then one line per layout row.

@@ -48,6 +48,10 @@ public:
     std::vector<desktop::PromptView> prompts;
     /// What each prompt's check_shift said of the shift in its answer (nullopt: accepted).
     std::vector<std::optional<std::string>> shift_refusals;
+    /// How often each prompt's write-layout button is pressed (with the answer's shift) before it
+    /// answers; taken one per prompt, none when empty.
+    std::deque<int> write_layout_presses;
+    std::vector<std::string> write_layout_lines;            ///< what each press showed, in order
     std::vector<desktop::TimelineChoice> timeline_choices;  ///< each timeline chooser shown
     /// Rows chosen in the timeline chooser; nullopt is Cancel. The preselected row when empty.
     std::deque<std::optional<std::size_t>> timeline_answers;
@@ -63,6 +67,13 @@ public:
             if (message_answers.front() == desktop::Answer::cancel)
                 answer.button = desktop::PromptButton::cancel;
             message_answers.pop_front();
+        }
+        const int presses = write_layout_presses.empty() ? 0 : write_layout_presses.front();
+        if (!write_layout_presses.empty()) write_layout_presses.pop_front();
+        for (int press = 0; press < presses; ++press) {
+            if (!view.write_layout_label || !view.write_layout)
+                throw std::logic_error("scripted prompt presses a write-layout button it does not show");
+            write_layout_lines.push_back(view.write_layout(answer.shift_frames));
         }
         // As in the dialog: a refused shift cannot leave it by OK or Export only.
         shift_refusals.push_back(view.check_shift ? view.check_shift(answer.shift_frames) : std::nullopt);

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ public:
         }
 
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        // Made before OK, so that Shift+Tab from OK reaches it.
+        if (view.write_layout_label && view.write_layout) {
+            write_layout_ = new wxButton(this, wxID_ANY, wx_text(*view.write_layout_label));
+            buttons->Add(write_layout_, 0, wxRIGHT, gap);
+            write_layout_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { write_layout(); });
+        }
         buttons->AddStretchSpacer();
         ok_ = new wxButton(this, wxID_OK, wx_text(view.ok_label));
         buttons->Add(ok_, 0, wxLEFT, gap);
@@ -106,6 +113,10 @@ public:
         }
         buttons->Add(new wxButton(this, wxID_CANCEL, wx_text(view.cancel_label)), 0, wxLEFT, gap);
         top->Add(buttons, 0, wxEXPAND | wxALL, gap);
+        if (write_layout_) {
+            written_ = new wxStaticText(this, wxID_ANY, "");
+            top->Add(written_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+        }
 
         ok_->SetDefault();
         SetAffirmativeId(wxID_OK);
@@ -134,11 +145,25 @@ public:
     }
 
 private:
+    // Writes the layout file and says where it went; the dialog stays open.
+    void write_layout() {
+        std::string line;
+        try {
+            line = view_.write_layout(shift_->GetValue());
+        } catch (const std::exception& failure) {
+            line = failure.what();
+        }
+        written_->SetLabel(wx_text(line));
+        written_->Wrap(summary_width_);
+        fit_to_screen(*this);
+    }
+
     void check_shift() {
         std::optional<std::string> refused;
         if (view_.check_shift) refused = view_.check_shift(shift_->GetValue());
         ok_->Enable(!refused);
         if (export_only_) export_only_->Enable(!refused);
+        if (write_layout_) write_layout_->Enable(!refused);
         const wxString text = refused ? wx_text(*refused) : wxString();
         if (refusal_->GetLabel() != text) {
             refusal_->SetLabel(text);
@@ -186,6 +211,8 @@ private:
     wxRadioButton* continue_ = nullptr;
     wxButton* ok_ = nullptr;
     wxButton* export_only_ = nullptr;
+    wxButton* write_layout_ = nullptr;
+    wxStaticText* written_ = nullptr;
     int summary_width_ = 600;
 };
 

@@ -62,13 +62,14 @@ TEST(Layout, LaysOutEveryCameraClipPerSegment) {
     for (const auto& cut : reading.cuts) keyed.push_back(cut.tc);
     EXPECT_EQ(keyed, (std::vector<std::string>{"00:00:00:00", "00:00:02:00", "00:00:05:00", "00:00:08:00"}));
     EXPECT_EQ(reading.prompt.not_transferred, 0u);
-    EXPECT_EQ(
-        reading.prompt.warnings,
-        (std::vector<std::string>{
-            "the pictures come from 3 parts of the multicam: lay the clips out per segment as listed",
-            "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
-            "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
-            "decides whether the sound follows the camera."}));
+    EXPECT_EQ(reading.prompt.warnings,
+              (std::vector<std::string>{
+                  "the pictures come from 3 parts of the multicam: lay the clips out per segment as listed",
+                  "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
+                  "In 1 cuts the sound comes from another angle than the picture, from cut 2 at 00:00:02:00 "
+                  "on: neither "
+                  "of EDIUS's multicam switching modes follows that; set the sound on its own track "
+                  "after the keying."}));
 }
 
 // The recorder's form: each camera's asset where its own start places it.

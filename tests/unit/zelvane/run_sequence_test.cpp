@@ -211,10 +211,9 @@ TEST_F(RunSequence, TheReadersCutsReachTheKeysTheProgressWindowAndTheLog) {
 }
 
 // The exports of the fixed clock's second, as export_names gives them.
-const std::vector<std::string> export_files{"fcpxml_mc_cut_transfer_1700000000.edl",
-                                            "fcpxml_mc_cut_transfer_1700000000_layout.xml",
-                                            "fcpxml_mc_cut_transfer_1700000000_cut.xml",
-                                            "fcpxml_mc_cut_transfer_1700000000_cuts.csv"};
+const std::vector<std::string> export_files{
+    "fcpxml_mc_cut_transfer_1700000000.edl", "fcpxml_mc_cut_transfer_1700000000_layout.xml",
+    "fcpxml_mc_cut_transfer_1700000000_cut.xml", "fcpxml_mc_cut_transfer_1700000000_cuts.csv"};
 
 // The export texts, short, with every value they are given.
 fakes::Texts export_texts() {
@@ -281,7 +280,7 @@ TEST_F(RunSequence, ExportOnlyWritesTheFilesOpensTheFolderAndNeverReachesTheEdit
         EXPECT_TRUE(fs::is_regular_file(workdir.path() / name)) << name;
     EXPECT_FALSE(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"));
     EXPECT_EQ(read_all(workdir.path() / export_files[0]).rfind("TITLE: ", 0), 0u);
-    EXPECT_EQ(read_all(workdir.path() / export_files[2])
+    EXPECT_EQ(read_all(workdir.path() / export_files[3])
                   .rfind("Number,Timecode,Camera,Angle,Clip file,Source timecode,Segment\r\n", 0),
               0u);
 
@@ -308,7 +307,7 @@ TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
     EXPECT_TRUE(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"));
     for (const std::string& name : export_files)
         EXPECT_TRUE(fs::is_regular_file(workdir.path() / name)) << name;
-    const std::string csv = read_all(workdir.path() / export_files[2]);
+    const std::string csv = read_all(workdir.path() / export_files[3]);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;  // the header and four cuts
     EXPECT_NE(csv.find("\r\n1,00:59:56:10,2,"), std::string::npos) << csv;
     for (const auto& shown : dialogs.shown) EXPECT_NE(shown.box.title, "Error") << shown.box.text;
@@ -316,7 +315,7 @@ TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
     const auto& end = dialogs.shown.back();
     EXPECT_EQ(end.kind + ":" + end.box.title, "yes_no:Finished");
     const std::string line = "\n\nAlso in " + workdir.path().string() + ": " + export_files[0] + ", " +
-                             export_files[1] + ", " + export_files[2];
+                             export_files[1] + ", " + export_files[2] + ", " + export_files[3];
     EXPECT_EQ(end.box.text.substr(end.box.text.size() - std::min(end.box.text.size(), line.size())), line)
         << end.box.text;
     EXPECT_TRUE(fake.shell.opened.empty());
@@ -371,7 +370,7 @@ TEST_F(RunSequence, ExportOnlyFallsBackToTheDocumentsFolderWhole) {
     const fs::path documents = workdir.path() / "Documents";
     fs::create_directory(documents);
     fake.system.documents = documents;
-    fs::create_directory(workdir.path() / export_files[2]);  // the CSV cannot be renamed into place
+    fs::create_directory(workdir.path() / export_files[3]);  // the CSV cannot be renamed into place
     choose_shoot("shoot_25p.fcpxml");
     dialogs.prompt_answers = {{desktop::PromptButton::export_only, 0, false}};
     EXPECT_EQ(run(), std::nullopt);

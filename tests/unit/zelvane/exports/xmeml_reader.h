@@ -38,11 +38,11 @@ inline void PrintTo(const File& f, std::ostream* out) {
 
 struct Sequence {
     std::string version, name, duration, timebase, ntsc, timecode, frame, displayformat;
-    std::string format_timebase, width, height;  ///< media/video/format/samplecharacteristics
-    std::vector<std::vector<Clip>> tracks;        ///< video tracks
-    std::vector<std::vector<Clip>> audio_tracks;  ///< audio tracks
+    std::string format_timebase, width, height;         ///< media/video/format/samplecharacteristics
+    std::vector<std::vector<Clip>> tracks;              ///< video tracks
+    std::vector<std::vector<Clip>> audio_tracks;        ///< audio tracks
     std::map<std::string, std::string> clip_durations;  ///< by clip item id
-    std::map<std::string, File> files;  ///< by id, from the one element that describes each
+    std::map<std::string, File> files;                  ///< by id, from the one element that describes each
     std::vector<std::string> errors;
 };
 
@@ -110,7 +110,8 @@ inline Sequence read_xmeml(const std::string& text) {
             if (text_at(context.get(), track, "enabled") != "TRUE" ||
                 text_at(context.get(), track, "locked") != "FALSE")
                 s.errors.push_back(std::string(kind) + " track without enabled TRUE and locked FALSE");
-            std::vector<Clip>& clips = (std::string(kind) == "video" ? s.tracks : s.audio_tracks).emplace_back();
+            std::vector<Clip>& clips =
+                (std::string(kind) == "video" ? s.tracks : s.audio_tracks).emplace_back();
             for (xmlNodePtr item : nodes_at(context.get(), track, "clipitem")) {
                 Clip c;
                 c.name = text_at(context.get(), item, "name");
@@ -119,7 +120,8 @@ inline Sequence read_xmeml(const std::string& text) {
                 c.in = std::stol(text_at(context.get(), item, "in"));
                 c.out = std::stol(text_at(context.get(), item, "out"));
                 c.file_id = text_at(context.get(), item, "file/@id");
-                s.clip_durations[text_at(context.get(), item, "@id")] = text_at(context.get(), item, "duration");
+                s.clip_durations[text_at(context.get(), item, "@id")] =
+                    text_at(context.get(), item, "duration");
                 clips.push_back(c);
                 xmlNodePtr file = nodes_at(context.get(), item, "file").at(0);
                 if (file->children == nullptr) {
@@ -129,7 +131,8 @@ inline Sequence read_xmeml(const std::string& text) {
                 }
                 std::string media;
                 for (xmlNodePtr part : nodes_at(context.get(), file, "media/*"))
-                    media += (media.empty() ? "" : " ") + std::string(reinterpret_cast<const char*>(part->name));
+                    media +=
+                        (media.empty() ? "" : " ") + std::string(reinterpret_cast<const char*>(part->name));
                 File f{text_at(context.get(), file, "name"),
                        text_at(context.get(), file, "pathurl"),
                        text_at(context.get(), file, "rate/timebase"),
