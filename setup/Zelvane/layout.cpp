@@ -63,9 +63,11 @@ ClipInstance instance_of(const FcpxmlFacts& facts, const StoryElement& clip, con
             instance.media_start = time_or(asset->record, "start", {}).frame(instance.source.frame);
         if (asset->record.find("duration"))
             instance.media_length = time_or(asset->record, "duration", {}).frame(instance.source.frame);
-        // An asset that says nothing of its picture is taken to have one, as a clip of it shows.
-        instance.has_video = asset->record.find("hasVideo").value_or("1") == "1";
-        instance.has_audio = asset->record.find("hasAudio") == "1";
+        // An asset that says nothing of either is taken to have a picture, as a clip of it shows.
+        const auto video = asset->record.find("hasVideo");
+        const auto audio = asset->record.find("hasAudio");
+        instance.has_video = video ? *video == "1" : !audio;
+        instance.has_audio = audio == "1";
     }
     return instance;
 }

@@ -109,10 +109,11 @@ TEST(Fcp7Xml, DropFrameShowKeepsSourceClocksAndSegments) {
     const Sequence cut = read_xmeml(cut_xml(drop_frame_show()));
     ASSERT_TRUE(cut.errors.empty()) << cut.errors.front();
     EXPECT_EQ(cut.tracks, (std::vector<std::vector<Clip>>{{{"Wide", 0, 1000, 0, 1000, "file-1"},
-                                                          {"Close", 1000, 2000, 1000, 3000, "file-2"},
-                                                          {"Wide", 2000, 3000, 108, 1108, "file-3"}}}));
-    EXPECT_EQ(cut.audio_tracks, (std::vector<std::vector<Clip>>{
-                                    {{"Wide", 0, 1000, 0, 1000, "file-1"}, {"Wide", 2000, 3000, 108, 1108, "file-3"}}}));
+                                                           {"Close", 1000, 2000, 1000, 3000, "file-2"},
+                                                           {"Wide", 2000, 3000, 108, 1108, "file-3"}}}));
+    EXPECT_EQ(cut.audio_tracks,
+              (std::vector<std::vector<Clip>>{
+                  {{"Wide", 0, 1000, 0, 1000, "file-1"}, {"Wide", 2000, 3000, 108, 1108, "file-3"}}}));
 }
 
 // Sound on the audio track of its camera, in camera order: a camera with picture and sound on
@@ -128,10 +129,12 @@ TEST(Fcp7Xml, SoundGoesOnTheAudioTrackOfItsCamera) {
     layout.instances[2].clip_name = "Desk";
     const Sequence s = read_xmeml(layout_xml(layout));
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
-    EXPECT_EQ(s.tracks, (std::vector<std::vector<Clip>>{
-                            {{"CAM1", 0, 1128, 0, 1128, "file-1"}}, {{"CAM2", 0, 1128, 0, 1128, "file-2"}}, {}}));
-    EXPECT_EQ(s.audio_tracks, (std::vector<std::vector<Clip>>{
-                                  {{"CAM1", 0, 1128, 0, 1128, "file-1"}}, {}, {{"Desk", 0, 1128, 0, 1128, "file-3"}}}));
+    EXPECT_EQ(s.tracks,
+              (std::vector<std::vector<Clip>>{
+                  {{"CAM1", 0, 1128, 0, 1128, "file-1"}}, {{"CAM2", 0, 1128, 0, 1128, "file-2"}}, {}}));
+    EXPECT_EQ(s.audio_tracks,
+              (std::vector<std::vector<Clip>>{
+                  {{"CAM1", 0, 1128, 0, 1128, "file-1"}}, {}, {{"Desk", 0, 1128, 0, 1128, "file-3"}}}));
     EXPECT_EQ(s.files.at("file-1").media, "video audio");
     EXPECT_EQ(s.files.at("file-1").duration, "1500");
     EXPECT_EQ(s.files.at("file-2").media, "video");

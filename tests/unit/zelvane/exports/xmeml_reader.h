@@ -42,6 +42,7 @@ struct Sequence {
     std::vector<std::vector<Clip>> tracks;              ///< video tracks
     std::vector<std::vector<Clip>> audio_tracks;        ///< audio tracks
     std::map<std::string, std::string> clip_durations;  ///< by clip item id
+    std::map<std::string, std::string> clip_file_ids;   ///< the file each clip item names, by its id
     std::map<std::string, File> files;                  ///< by id, from the one element that describes each
     std::vector<std::string> errors;
 };
@@ -120,8 +121,9 @@ inline Sequence read_xmeml(const std::string& text) {
                 c.in = std::stol(text_at(context.get(), item, "in"));
                 c.out = std::stol(text_at(context.get(), item, "out"));
                 c.file_id = text_at(context.get(), item, "file/@id");
-                s.clip_durations[text_at(context.get(), item, "@id")] =
-                    text_at(context.get(), item, "duration");
+                const std::string id = text_at(context.get(), item, "@id");
+                s.clip_durations[id] = text_at(context.get(), item, "duration");
+                s.clip_file_ids[id] = c.file_id;
                 clips.push_back(c);
                 xmlNodePtr file = nodes_at(context.get(), item, "file").at(0);
                 if (file->children == nullptr) {
