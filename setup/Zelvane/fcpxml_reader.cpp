@@ -352,7 +352,8 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
 int pixels(const AttributeRecord& format, std::string_view attribute) {
     const auto text = format.find(attribute);
     int value = 0;
-    if (!text || std::from_chars(text->data(), text->data() + text->size(), value).ptr != text->data() + text->size())
+    if (!text ||
+        std::from_chars(text->data(), text->data() + text->size(), value).ptr != text->data() + text->size())
         return 0;
     return value > 0 ? value : 0;
 }

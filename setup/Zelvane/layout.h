@@ -42,10 +42,11 @@ struct ClipInstance {
     std::int64_t source_in = 0;               ///< the source frame shown at timeline_in, counted in `source`
     FrameClock source;                        ///< the source's own frame duration and labels
     std::optional<std::int64_t> media_start;  ///< the source frame the media file starts on, when known
-    std::optional<std::int64_t> media_length = std::nullopt;  ///< the media file's length in source frames, when known
-    bool has_video = true;                     ///< the clip shows a picture
-    bool has_audio = false;                    ///< the clip carries sound
-    std::size_t segment = 1;                  ///< the segment it is laid out for, 1-based
+    std::optional<std::int64_t> media_length =
+        std::nullopt;         ///< the media file's length in source frames, when known
+    bool has_video = true;    ///< the clip shows a picture
+    bool has_audio = false;   ///< the clip carries sound
+    std::size_t segment = 1;  ///< the segment it is laid out for, 1-based
 };
 
 /// The whole layout of one timeline.
