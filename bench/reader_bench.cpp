@@ -1,11 +1,14 @@
-// The reading stage against xmllint: for recorder-form files of 1 000, 10 000 and 100 000 cuts
-// (or the counts given), the time from the file's bytes to a checked cut list through the real
-// reader with scripted dialogs, and the time of one `xmllint --xpath` process running the four
-// attribute queries on the same file (as one union, one parse) and of four processes running one
-// query each. Each figure is the best of three runs, each run in a process of its own; memory is
-// each process's peak resident set, and for the reader also the peak the read added. A figure,
-// never a pass or fail. A second table reads the same counts of cuts from a compound clip that the
-// main edit shows through excerpts of ten cuts each (no project): the reader alone, as xmllint's
+// The reading stage against libxml2 alone: for recorder-form and editor-form files of 1 000 to
+// 1 000 000 cuts (or the counts given), the time from the file's bytes to a checked cut list
+// through the real reader with scripted dialogs, beside the time of `xmllint --stream` (libxml2's
+// reader over the whole file, no tree: the floor for any libxml2 reader) and of one
+// `xmllint --xpath` process running the four attribute queries as one union (one parse), all taken
+// in the same run. Each figure is the best of several runs, each run in a process of its own;
+// memory is the peak resident set the read added to its process, also as a multiple of the file.
+// A figure, never a pass or fail. A timeline holds at most 100 000 cuts, so a file of more holds
+// one project for each 100 000: the reader scans them all, counts the cuts of each for the chooser
+// and reads the first. A last table reads up to 100 000 cuts from a compound clip that the main
+// edit shows through excerpts of ten cuts each (no project): the reader alone, as xmllint's
 // queries do not reach those cuts.
 //
 //   bench_reader [cuts...]      ZV_XMLLINT names xmllint when it is not on PATH
@@ -46,8 +49,11 @@ long peak_kilobytes() {
     return usage.ru_maxrss;
 }
 
+// The most cuts the reader takes in one timeline; a file of more holds several.
+constexpr long timeline_cuts = 100'000;
+
 // A recorder's file: four cameras, `cuts` cuts two seconds apart at 25 frames a second, a
-// transition after every tenth.
+// transition after every tenth; a project for each 100 000 of them.
 void write_recorder_file(const fs::path& file, long cuts) {
     std::ofstream out(file, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.8\">\n"
@@ -65,17 +71,59 @@ void write_recorder_file(const fs::path& file, long cuts) {
         out << "                <mc-angle name=\"Cam" << cam << "\" angleID=\"a" << cam
             << "\"><asset-clip ref=\"r" << cam + 1 << "\" name=\"Cam" << cam << "\"/></mc-angle>\n";
     out << "            </multicam>\n        </media>\n    </resources>\n    <library>\n"
-           "        <event name=\"Shoot\">\n            <project name=\"Shoot\">\n"
-           "                <sequence format=\"r1\" tcStart=\"90000000/2500s\" duration=\""
-        << 5000 * cuts << "/2500s\">\n                    <spine>\n";
+           "        <event name=\"Shoot\">\n";
     for (long i = 0; i < cuts; ++i) {
-        const long start = 90000000 + 5000 * i;
+        if (i % timeline_cuts == 0) {
+            if (i > 0)
+                out << "                    </spine>\n                </sequence>\n            </project>\n";
+            out << "            <project name=\"Shoot " << 1 + i / timeline_cuts << "\">\n"
+                << "                <sequence format=\"r1\" tcStart=\"90000000/2500s\" duration=\""
+                << 5000 * std::min(timeline_cuts, cuts - i) << "/2500s\">\n                    <spine>\n";
+        }
+        const long start = 90000000 + 5000 * (i % timeline_cuts);
         out << "                        <mc-clip ref=\"r9\" name=\"Cam" << 1 + (i * 7 / 3) % 4
             << "\" offset=\"" << start << "/2500s\" start=\"" << start
             << "/2500s\" duration=\"5000/2500s\"/>\n";
         if (i % 10 == 9)
             out << "                        <transition name=\"Cross Dissolve\" offset=\"" << start + 4900
                 << "/2500s\" duration=\"100/2500s\"/>\n";
+    }
+    out << "                    </spine>\n                </sequence>\n            </project>\n"
+           "        </event>\n    </library>\n</fcpxml>\n";
+}
+
+// An editor's file: four cameras, a project whose spine holds `cuts` mc-clips of one multicam,
+// named after it, two seconds apart at 25 frames a second, the camera from the live video angle;
+// a project for each 100 000 of them.
+void write_editor_file(const fs::path& file, long cuts) {
+    std::ofstream out(file, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.11\">\n"
+           "    <resources>\n"
+           "        <format id=\"r1\" name=\"FFVideoFormat1080p25\" frameDuration=\"100/2500s\" "
+           "width=\"1920\" height=\"1080\"/>\n";
+    for (int cam = 1; cam <= 4; ++cam)
+        out << "        <asset id=\"r" << cam + 1 << "\" name=\"Cam" << cam
+            << "\" src=\"file:///media/Card/Cam" << cam << "_0001.mov\" start=\"0s\" duration=\""
+            << 2 * cuts + 10 << "s\" hasVideo=\"1\" hasAudio=\"1\" format=\"r1\"/>\n";
+    out << "        <media id=\"r9\" name=\"Interview MC\">\n"
+           "            <multicam format=\"r1\" tcStart=\"0s\">\n";
+    for (int cam = 1; cam <= 4; ++cam)
+        out << "                <mc-angle name=\"Cam" << cam << "\" angleID=\"a" << cam
+            << "\"><asset-clip ref=\"r" << cam + 1 << "\" offset=\"0s\" name=\"Cam" << cam << "\" duration=\""
+            << 2 * cuts + 10 << "s\"/></mc-angle>\n";
+    out << "            </multicam>\n        </media>\n    </resources>\n    <library>\n"
+           "        <event name=\"Interviews\">\n";
+    for (long i = 0; i < cuts; ++i) {
+        if (i % timeline_cuts == 0) {
+            if (i > 0)
+                out << "                    </spine>\n                </sequence>\n            </project>\n";
+            out << "            <project name=\"Interview " << 1 + i / timeline_cuts << "\">\n"
+                << "                <sequence format=\"r1\" tcStart=\"3600s\" duration=\""
+                << 2 * std::min(timeline_cuts, cuts - i) << "s\">\n                    <spine>\n";
+        }
+        out << "                        <mc-clip ref=\"r9\" offset=\"" << 3600 + 2 * (i % timeline_cuts)
+            << "s\" name=\"Interview MC\" start=\"" << 2 * i << "s\" duration=\"2s\"><mc-source angleID=\"a"
+            << 1 + (i * 7 / 3) % 4 << "\" srcEnable=\"all\"/></mc-clip>\n";
     }
     out << "                    </spine>\n                </sequence>\n            </project>\n"
            "        </event>\n    </library>\n</fcpxml>\n";
@@ -191,55 +239,73 @@ std::string machine_state() {
     return std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores, load " + one + " " + five + " " + fifteen;
 }
 
+// The reader's figures of one run of the folder's file: seconds, added kB, cuts.
+struct Reading {
+    double seconds = 0;
+    long added_kb = 0;
+    std::size_t cuts = 0;
+};
+
+Reading read_in_child(const std::string& self, const fs::path& folder) {
+    Run read = run({self, "--read", folder.string()}, true);
+    Reading result;
+    std::sscanf(read.output.c_str(), "%lf %ld %zu", &result.seconds, &result.added_kb, &result.cuts);
+    return result;
+}
+
+// One table: the reader, `xmllint --stream` and `xmllint --xpath` on files of one form.
+void compare(const char* form, void (*write)(const fs::path&, long), const std::vector<long>& counts,
+             const fs::path& work, const std::string& self, const std::string& xmllint,
+             const std::string& union_query) {
+    std::printf("\n%s form; %s\n", form, machine_state().c_str());
+    std::printf("%8s %9s %5s | %9s %9s %9s | %7s %7s | %9s %7s\n", "cuts", "file MB", "runs", "reader s",
+                "stream s", "xpath s", "/stream", "/xpath", "added MB", "x file");
+    for (long count : counts) {
+        const fs::path folder = work / (std::string(form) + "_" + std::to_string(count));
+        fs::create_directories(folder);
+        const fs::path file = folder / "Shoot.fcpxml";
+        write(file, count);
+        const double bytes = static_cast<double>(fs::file_size(file));
+        const int runs = count >= 1000000 ? 3 : 5;
+        double reader = 1e9, stream = 1e9, xpath = 1e9;
+        long added_kb = 0;
+        std::size_t cuts = 0;
+        for (int repeat = 0; repeat < runs; ++repeat) {
+            const Reading read = read_in_child(self, folder);
+            reader = std::min(reader, read.seconds);
+            added_kb = std::max(added_kb, read.added_kb);
+            cuts = read.cuts;
+            stream = std::min(stream,
+                              run({xmllint, "--nonet", "--stream", "--noout", file.string()}, false).seconds);
+            xpath = std::min(xpath,
+                             run({xmllint, "--nonet", "--xpath", union_query, file.string()}, false).seconds);
+        }
+        if (cuts != static_cast<std::size_t>(std::min(count, timeline_cuts)))
+            std::fprintf(stderr, "the reader read %zu cuts, not %ld\n", cuts, std::min(count, timeline_cuts));
+        std::printf("%8ld %9.2f %5d | %9.4f %9.4f %9.4f | %7.2f %7.2f | %9.2f %7.2f\n", count, bytes / 1e6,
+                    runs, reader, stream, xpath, reader / stream, reader / xpath, added_kb * 1024.0 / 1e6,
+                    added_kb * 1024.0 / bytes);
+        std::fflush(stdout);
+        fs::remove_all(folder);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--read") return read_once(argv[2]);
     std::vector<long> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::stol(argv[i]));
-    if (counts.empty()) counts = {1000, 10000, 100000};
+    if (counts.empty()) counts = {1000, 10000, 100000, 1000000};
     const std::string xmllint = std::getenv("ZV_XMLLINT") ? std::getenv("ZV_XMLLINT") : "xmllint";
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::string union_query;
     for (const char* query : queries) union_query += (union_query.empty() ? "" : " | ") + std::string(query);
 
     const fs::path work = fs::temp_directory_path() / ("zv_reader_bench_" + std::to_string(getpid()));
-    std::printf("reader vs %s --xpath, best of 3 runs; %s\n", xmllint.c_str(), machine_state().c_str());
-    std::printf("%8s %9s | %9s %9s %9s | %7s %7s | %9s %7s %9s %9s\n", "cuts", "file MB", "reader s",
-                "xmllint s", "4 runs s", "ratio", "ratio4", "added MB", "x file", "reader MB", "xmllint MB");
-    for (long count : counts) {
-        const fs::path folder = work / std::to_string(count);
-        fs::create_directories(folder);
-        const fs::path file = folder / "Shoot.fcpxml";
-        write_recorder_file(file, count);
-        const double bytes = static_cast<double>(fs::file_size(file));
-
-        double reader = 1e9, lint = 1e9, lint4 = 1e9;
-        long added_kb = 0, reader_kb = 0, lint_kb = 0;
-        std::size_t cuts = 0;
-        for (int repeat = 0; repeat < 3; ++repeat) {
-            Run read = run({self, "--read", folder.string()}, true);
-            double seconds = 0;
-            long added = 0;
-            std::sscanf(read.output.c_str(), "%lf %ld %zu", &seconds, &added, &cuts);
-            reader = std::min(reader, seconds);
-            added_kb = std::max(added_kb, added);
-            reader_kb = std::max(reader_kb, read.peak_kb);
-
-            Run one = run({xmllint, "--nonet", "--xpath", union_query, file.string()}, false);
-            lint = std::min(lint, one.seconds);
-            lint_kb = std::max(lint_kb, one.peak_kb);
-            double four = 0;
-            for (const char* query : queries)
-                four += run({xmllint, "--nonet", "--xpath", query, file.string()}, false).seconds;
-            lint4 = std::min(lint4, four);
-        }
-        if (cuts != static_cast<std::size_t>(count))
-            std::fprintf(stderr, "the reader found %zu cuts, not %ld\n", cuts, count);
-        std::printf("%8ld %9.2f | %9.4f %9.4f %9.4f | %7.2f %7.2f | %9.2f %7.2f %9.1f %9.1f\n", count,
-                    bytes / 1e6, reader, lint, lint4, reader / lint, reader / lint4, added_kb * 1024.0 / 1e6,
-                    added_kb * 1024.0 / bytes, reader_kb / 1024.0, lint_kb / 1024.0);
-    }
+    std::printf("reader vs %s --stream and --xpath, best of 5 runs (3 at 1 000 000 cuts)\n", xmllint.c_str());
+    compare("recorder", write_recorder_file, counts, work, self, xmllint, union_query);
+    compare("editor", write_editor_file, counts, work, self, xmllint, union_query);
 
     // The same counts as a compound clip shown through excerpts of ten cuts: the flattening and
     // the layout of one segment per excerpt. xmllint's queries do not reach these cuts.
@@ -247,6 +313,8 @@ int main(int argc, char** argv) {
     std::printf("%8s %9s %9s | %9s | %9s %7s %9s\n", "cuts", "excerpts", "file MB", "reader s", "added MB",
                 "x file", "reader MB");
     for (long count : counts) {
+        // Its one timeline holds every cut.
+        if (count > timeline_cuts) continue;
         const fs::path folder = work / ("compound_" + std::to_string(count));
         fs::create_directories(folder);
         const fs::path file = folder / "Main.fcpxml";

@@ -19,8 +19,8 @@ long peak_kilobytes() {
     return usage.ru_maxrss;
 }
 
-// A recorder's file whose bulk is `cuts` cuts, or an editor's file whose bulk is an event browser
-// of `clips` clips beside a timeline of 1000 cuts.
+// A recorder's file whose bulk is `cuts` cuts (a project for each 100 000), or an editor's file
+// whose bulk is an event browser of `clips` clips beside a timeline of 1000 cuts.
 void write_file(const std::filesystem::path& file, bool browser, long count) {
     std::ofstream out(file, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fcpxml version=\"1.8\">\n  <resources>\n"
@@ -34,13 +34,21 @@ void write_file(const std::filesystem::path& file, bool browser, long count) {
             out << "      <asset-clip ref=\"r2\" name=\"Clip " << i
                 << "\" offset=\"0s\" start=\"90000000/2500s\" duration=\"21600/2500s\" format=\"r1\" "
                    "tcFormat=\"NDF\"><keyword start=\"0s\" duration=\"1s\" value=\"take\"/></asset-clip>\n";
-    out << "      <project name=\"P\">\n        <sequence format=\"r1\">\n          <spine>\n";
     const long cuts = browser ? 1000 : count;
-    for (long i = 0; i < cuts; ++i)
-        out << "            <mc-clip ref=\"r5\" name=\"CAM" << 1 + i % 2 << "\" offset=\""
-            << 90000000 + 100 * i << "/2500s\" start=\"" << 90000000 + 100 * i
+    // A timeline holds at most 100 000 cuts: more go into further projects, which the reading
+    // scans and counts but does not read.
+    constexpr long timeline_cuts = 100'000;
+    for (long i = 0; i < cuts; ++i) {
+        if (i % timeline_cuts == 0)
+            out << (i ? "          </spine>\n        </sequence>\n      </project>\n" : "")
+                << "      <project name=\"P" << i / timeline_cuts << "\">\n        <sequence format=\"r1\">\n"
+                << "          <spine>\n";
+        const long at = 90000000 + 100 * (i % timeline_cuts);
+        out << "            <mc-clip ref=\"r5\" name=\"CAM" << 1 + i % 2 << "\" offset=\"" << at
+            << "/2500s\" start=\"" << at
             << "/2500s\" duration=\"100/2500s\">\n              <mc-source angleID=\"angle-" << 1 + i % 2
             << "\" srcEnable=\"all\"/>\n            </mc-clip>\n";
+    }
     out << "          </spine>\n        </sequence>\n      </project>\n    </event>\n  "
            "</library>\n</fcpxml>\n";
 }

@@ -29,5 +29,6 @@ zv_answer "Please read carefully" Return
 zv_answer_exit $((cuts + 60))
 zv_wait_exit "$ZV_PROGRAM_PID" 30
 
-log=$(ls "$tmp"/work/fcpxml_mc_cut_transfer_log_*.txt | head -n1)
+logs=("$tmp"/work/fcpxml_mc_cut_transfer_log_*.txt)
+log=${logs[0]}
 python3 "$here/transfer_figures.py" "$tmp/record.txt" "$log" "$cuts"

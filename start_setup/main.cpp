@@ -63,7 +63,7 @@ int main() {
         desktop::SystemClock clock;
         run({*dialogs, *editor, *keyboard, pause, *listener, *shell, *system, clock, *progress});
         return 0;
-    } catch (const QuietStop& stop) {
+    } catch (const Stop& stop) {
         return stop.status;
     } catch (...) {
         show_failure(full_report(std::current_exception()));

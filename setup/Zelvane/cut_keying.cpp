@@ -182,7 +182,7 @@ public:
           window_(window),
           first_(first),
           keys_(camera_keys(cuts, first)),
-          record_(transfer.desktop_.clock, transfer.desktop_.system.documents_folder()),
+          record_(transfer.desktop_.clock, transfer.run_folders()),
           progress_(transfer.desktop_.progress) {
         if (first_ > 0 && first_ < cuts_.size()) record_.continues({first_ + 1, cuts_[first_].tc});
         if (resume) {
@@ -191,6 +191,7 @@ public:
             resume->cuts = cuts_.size();
             resume->sent = first_;
             resume->finished = false;
+            resume->log.clear();
             record_.keep_resume(std::move(*resume));
         }
     }
@@ -279,6 +280,14 @@ private:
             return false;
         }
         const double delay_tc = transfer_.delay_tc, delay_mc = transfer_.delay_mc;
+        if (!released_) {
+            // A run killed between V's press and its release, or inside a camera key, left the key
+            // held, and the system repeats it into whatever has the focus: let both go before the
+            // first key. A release types nothing.
+            released_ = true;
+            transfer_.send_key(window_, "{v up}", delay_tc);
+            transfer_.send_key(window_, "{VK_CONTROL up}", delay_tc);
+        }
         // Repainted in the pause after the cut's first key, so that it costs no time.
         transfer_.EDIUS_jump_to_tc(window_, cut.tc, [&] { progress_.show(shown); });
         transfer_.send_key(window_, "{F5}", delay_mc);
@@ -340,6 +349,7 @@ private:
     desktop::WindowHandle window_;
     std::size_t first_;
     std::vector<std::string> keys_;
+    bool released_ = false;  ///< V and Ctrl were released before this run's first key
     TransferRecord record_;
     ProgressShown progress_;
 };
@@ -360,8 +370,10 @@ void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& 
     bool whole = false;
     try {
         whole = KeyingRun(*this, cuts, exports, window, first, std::move(resume)).run();
+    } catch (const Stop&) {
+        throw;
     } catch (...) {
-        // Nothing in the keying stops the run by itself, so whatever arrives here is a failure.
+        // Nothing in the keying stops the run by itself, so whatever else arrives is a failure.
         KeyingRun::report_keying_failure(*this, std::current_exception());
         throw QuietStop{exit_status::transfer_failed};
     }

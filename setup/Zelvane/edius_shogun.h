@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -91,6 +92,7 @@ using ExportsWriter = std::function<std::string(std::chrono::system_clock::time_
                                                 const std::optional<std::filesystem::path>& log_folder)>;
 
 class KeyingRun;
+class RunFolders;
 
 class EDIUS_SHOGUN {
 public:
@@ -127,6 +129,10 @@ public:
     /// log's second.
     void EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window,
                             const ExportsWriter& exports = {});
+
+    /// The folders the run's files (the log, the resume record, the exports) go to, opened at the
+    /// first call and kept for the run.
+    std::shared_ptr<const RunFolders> run_folders();
 
     /// Prints `text`, then shows it in an OK box titled _("Error") with the error icon.
     void message_box_error(const std::string& text);
@@ -187,6 +193,7 @@ private:
     bool focus_ready_ = false;  ///< the focus is confirmed for the next key
 
     desktop::Desktop desktop_;
+    std::shared_ptr<const RunFolders> run_folders_;
 };
 
 /// The process-wide slot through which the key listener reaches the running transfer.

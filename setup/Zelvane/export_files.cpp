@@ -38,17 +38,24 @@ std::vector<ExportFile> export_files(const TimelineLayout& layout,
 }
 
 // Writes every file into `folder`; on a failure removes the ones written and throws.
-std::vector<std::filesystem::path> write_all(const std::filesystem::path& folder,
+std::vector<std::filesystem::path> write_all(const desktop::OpenFolder& folder,
                                              const std::vector<ExportFile>& files) {
     std::vector<std::filesystem::path> written;
+    std::size_t count = 0;
     try {
         for (const ExportFile& file : files) {
-            desktop::write_file_safely(folder, file.name, file.bytes);
-            written.push_back(folder / text::utf8_path(file.name));
+            folder.write_file(file.name, file.bytes);
+            ++count;
+            written.push_back(folder.path() / text::utf8_path(file.name));
         }
     } catch (...) {
-        std::error_code ignored;
-        for (const auto& path : written) std::filesystem::remove(path, ignored);
+        for (std::size_t i = 0; i < count; ++i) {
+            try {
+                folder.remove(files[i].name);
+            } catch (const std::exception& failure) {
+                console_line("export not removed:", failure.what());
+            }
+        }
         throw;
     }
     return written;
@@ -57,8 +64,7 @@ std::vector<std::filesystem::path> write_all(const std::filesystem::path& folder
 }  // namespace
 
 ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
-                            const std::optional<std::filesystem::path>& documents,
-                            const std::optional<std::filesystem::path>& beside) {
+                            const RunFolders& folders, const std::optional<std::filesystem::path>& beside) {
     ExportOutcome outcome;
     std::vector<ExportFile> files;
     try {
@@ -69,22 +75,14 @@ ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_cl
         return outcome;
     }
     // The log's folders: the working directory, then the documents folder when it is another.
-    const std::vector<std::filesystem::path> folders = record_folders(documents);
-    std::size_t first = 0;
-    if (beside)
-        for (std::size_t folder = 0; folder < folders.size(); ++folder) {
-            std::error_code error;
-            if (!folders[folder].empty() && std::filesystem::equivalent(folders[folder], *beside, error)) {
-                first = folder;
-                break;
-            }
-        }
+    const std::vector<RunPlace>& places = folders.places();
+    const std::size_t first = beside ? folders.place_of(*beside).value_or(0) : 0;
 
     std::string working_reason;
-    for (std::size_t folder = first; folder < folders.size(); ++folder) {
+    for (std::size_t folder = first; folder < places.size(); ++folder) {
         try {
-            if (folders[folder].empty()) throw Failure("the working directory cannot be read");
-            outcome.files = write_all(folders[folder], files);
+            if (!places[folder].folder) throw Failure(places[folder].reason);
+            outcome.files = write_all(*places[folder].folder, files);
             outcome.in_documents = folder > 0;
             outcome.reason = working_reason;
             return outcome;
@@ -128,9 +126,9 @@ void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome) {
     }
 }
 
-std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& layout) {
-    const ExportOutcome outcome =
-        write_exports(layout, desktop.clock.now(), desktop.system.documents_folder());
+std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& layout,
+                               const RunFolders& folders) {
+    const ExportOutcome outcome = write_exports(layout, desktop.clock.now(), folders);
     if (outcome.files.empty()) {
         std::string text = fill_named(outcome.refused ? "EXPORT_REFUSED_MSG" : "LAYOUT_NOT_WRITTEN_MSG",
                                       {{"reason", outcome.reason}});
@@ -145,10 +143,10 @@ std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& 
     return fill_named("LAYOUT_WRITTEN_MSG", {{"path", text::path_utf8(layout_file)}});
 }
 
-std::string export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout,
-                                std::chrono::system_clock::time_point now,
+std::string export_after_keying(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
+                                const RunFolders& folders,
                                 const std::optional<std::filesystem::path>& log_folder) {
-    const ExportOutcome outcome = write_exports(layout, now, desktop.system.documents_folder(), log_folder);
+    const ExportOutcome outcome = write_exports(layout, now, folders, log_folder);
     if (outcome.files.empty()) {
         std::string text = fill_named(outcome.refused ? "KEYED_EXPORT_REFUSED_MSG" : "KEYED_NO_EXPORT_MSG",
                                       {{"reason", outcome.reason}});

@@ -9,6 +9,7 @@
 
 #include "desktop/desktop.h"
 #include "layout.h"
+#include "transfer_log.h"
 
 namespace zelvane {
 
@@ -21,11 +22,11 @@ struct ExportOutcome {
 };
 
 /// Writes the exports of `layout` named by `now` (export_names) as they are, byte for byte,
-/// through desktop::write_file_safely: all in the working directory, else all in `documents`;
-/// with `beside`, from that folder of the two on. A folder that takes only some of them keeps
-/// none. Nothing here throws.
+/// through the run's opened folders: all in the working directory, else all in the documents
+/// folder; with `beside`, from that folder of the two on. A folder that takes only some of them
+/// keeps none. Nothing here throws.
 ExportOutcome write_exports(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
-                            const std::optional<std::filesystem::path>& documents,
+                            const RunFolders& folders,
                             const std::optional<std::filesystem::path>& beside = std::nullopt);
 
 /// What went wrong and what to do, for an outcome without files.
@@ -38,17 +39,18 @@ std::string export_failure_text(const ExportOutcome& outcome);
 void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome);
 
 /// The prompt's "Write layout file": writes the exports of `layout` named by the clock's second
-/// into the log's folder (the working directory, else the documents folder), prints where, and
-/// returns the prompt's line: the layout file's full path, or what went wrong and what to do.
-/// Throws CatalogueTextFault for a text that does not fit.
-std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& layout);
+/// through the run's opened folders (the working directory, else the documents folder), prints
+/// where, and returns the prompt's line: the layout file's full path, or what went wrong and what
+/// to do. Throws CatalogueTextFault for a text that does not fit.
+std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& layout,
+                               const RunFolders& folders);
 
 /// Writes the exports of a keying named by `now`, the log's time, beside the log in `log_folder`
 /// (nullopt when no log was written), and prints where. Returns the finish dialog's line on them:
 /// the folder and the files, or what went wrong and what to do. Throws CatalogueTextFault for a
 /// text that does not fit.
-std::string export_after_keying(desktop::Desktop& desktop, const TimelineLayout& layout,
-                                std::chrono::system_clock::time_point now,
+std::string export_after_keying(const TimelineLayout& layout, std::chrono::system_clock::time_point now,
+                                const RunFolders& folders,
                                 const std::optional<std::filesystem::path>& log_folder);
 
 }  // namespace zelvane

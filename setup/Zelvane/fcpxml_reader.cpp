@@ -16,6 +16,7 @@
 #include "console.h"
 #include "desktop/input_file.h"
 #include "globals.h"
+#include "media_path.h"
 #include "messages.h"
 #include "project_prompt.h"
 #include "prompt_warnings.h"
@@ -82,21 +83,44 @@ std::string places_text(const std::vector<McClipPlace>& places) {
     return text;
 }
 
-// The clip of an angle: the asset its clip refers to, else the asset of its name.
-std::optional<std::string> angle_clip(const AngleFacts& angle, const std::vector<AssetFacts>& assets) {
-    auto clip_of = [](const AssetFacts& asset) -> std::optional<std::string> {
-        if (const auto src = asset.record.find("src")) return std::string(*src);
-        return asset.media_rep_src;
+// The first asset the angle's items show; a time that cannot be read is the layout's to tell.
+const AssetFacts* shown_asset(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    try {
+        return first_asset(facts, angle);
+    } catch (const TimeValueError&) {
+        return nullptr;
+    }
+}
+
+// The clip of an angle, as a local path: the asset its clip refers to, else the first its items show (a
+// sync-clip's, a compound clip's), else the asset of its name.
+std::optional<std::string> angle_clip(const FcpxmlFacts& facts, const AngleFacts& angle) {
+    auto clip_of = [&facts](const AssetFacts& asset) -> std::optional<std::string> {
+        if (const auto src = asset.record.find("src")) return media_file(*src, facts.folder);
+        if (asset.media_rep_src) return media_file(*asset.media_rep_src, facts.folder);
+        return std::nullopt;
+    };
+    // An empty value also matches an asset that lacks the attribute: that takes the whole list.
+    const auto matching = [&](const FactsIndex::Positions& index, std::string_view attribute,
+                              std::string_view value) {
+        if (!value.empty()) return positions_of(index, value);
+        std::vector<std::size_t> all;
+        for (std::size_t at = 0; at < facts.assets.size(); ++at)
+            if (value_or_empty(facts.assets[at].record, attribute).empty()) all.push_back(at);
+        return all;
     };
     if (angle.clip_ref)
-        for (const AssetFacts& asset : assets)
-            if (value_or_empty(asset.record, "id") == *angle.clip_ref)
-                if (auto clip = clip_of(asset)) return clip;
-    if (const auto name = angle.record.find("name"))
+        for (std::size_t at : matching(facts.index.assets_by_id, "id", *angle.clip_ref))
+            if (auto clip = clip_of(facts.assets[at])) return clip;
+    if (!angle.clip_ref)
+        if (const AssetFacts* asset = shown_asset(facts, angle))
+            if (auto clip = clip_of(*asset)) return clip;
+    if (const auto name = angle.record.find("name")) {
         // A later asset of the same name replaces an earlier one.
-        for (auto asset = assets.rbegin(); asset != assets.rend(); ++asset)
-            if (value_or_empty(asset->record, "name") == *name)
-                if (auto clip = clip_of(*asset)) return clip;
+        const std::vector<std::size_t> named = matching(facts.index.assets_by_name, "name", *name);
+        for (auto at = named.rbegin(); at != named.rend(); ++at)
+            if (auto clip = clip_of(facts.assets[*at])) return clip;
+    }
     return std::nullopt;
 }
 
@@ -118,7 +142,14 @@ struct Reading {
     const MulticamFacts* multicam = nullptr;  ///< the cuts' multicam, in the editor's form
     std::map<std::string, const AngleFacts*> angle_named;
     std::set<int> cameras;
+    std::map<const AngleFacts*, bool> has_video;  ///< angle_has_video, worked out once an angle
 };
+
+bool has_video(Reading& r, const AngleFacts& angle) {
+    const auto [known, added] = r.has_video.try_emplace(&angle, false);
+    if (added) known->second = angle_has_video(r.facts, angle);
+    return known->second;
+}
 
 UnusableFile story_problem(const StoryTimeError& failure) {
     const UnusableFile problem = time_problem(failure.value, failure.attribute, failure);
@@ -136,6 +167,14 @@ UnusableFile deep_problem(const TooDeep& failure) {
                         failure.what());
 }
 
+UnusableFile cuts_problem(const TooManyCuts& failure) {
+    return UnusableFile(
+        fill_positional("The timeline %s has more than %s cuts; no recording has that many, so the "
+                        "file is damaged or of another kind.",
+                        {"\"" + text::shortened(failure.timeline) + "\"", std::to_string(max_timeline_cuts)}),
+        failure.what());
+}
+
 // The storyline's own failures, for the failure being handled, as an unusable file; any other
 // passes as it is.
 [[noreturn]] void refuse_storyline() {
@@ -145,6 +184,8 @@ UnusableFile deep_problem(const TooDeep& failure) {
         throw story_problem(failure);
     } catch (const TooDeep& failure) {
         throw deep_problem(failure);
+    } catch (const TooManyCuts& failure) {
+        throw cuts_problem(failure);
     } catch (const TimeValueError& failure) {
         throw sum_problem(failure);
     }
@@ -220,16 +261,17 @@ int editors_camera(const Reading& r, const FlatCut& cut, const std::string& tc) 
                           "no multicam for ref");
     if (!cut.clip->has_video_source)
         throw cut_problem(cut.number, tc, _("it has no video angle."), "no mc-source with video");
-    if (!cut.clip->video_angle)
+    if (cut.clip->video_angle == no_angle)
         throw cut_problem(cut.number, tc, _("it has no video angle."), "its video source has no angleID");
     // Only an angleID given on both sides matches.
     for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
-        if (r.multicam->angles[a].record.find("angleID") == *cut.clip->video_angle)
+        if (r.multicam->angles[a].record.find("angleID") == r.facts.angle_ids[cut.clip->video_angle])
             return static_cast<int>(a + 1);
-    throw cut_problem(cut.number, tc,
-                      fill_positional("its video angle %s is not an angle of its multicam clip.",
-                                      {"\"" + text::shortened(*cut.clip->video_angle) + "\""}),
-                      "unknown angleID");
+    throw cut_problem(
+        cut.number, tc,
+        fill_positional("its video angle %s is not an angle of its multicam clip.",
+                        {"\"" + text::shortened(r.facts.angle_ids[cut.clip->video_angle]) + "\""}),
+        "unknown angleID");
 }
 
 // Time, multicam and camera of one cut, as the keying needs them.
@@ -242,9 +284,7 @@ Cut check_cut(Reading& r, std::size_t i) {
     try {
         time = r.result.editors_form ? RationalTime{cut.at.num, cut.at.den}
                                      : time_value(record, attribute, attribute);
-        tc = r.result.editors_form
-                 ? timecode_of(time, r.result.frame, r.result.timecode_format)
-                 : timecode_at(record, attribute, attribute, r.result.frame, r.result.timecode_format);
+        tc = timecode_of(time, r.result.frame, r.result.timecode_format);
     } catch (const UnusableFile& problem) {
         throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
     } catch (const TimeValueError& failure) {
@@ -296,7 +336,7 @@ void fill_prompt(Reading& r) {
         for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
             prompt.angles.push_back({static_cast<int>(a + 1),
                                      value_or_empty(r.multicam->angles[a].record, "name"),
-                                     angle_clip(r.multicam->angles[a], r.facts.assets)});
+                                     angle_clip(r.facts, r.multicam->angles[a])});
         // Angles of one multicam are numbered within it.
         reading.numbering.clear();
         for (const AngleLine& line : prompt.angles) reading.numbering[line.angle] = line.camera;
@@ -306,7 +346,7 @@ void fill_prompt(Reading& r) {
                                     : timecode_at(r.facts.assets.front().record, "start", "start",
                                                   reading.frame, reading.timecode_format);
         for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back({camera, name, angle_clip(*r.angle_named.at(name), r.facts.assets)});
+            prompt.angles.push_back({camera, name, angle_clip(r.facts, *r.angle_named.at(name))});
     }
     prompt.cut_count = reading.cuts.size();
     prompt.first_cut = reading.cuts.front().tc;
@@ -328,23 +368,35 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
             cut.end_frame = flat.end.frame(layout.clock.frame);
             cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
             cut.excerpt = flat.excerpt;
-            cut.has_video = angle_has_video(r.facts, angle);
-            for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle; ++a)
-                if (r.multicam->angles[a].record.find("angleID") == *flat.clip->audio_angle)
+            cut.has_video = has_video(r, angle);
+            for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle != no_angle; ++a)
+                if (r.multicam->angles[a].record.find("angleID") == r.facts.angle_ids[flat.clip->audio_angle])
                     cut.audio_camera = static_cast<int>(a + 1);
         } else {
             // The recorder's cuts follow each other; its times are its clips' own.
-            const Moment start = Moment::of(time_value(flat.clip->record, "start", "start"));
+            // Its start was read when the cut was checked; a missing one is 0s.
+            const Moment start = flat.clip->start.absent() ? Moment{} : flat.clip->start.value;
             cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
             cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
-            cut.has_video = angle_has_video(r.facts, *r.angle_named.at(flat.clip->record.at("name")));
+            cut.has_video = has_video(r, *r.angle_named.at(flat.clip->record.at("name")));
+            // Its sound: the angle of the mc-source that enables audio ("all" or "audio").
+            if (flat.clip->audio_angle != no_angle)
+                for (const auto& [name, camera] : r.result.numbering)
+                    if (r.angle_named.at(name)->record.find("angleID") ==
+                        r.facts.angle_ids[flat.clip->audio_angle])
+                        cut.audio_camera = camera;
         }
         cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
         layout.cuts.push_back(std::move(cut));
     }
-    if (!r.result.editors_form)
-        for (std::size_t i = 0; i + 1 < layout.cuts.size(); ++i)
-            layout.cuts[i].end_frame = layout.cuts[i + 1].frame;
+    // Each cut lasts at most to the next in time, as EDIUS shows them after the keying: the
+    // recorder's cuts follow each other, and of two at one frame the later keyed wins.
+    const std::vector<std::size_t> order = time_order(layout.cuts);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        TimelineCut& cut = layout.cuts[order[k]];
+        const std::int64_t next = layout.cuts[order[k + 1]].frame;
+        cut.end_frame = r.result.editors_form ? std::min(cut.end_frame, next) : next;
+    }
     layout.segments = number_segments(layout.cuts);
 }
 
@@ -417,10 +469,8 @@ namespace {
 
 // read_candidate; with `owned` (the same facts, which the caller gives up), the cut records are
 // moved out of them instead of copied where each mc-clip is cut once.
-MulticamReading read_timeline(const FcpxmlFacts& facts, std::size_t index, FcpxmlFacts* owned) {
-    const std::vector<TimelineCandidate> found = candidates(facts);
-    const Storyline storyline = found.at(index).storyline;
-    Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}};
+MulticamReading read_timeline(const FcpxmlFacts& facts, const Storyline& storyline, FcpxmlFacts* owned) {
+    Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}, {}};
     choose_format(r);
     number_angles(r);
     r.result.cuts.reserve(r.cuts.size());
@@ -448,11 +498,15 @@ MulticamReading read_timeline(const FcpxmlFacts& facts, std::size_t index, Fcpxm
 }  // namespace
 
 MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
-    return read_timeline(facts, index, nullptr);
+    return read_timeline(facts, candidates(facts).at(index).storyline, nullptr);
 }
 
 MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index) {
-    return read_timeline(facts, index, &facts);
+    return read_timeline(facts, candidates(facts).at(index).storyline, &facts);
+}
+
+MulticamReading read_candidate(FcpxmlFacts&& facts, const TimelineCandidate& candidate) {
+    return read_timeline(facts, candidate.storyline, &facts);
 }
 
 MulticamReading read_multicam(const FcpxmlFacts& facts) {

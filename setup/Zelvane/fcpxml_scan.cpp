@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "desktop/input_file.h"
 #include "messages.h"
 #include "start_tag_limits.h"
+#include "text/character_references.h"
 #include "text/shortened.h"
 #include "text/utf8_path.h"
 #include "xml/safe_xml.h"
@@ -77,7 +79,36 @@ bool is_timing_attribute(std::string_view name) {
     return false;
 }
 
-// The attributes of one element as libxml2 hands them over: five pointers each.
+void on_probe_start(void* user, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                    int count, int, const xmlChar** attributes) {
+    if (count > 0)
+        static_cast<std::string*>(user)->assign(reinterpret_cast<const char*>(attributes[3]),
+                                                reinterpret_cast<const char*>(attributes[4]));
+}
+
+// Without entity substitution libxml2 2.9 hands an attribute's "&" over as "&#38;" (its own tree
+// builder decodes it again), and leaves every other reference decoded; later versions may hand
+// the "&" over as it is. Which one is linked is asked once, with the options of the pass.
+bool ampersands_escaped() {
+    static const bool escaped = [] {
+        xmlSAXHandler handler;
+        std::memset(&handler, 0, sizeof handler);
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.startElementNs = on_probe_start;
+        std::string value;
+        constexpr std::string_view probe = "<a b=\"&amp;\"/>";
+        std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+            xmlCreatePushParserCtxt(&handler, &value, nullptr, 0, nullptr), xmlFreeParserCtxt);
+        if (!context) throw std::bad_alloc();
+        xmlCtxtUseOptions(context.get(), xml::safe_parse_options);
+        xmlParseChunk(context.get(), probe.data(), static_cast<int>(probe.size()), 1);
+        return value == "&#38;";
+    }();
+    return escaped;
+}
+
+// The attributes of one element as libxml2 hands them over: five pointers each. Their values are
+// the text the file means, character references decoded once.
 class Attributes {
 public:
     Attributes(int count, const xmlChar** attributes) : count_(count), attributes_(attributes) {}
@@ -89,37 +120,73 @@ public:
         std::size_t bytes = 0, kept = 0;
         for (int i = 0; i < count_; ++i)
             if (keep(i)) {
-                bytes += name(i).size() + value(i).size();
+                // Decoding only shortens a value.
+                const xmlChar* prefix = attributes_[5 * i + 1];
+                bytes += local(i).size() + (prefix ? text_of(prefix).size() + 1 : 0) +
+                         static_cast<std::size_t>(attributes_[5 * i + 4] - attributes_[5 * i + 3]);
                 ++kept;
             }
         result.reserve(kept, bytes);
+        std::string decoded;
         for (int i = 0; i < count_; ++i)
-            if (keep(i)) result.add(name(i), value(i));
+            if (keep(i)) {
+                // Most names have no prefix: they go in as libxml2 holds them.
+                if (attributes_[5 * i + 1])
+                    result.add(name(i), value(i, decoded));
+                else
+                    result.add(local(i), value(i, decoded));
+            }
         return result;
     }
     AttributeRecord all() const {
         return record([](int) { return true; });
     }
     AttributeRecord timing() const {
-        return record([this](int i) { return !attributes_[5 * i + 1] && is_timing_attribute(name(i)); });
+        return record([this](int i) { return !attributes_[5 * i + 1] && is_timing_attribute(local(i)); });
+    }
+    // The times and the lane of a storyline element, read once into `element`.
+    void story_fields(StoryElement& element) const {
+        for (int i = 0; i < count_; ++i) {
+            if (attributes_[5 * i + 1]) continue;
+            const std::string_view local = text_of(attributes_[5 * i]);
+            StoryTime* time = local == "offset"     ? &element.offset
+                              : local == "duration" ? &element.duration
+                              : local == "start"    ? &element.start
+                                                    : nullptr;
+            if (local == "lane") element.in_lane = true;
+            if (!time) continue;
+            try {
+                std::string decoded;
+                time->value = Moment::of(RationalTime::from_text(value(i, decoded)));
+            } catch (const TimeValueError&) {
+                // The text stays in the record, where the reading finds it to say what is wrong.
+                time->value = {0, -1};
+            }
+        }
     }
     std::string named(std::string_view wanted) const {
+        std::string decoded;
         for (int i = 0; i < count_; ++i)
             if (!attributes_[5 * i + 1] && text_of(attributes_[5 * i]) == wanted)
-                return std::string(value(i));
+                return std::string(value(i, decoded));
         return "";
     }
 
 private:
+    std::string_view local(int i) const { return text_of(attributes_[5 * i]); }
     std::string name(int i) const {
         const xmlChar* const* attribute = attributes_ + 5 * i;
         std::string local(text_of(attribute[0]));
         return attribute[1] ? std::string(text_of(attribute[1])) + ":" + local : local;
     }
-    std::string_view value(int i) const {
+    // The decoded value; `decoded` holds it when decoding changed it.
+    std::string_view value(int i, std::string& decoded) const {
         const xmlChar* const* attribute = attributes_ + 5 * i;
-        return {reinterpret_cast<const char*>(attribute[3]),
-                static_cast<std::size_t>(attribute[4] - attribute[3])};
+        const std::string_view raw(reinterpret_cast<const char*>(attribute[3]),
+                                   static_cast<std::size_t>(attribute[4] - attribute[3]));
+        if (raw.find('&') == std::string_view::npos || !ampersands_escaped()) return raw;
+        decoded = text::decode_character_references(raw);
+        return decoded;
     }
 
     int count_;
@@ -142,14 +209,18 @@ public:
         const Role parent = open_.empty() ? Role::other : open_.back().role;
         const Attributes given(count, attributes);
         Role role = Role::other;
-        if (name == "fcpxml") {
+        if (fcpxml_depth_ > 0 && name == "mc-clip") count_mc_clip(parent, given);
+        // Inside a storyline nothing starts a document or a resource of its own: an fcpxml, a
+        // project or a media there is skipped with everything inside it.
+        if (parent == Role::skipped) {
+            role = Role::skipped;
+        } else if (in_storyline(parent)) {
+            role = story_element(name, given);
+        } else if (name == "fcpxml") {
             role = Role::fcpxml;
             ++fcpxml_depth_;
         } else if (fcpxml_depth_ > 0) {
-            if (name == "mc-clip") count_mc_clip(parent, given);
-            role = parent == Role::skipped ? Role::skipped
-                   : in_storyline(parent)  ? story_element(name, given)
-                                           : outside_storylines(parent, name, given);
+            role = outside_storylines(parent, name, given);
         }
         open_.push_back({role, name});
     }
@@ -168,11 +239,19 @@ public:
                 projects_.pop_back();
                 break;
             case Role::angle:
-            case Role::project_spine:
-            case Role::compound_spine:
-            case Role::story:
-                story_.pop_back();
+                facts.multicams[root_.index].angles[root_.angle].storyline = close_story();
                 break;
+            case Role::project_spine:
+                facts.projects[root_.index].spine = close_story();
+                break;
+            case Role::compound_spine:
+                facts.compounds[root_.index].spine = close_story();
+                break;
+            case Role::story: {
+                StoryElement done = close_story();
+                story_.back().children.push_back(std::move(done));
+                break;
+            }
             default:
                 break;
         }
@@ -182,6 +261,12 @@ private:
     static bool in_storyline(Role parent) {
         return parent == Role::angle || parent == Role::project_spine || parent == Role::compound_spine ||
                parent == Role::story;
+    }
+
+    StoryElement close_story() {
+        StoryElement done = std::move(story_.back());
+        story_.pop_back();
+        return done;
     }
 
     Role outside_storylines(Role parent, std::string_view name, const Attributes& given) {
@@ -241,7 +326,8 @@ private:
         }
         if (parent == Role::multicam && name == "mc-angle") {
             facts.multicams.back().angles.push_back({given.all(), std::nullopt, {}});
-            story_.push_back(&facts.multicams.back().angles.back().storyline);
+            root_ = {facts.multicams.size() - 1, facts.multicams.back().angles.size() - 1};
+            story_.emplace_back();
             return Role::angle;
         }
         return Role::other;
@@ -249,15 +335,17 @@ private:
 
     // Only the first spine of a sequence is its storyline.
     Role spine(Role parent) {
-        SequenceFacts& sequence = parent == Role::sequence ? facts.projects.back() : facts.compounds.back();
+        std::vector<SequenceFacts>& sequences = parent == Role::sequence ? facts.projects : facts.compounds;
+        SequenceFacts& sequence = sequences.back();
         if (!sequence.path.empty()) return Role::other;
         sequence.path = path() + "/spine";
-        story_.push_back(&sequence.spine);
+        root_ = {sequences.size() - 1, 0};
+        story_.emplace_back();
         return parent == Role::sequence ? Role::project_spine : Role::compound_spine;
     }
 
     Role story_element(std::string_view name, const Attributes& given) {
-        StoryElement& parent = *story_.back();
+        StoryElement& parent = story_.back();
         if (name == "mc-source") {
             if (parent.kind == StoryKind::mc_clip) live_source(parent, given.all());
             return Role::skipped;
@@ -265,25 +353,36 @@ private:
         const auto kind = story_kind(name);
         if (!kind) return Role::skipped;
         AngleFacts* angle =
-            open_.back().role == Role::angle ? &facts.multicams.back().angles.back() : nullptr;
-        StoryElement element{*kind, *kind == StoryKind::mc_clip ? given.all() : given.timing(), {}, false, {},
-                             {}};
+            open_.back().role == Role::angle ? &facts.multicams[root_.index].angles[root_.angle] : nullptr;
+        StoryElement element;
+        element.kind = *kind;
+        element.record = *kind == StoryKind::mc_clip ? given.all() : given.timing();
+        given.story_fields(element);
         if (angle && !angle->clip_ref && (*kind == StoryKind::asset_clip || *kind == StoryKind::video))
             if (const auto ref = element.record.find("ref")) angle->clip_ref = std::string(*ref);
-        parent.children.push_back(std::move(element));
-        story_.push_back(&parent.children.back());
+        story_.push_back(std::move(element));
         return Role::story;
     }
 
-    static void live_source(StoryElement& cut, const AttributeRecord& source) {
+    // The place of `id` in facts.angle_ids, added when new.
+    std::uint32_t angle_id(std::string_view id) {
+        const auto known = angle_place_.find(id);
+        if (known != angle_place_.end()) return known->second;
+        const auto place = static_cast<std::uint32_t>(facts.angle_ids.size());
+        facts.angle_ids.emplace_back(id);
+        angle_place_.emplace(std::string(id), place);
+        return place;
+    }
+
+    void live_source(StoryElement& cut, const AttributeRecord& source) {
         const auto enabled = source.find("srcEnable");
         const auto angle = source.find("angleID");
         if (!cut.has_video_source && (!enabled || *enabled == "video" || *enabled == "all")) {
             cut.has_video_source = true;
-            if (angle) cut.video_angle = std::string(*angle);
+            if (angle) cut.video_angle = angle_id(*angle);
         }
-        if (!cut.audio_angle && angle && (!enabled || *enabled == "audio" || *enabled == "all"))
-            cut.audio_angle = std::string(*angle);
+        if (cut.audio_angle == no_angle && angle && (!enabled || *enabled == "audio" || *enabled == "all"))
+            cut.audio_angle = angle_id(*angle);
     }
 
     // An mc-clip outside a project's primary storyline is counted where it lies.
@@ -306,11 +405,12 @@ private:
                 break;
             }
         }
-        for (McClipPlace& known : facts.other_places)
-            if (known.kind == place.kind && known.name == place.name) {
-                ++known.count;
-                return;
-            }
+        const auto [known, added] =
+            place_of_.try_emplace({static_cast<int>(place.kind), place.name}, facts.other_places.size());
+        if (!added) {
+            ++facts.other_places[known->second].count;
+            return;
+        }
         place.count = 1;
         facts.other_places.push_back(std::move(place));
     }
@@ -329,9 +429,18 @@ private:
     int fcpxml_depth_ = 0;
     std::vector<std::string> events_, projects_;
     std::string media_id_, media_name_;
-    // The storyline elements open now, innermost last. Only the innermost gains children, so the
-    // pointers to its ancestors stay valid.
-    std::vector<StoryElement*> story_;
+    // Where each angleID is in facts.angle_ids.
+    std::map<std::string, std::uint32_t, std::less<>> angle_place_;
+    // Where each place is in facts.other_places.
+    std::map<std::pair<int, std::string>, std::size_t> place_of_;
+    // The storyline elements open now, innermost last, held here until they close: each then
+    // joins its parent's children, the outermost the sequence or angle that `root_` names by index.
+    // Nothing points into the facts while they grow.
+    std::vector<StoryElement> story_;
+    struct {
+        std::size_t index = 0;  // in projects, compounds or multicams
+        std::size_t angle = 0;  // in that multicam's angles
+    } root_;
 };
 
 Scanner& scanner_of(void* user) {
@@ -401,6 +510,30 @@ std::optional<std::string> encoding_against_bom(std::string_view first) {
     return name;
 }
 
+XmlRefused foreign(const xml::ForeignEncoding& encoding) {
+    using Kind = xml::ForeignEncoding::Kind;
+    if (encoding.kind == Kind::declaration_too_long)
+        return XmlRefused(
+            XmlRefused::Reason::foreign_encoding,
+            "refused: an XML declaration longer than " + std::to_string(xml::max_declaration) + " characters",
+            _("Its XML declaration is longer than 1024 characters; no FCPXML export writes one "
+              "that long, so the file is damaged or of another kind."));
+    const std::string name = text::shortened(encoding.name);
+    if (encoding.kind == Kind::detected)
+        return XmlRefused(
+            XmlRefused::Reason::foreign_encoding, "refused: bytes in the encoding " + encoding.name,
+            fill_positional("Its first bytes are those of the encoding %s, which this tool does not "
+                            "read (it reads UTF-8, UTF-16, UTF-32, ISO-8859-1 and US-ASCII). Save "
+                            "it again as UTF-8.",
+                            {name}));
+    return XmlRefused(
+        XmlRefused::Reason::foreign_encoding, "refused: the declared encoding " + encoding.name,
+        fill_positional("Its XML declaration names the encoding %s, which does not match its bytes "
+                        "or is not one this tool reads (UTF-8, UTF-16, UTF-32, ISO-8859-1, "
+                        "US-ASCII). Save it again as UTF-8.",
+                        {name}));
+}
+
 XmlRefused too_large(const TagTooLarge& tag) {
     const std::string line = std::to_string(tag.line);
     if (tag.kind == TagTooLarge::Kind::attributes)
@@ -418,6 +551,29 @@ XmlRefused too_large(const TagTooLarge& tag) {
                         {line}));
 }
 
+template <class Items, class Key>
+void index_by(FactsIndex::Positions& positions, const Items& items, Key key) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (const std::optional<std::string_view> value = key(items[i]))
+            positions[std::string(*value)].push_back(i);
+}
+
+void index_facts(FcpxmlFacts& facts) {
+    FactsIndex& index = facts.index;
+    index_by(index.formats_by_id, facts.formats,
+             [](const AttributeRecord& format) { return format.find("id"); });
+    index_by(index.assets_by_id, facts.assets,
+             [](const AssetFacts& asset) { return asset.record.find("id"); });
+    index_by(index.assets_by_name, facts.assets,
+             [](const AssetFacts& asset) { return asset.record.find("name"); });
+    index_by(index.multicams_by_id, facts.multicams, [](const MulticamFacts& multicam) {
+        return std::optional<std::string_view>(multicam.media_id);
+    });
+    index_by(index.compounds_by_id, facts.compounds, [](const SequenceFacts& compound) {
+        return std::optional<std::string_view>(compound.media_id);
+    });
+}
+
 // Feeds the parser from `next` (which returns the next chunk, empty at the end). Every chunk
 // passes the start-tag watch before libxml2 sees it.
 template <class Next>
@@ -432,10 +588,23 @@ FcpxmlFacts scan(Next next) {
 
     xml::RefuseExternalEntities guard;
     StartTagLimits limits;
+    // Asked before the pass, not from inside one of its callbacks.
+    ampersands_escaped();
 
     Scanner scanner;
     // The first bytes go in at creation, where the encoding is detected from them.
     std::string_view chunk = next();
+    // The encoding is judged on the first bytes together: a short first read is topped up.
+    std::string head;
+    if (!chunk.empty() && chunk.size() < xml::encoding_check_bytes) {
+        head.assign(chunk);
+        while (head.size() < xml::encoding_check_bytes) {
+            const std::string_view more = next();
+            if (more.empty()) break;
+            head.append(more);
+        }
+        chunk = head;
+    }
     bool last = chunk.empty();
     if (const auto declared = encoding_against_bom(chunk))
         throw XmlRefused(
@@ -444,6 +613,7 @@ FcpxmlFacts scan(Next next) {
             fill_positional("It starts with the mark of UTF-8 text, but its XML declaration says "
                             "the encoding is %s.",
                             {text::shortened(*declared)}));
+    if (const auto encoding = xml::foreign_encoding(chunk)) throw foreign(*encoding);
     if (const auto found = limits.feed(chunk)) throw too_large(*found);
     std::unique_ptr<xmlParserCtxt, decltype(&free_context)> context(
         xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),
@@ -498,6 +668,7 @@ FcpxmlFacts scan(Next next) {
                          _("The file ends in the middle of its XML: it is cut short, perhaps by a copy or an "
                            "export that did not finish."));
     if (stopped || !context->wellFormed) throw XmlRefused(XmlRefused::Reason::not_well_formed, detail);
+    index_facts(scanner.facts);
     return std::move(scanner.facts);
 }
 
@@ -517,6 +688,9 @@ FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_byt
         return chunk;
     });
     if (identity) *identity = std::move(read);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    facts.folder = text::path_utf8((error ? file : absolute).parent_path());
     return facts;
 }
 

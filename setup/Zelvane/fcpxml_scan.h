@@ -4,7 +4,10 @@
 // clips and where the mc-clips outside the projects' storylines are.
 // Memory stays in proportion to what is kept, never to the document's tree.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "edius_shogun.h"
+#include "moment.h"
 #include "resume_record.h"
 
 namespace zelvane {
@@ -22,20 +26,45 @@ struct AssetFacts {
     std::optional<std::string> media_rep_src;
 };
 
+/// A time attribute of a storyline element as the pass read it: its value, or absent, or text
+/// that is no time value, told apart by denominators that no value has.
+struct StoryTime {
+    Moment value{0, 0};  ///< den 0: absent; den -1: unreadable (the text stays in the record)
+    bool absent() const { return value.den == 0; }
+    bool unreadable() const { return value.den < 0; }
+};
+
 /// What an element of a storyline is.
-enum class StoryKind { spine, mc_clip, ref_clip, asset_clip, clip, sync_clip, video, audio, gap, title };
+enum class StoryKind : unsigned char {
+    spine,
+    mc_clip,
+    ref_clip,
+    asset_clip,
+    clip,
+    sync_clip,
+    video,
+    audio,
+    gap,
+    title
+};
+
+/// No angle: the place of an angleID in FcpxmlFacts::angle_ids that there is none of.
+inline constexpr std::uint32_t no_angle = ~std::uint32_t{0};
 
 /// One element of a storyline with the storyline elements inside it (connected clips, which carry
 /// a `lane`, and secondary storylines). An mc-clip keeps all its attributes and its live sources;
 /// any other element only those the timeline needs (offset, start, duration, ref, lane, name,
-/// format, tcStart, tcFormat).
+/// format, tcStart, tcFormat). A file holds one per cut, so the small fields sit together.
 struct StoryElement {
     StoryKind kind = StoryKind::spine;
+    bool has_video_source = false;  ///< an mc-source with srcEnable video or all (or none given)
+    bool in_lane = false;           ///< it has a `lane`: a connected clip, not in the storyline itself
+    /// That source's angleID, as its place in FcpxmlFacts::angle_ids; no_angle: it names none.
+    std::uint32_t video_angle = no_angle;
+    std::uint32_t audio_angle = no_angle;  ///< the angleID of the first source with audio or all
     AttributeRecord record;
-    std::vector<StoryElement> children;      ///< in document order
-    bool has_video_source = false;           ///< an mc-source with srcEnable video or all (or none given)
-    std::optional<std::string> video_angle;  ///< that source's angleID; absent, it names no angle
-    std::optional<std::string> audio_angle;  ///< the angleID of the first source with audio or all
+    std::vector<StoryElement> children;  ///< in document order
+    StoryTime offset, duration, start;   ///< its times, read once
 };
 
 /// One camera angle: its attributes, the ref of its first asset-clip or video child, and its
@@ -77,6 +106,17 @@ struct McClipPlace {
     std::size_t count = 0;
 };
 
+/// The facts' look-ups by name, made once at the end of the pass: the positions in the facts'
+/// vectors of each id and name, in document order.
+struct FactsIndex {
+    using Positions = std::map<std::string, std::vector<std::size_t>, std::less<>>;
+    Positions formats_by_id;    ///< `formats` by `id`
+    Positions assets_by_id;     ///< `assets` by `id`
+    Positions assets_by_name;   ///< `assets` by `name`
+    Positions multicams_by_id;  ///< `multicams` by `media_id`
+    Positions compounds_by_id;  ///< `compounds` by `media_id`
+};
+
 /// Everything one pass keeps.
 struct FcpxmlFacts {
     std::vector<AttributeRecord> formats;   ///< //fcpxml/resources/format
@@ -87,11 +127,30 @@ struct FcpxmlFacts {
     std::vector<EventClip> event_clips;     ///< the ref-clips directly in events, in document order
     std::size_t mc_clips = 0;               ///< every mc-clip in the file
     std::vector<McClipPlace> other_places;  ///< where those not in a project's primary storyline are
+    std::string folder;                     ///< the folder of the file read (UTF-8); empty for bytes
+    std::vector<std::string> angle_ids;     ///< each angleID the mc-clips' live sources name, once
+    FactsIndex index;
 };
+
+/// The positions of `key` in `positions`, in document order; empty when there is none. Inline, as
+/// the core's timeline and layout use it without the reader's library.
+inline const std::vector<std::size_t>& positions_of(const FactsIndex::Positions& positions,
+                                                    std::string_view key) {
+    static const std::vector<std::size_t> none;
+    const auto found = positions.find(key);
+    return found == positions.end() ? none : found->second;
+}
 
 /// The document cannot be read as XML. `text`, when not empty, says why in the user's language.
 struct XmlRefused : Failure {
-    enum class Reason { not_well_formed, entities, tag_too_large, encoding_against_bom, cut_short };
+    enum class Reason {
+        not_well_formed,
+        entities,
+        tag_too_large,
+        encoding_against_bom,
+        foreign_encoding,
+        cut_short
+    };
     XmlRefused(Reason reason_, const std::string& detail, std::string text_ = {})
         : Failure(detail), reason(reason_), text(std::move(text_)) {}
     Reason reason;
@@ -101,9 +160,11 @@ struct XmlRefused : Failure {
 /// Reads `file` (a regular file of at most `max_bytes`) in one pass. Throws
 /// desktop::InputFileError for a file that cannot be read, XmlRefused for a document that is not
 /// well-formed, is cut short, declares entities, has a start tag with more than 256 attributes or
-/// longer than 64 KB (refused before the parser sees it) or an encoding that contradicts its
-/// byte order mark; never loads a DTD or anything else the document names. When `identity` is
-/// given, it receives the path, size and hash of the bytes read.
+/// longer than 64 KB (refused before the parser sees it), an encoding that contradicts its
+/// byte order mark, or one the byte checks cannot read (xml::foreign_encoding(), refused before
+/// the parser sees a byte); never loads a DTD or anything else the document names. When `identity` is
+/// given, it receives the path, size and hash of the bytes read. Attribute values come decoded:
+/// "&#38;" and every other character reference once. The facts' folder is the file's.
 FcpxmlFacts scan_fcpxml(const std::filesystem::path& file, std::uint64_t max_bytes,
                         FileIdentity* identity = nullptr);
 

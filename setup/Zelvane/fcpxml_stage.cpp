@@ -61,9 +61,8 @@ std::string length_text(const FcpxmlFacts& facts, const TimelineCandidate& candi
     const AttributeRecord& sequence = candidate.storyline.sequence->sequence;
     const AttributeRecord* format = facts.formats.empty() ? nullptr : &facts.formats.front();
     if (const auto id = sequence.find("format")) {
-        format = nullptr;
-        for (const AttributeRecord& each : facts.formats)
-            if (const auto each_id = each.find("id"); each_id && *each_id == *id) format = &each;
+        const std::vector<std::size_t>& found = positions_of(facts.index.formats_by_id, *id);
+        format = found.empty() ? nullptr : &facts.formats[found.back()];
     }
     const auto duration = format ? format->find("frameDuration") : std::nullopt;
     if (!duration) return "";
@@ -80,9 +79,9 @@ std::string length_text(const FcpxmlFacts& facts, const TimelineCandidate& candi
     }
 }
 
-// The file's timelines as the chooser lists them. Throws UnusableFile when none has cuts.
-std::vector<TimelineOption> timeline_options(const FcpxmlFacts& facts) {
-    const std::vector<TimelineCandidate> found = candidates(facts);
+// The file's timelines (`found`) as the chooser lists them.
+std::vector<TimelineOption> timeline_options(const FcpxmlFacts& facts,
+                                             const std::vector<TimelineCandidate>& found) {
     std::vector<TimelineOption> options;
     options.reserve(found.size());
     for (const TimelineCandidate& candidate : found)
@@ -145,7 +144,8 @@ std::optional<ResumePoint> resume_point(const TimelineLayout& layout, const Resu
 // continuing, as the stopped transfer shifted them, so that its cuts and these meet), the first
 // cut to key, and the resume record to keep.
 Preparation prepared(MulticamReading reading, const std::filesystem::path& file, const FileIdentity& identity,
-                     const std::optional<ResumeOffer>& continuing, const desktop::PromptAnswer& answer) {
+                     std::uint64_t run, const std::optional<ResumeOffer>& continuing,
+                     const desktop::PromptAnswer& answer) {
     const int shift = continuing ? continuing->shift : answer.shift_frames;
     for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
     shift_cuts(reading.cuts, reading.prompt.layout, shift);
@@ -157,7 +157,7 @@ Preparation prepared(MulticamReading reading, const std::filesystem::path& file,
     preparation.shift = shift;
     preparation.layout = std::move(reading.prompt.layout);
     preparation.resume =
-        ResumeRecord{identity, reading.prompt.timeline, preparation.cuts.size(), 0, shift, false};
+        ResumeRecord{identity, reading.prompt.timeline, preparation.cuts.size(), 0, shift, false, run, ""};
     return preparation;
 }
 
@@ -168,6 +168,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     std::string shown = text::path_utf8(folder);
     std::optional<std::filesystem::path> file;
     std::optional<FcpxmlFacts> facts;
+    std::vector<TimelineCandidate> found;
     std::vector<TimelineOption> options;
     FileIdentity identity;
     try {
@@ -176,7 +177,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
             shown = text::path_utf8(*file);
             facts = scan_fcpxml(*file, max_fcpxml_bytes, &identity);
             report_facts(*facts);
-            options = timeline_options(*facts);
+            found = candidates(*facts);
+            options = timeline_options(*facts, found);
         }
     } catch (...) {
         // Nothing here stops the run by itself, so whatever arrives is a failure.
@@ -189,16 +191,16 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
     std::optional<MulticamReading> reading;
     try {
-        reading = read_candidate(std::move(*facts), chosen);
+        reading = read_candidate(std::move(*facts), found.at(chosen));
         found_in_xml(reading->cuts.size(), reading->cuts_path);
     } catch (...) {
         refuse_file(shown);
     }
     num = reading->frame.num;
     den = reading->frame.den;
+    const FoundResume records = find_resume_record(*run_folders(), identity);
     const std::optional<ResumeOffer> resume =
-        resume_offer(read_last_resume_record(record_folders(desktop_.system.documents_folder())), identity,
-                     reading->prompt.timeline, reading->cuts.size());
+        resume_offer(records.last, identity, reading->prompt.timeline, reading->cuts.size());
     PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume) : std::nullopt, true, {}};
     // The layout file for the shift set: the cuts move, the camera clips stay where they are.
     offer.write_layout = [this, &reading](int shift) {
@@ -207,7 +209,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
         std::vector<Cut> cuts = reading->cuts;
         TimelineLayout layout = reading->prompt.layout;
         shift_cuts(cuts, layout, shift);
-        return write_layout_files(desktop_, layout);
+        return write_layout_files(desktop_, layout, *run_folders());
     };
     desktop::PromptAnswer answer;
     try {
@@ -221,7 +223,7 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     mc_clip_list = std::move(reading->cut_records);
     mc_angle_dict = std::move(reading->numbering);
     Preparation preparation =
-        prepared(std::move(*reading), *file, identity,
+        prepared(std::move(*reading), *file, identity, records.next_run,
                  offer.resume && answer.continue_chosen ? resume : std::nullopt, answer);
     cut_list = preparation.cuts;
     return preparation;
@@ -232,6 +234,8 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
 void EDIUS_SHOGUN::refuse_file(const std::string& shown) {
     try {
         throw;
+    } catch (const Stop&) {
+        throw;  // a stop is no fault of the file
     } catch (const CatalogueTextFault& fault) {
         message_box_error(with_report(catalogue_fault_message(fault), false));
         throw QuietStop{exit_status::startup_failed};

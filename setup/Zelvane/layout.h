@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "moment.h"
 #include "timecode.h"
 
 namespace zelvane {
@@ -44,9 +45,9 @@ struct ClipInstance {
     std::optional<std::int64_t> media_start;  ///< the source frame the media file starts on, when known
     std::optional<std::int64_t> media_length =
         std::nullopt;         ///< the media file's length in source frames, when known
-    bool has_video = true;    ///< the clip shows a picture
-    bool has_audio = false;   ///< the clip carries sound
     std::size_t segment = 1;  ///< the segment it is laid out for, 1-based
+    bool has_video = true;    ///< its media has a picture (an audio-only one gives sound)
+    bool has_audio = false;   ///< its media carries sound
 };
 
 /// The whole layout of one timeline.
@@ -58,7 +59,7 @@ struct TimelineLayout {
     int width = 0;                        ///< the frame's width in pixels; 0 when the format gives none
     int height = 0;                       ///< the frame's height in pixels; 0 when the format gives none
     std::vector<std::string> angles;      ///< the angles' names in camera order (camera = index + 1)
-    std::vector<TimelineCut> cuts;        ///< in timeline order
+    std::vector<TimelineCut> cuts;        ///< in the order they are keyed (the file's)
     std::vector<ClipInstance> instances;  ///< by segment, then camera, then timeline_in
     std::size_t segments = 0;             ///< how many segments the cuts form
 };
@@ -66,21 +67,52 @@ struct TimelineLayout {
 struct FcpxmlFacts;
 struct MulticamFacts;
 struct AngleFacts;
+struct AssetFacts;
 
-/// Numbers the segments of `cuts`: a new one starts where a cut does not begin at the end of the
-/// one before, shows another part of the multicam (timeline frame minus multicam frame) or comes
-/// from another excerpt. Returns how many there are.
+/// One part of a cut: a stretch that one clip of the live camera covers, or no clip at all.
+struct CutPart {
+    std::size_t cut = 0;                     ///< the cut's index in TimelineLayout::cuts
+    std::int64_t frame = 0;                  ///< its first timeline frame
+    std::int64_t end_frame = 0;              ///< the frame after its last (exclusive)
+    const ClipInstance* instance = nullptr;  ///< the clip that shows there; nullptr: none
+};
+
+/// The indices of `cuts` in time order; cuts at one frame keep the file's order.
+std::vector<std::size_t> time_order(const std::vector<TimelineCut>& cuts);
+
+/// Numbers the segments of `cuts`, taken in time order: a new one starts where a cut does not begin
+/// at the end of the one before, shows another part of the multicam (timeline frame minus multicam
+/// frame) or comes from another excerpt. Returns how many there are.
 std::size_t number_segments(std::vector<TimelineCut>& cuts);
 
-/// For each segment of `cuts` and each angle of `multicam` in camera order, every clip of the
-/// angle's storyline (asset-clip, clip, video, ref-clip; no gaps, no connected clips) that shows
-/// in the segment, clipped to it.
+/// The multicam time at which the angles' storylines begin: the multicam's tcStart (Final Cut
+/// Pro places an angle's items from 0), or 0 where every item of every angle lies at or after a
+/// tcStart above 0 (the recorder places them on the multicam's own timecode).
+Moment angle_origin(const MulticamFacts& multicam);
+
+/// The time on the angles' storylines that multicam time `time` shows.
+inline Moment angle_time(const MulticamFacts& multicam, Moment time) {
+    return time - angle_origin(multicam);
+}
+
+/// For each segment of `cuts` and each angle of `multicam` in camera order, every item of the
+/// angle's storyline that shows in the segment, clipped to it: asset-clip, clip, video, audio,
+/// sync-clip (through its primary item) and ref-clip (the items of its compound clip, flattened).
+/// Gaps and connected clips give none.
 std::vector<ClipInstance> lay_out_angles(const FcpxmlFacts& facts, const MulticamFacts& multicam,
                                          const std::vector<TimelineCut>& cuts, const FrameClock& clock);
 
-/// Whether `angle` has a picture: a clip of its storyline whose asset has video (hasVideo "1"),
-/// or a compound clip.
+/// Every cut that lasts a frame or more, in time order, split where a clip of its camera (in its
+/// segment) begins or ends inside it.
+std::vector<CutPart> cut_parts(const TimelineLayout& layout);
+
+/// Whether `angle` has a picture: an item of its storyline whose media has video (hasVideo "1"),
+/// or a compound clip the file does not hold.
 bool angle_has_video(const FcpxmlFacts& facts, const AngleFacts& angle);
+
+/// The asset of the first item of `angle` that shows one (through sync-clips and compound
+/// clips), or nullptr.
+const AssetFacts* first_asset(const FcpxmlFacts& facts, const AngleFacts& angle);
 
 /// The recorder's clips: each camera's asset where its own start places it. `cameras[i]` is the
 /// angle of camera i + 1 (nullptr: none).

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "text/ascii_case.h"
+#include "text/utf8_path.h"
 
 namespace zelvane {
 namespace {
@@ -50,6 +51,21 @@ std::string backslashed(std::string text) {
     return text;
 }
 
+// "/a", "\\srv", "C:\a", "C:/a" and "C:a" (which names the drive's own folder, not ours).
+bool is_absolute(std::string_view path) {
+    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+           (path.size() >= 2 && is_letter(path[0]) && path[1] == ':');
+}
+
+// "http:", "smb:": a scheme of two characters or more (one is a drive letter).
+bool has_scheme(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 2 || !is_letter(text[0])) return false;
+    for (char c : text.substr(0, colon))
+        if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+
 }  // namespace
 
 std::string local_path(std::string_view url) {
@@ -67,12 +83,22 @@ std::string local_path(std::string_view url) {
     }
     std::string path = percent_decoded(rest);
     if (!host.empty()) return "\\\\" + percent_decoded(host) + backslashed(path);
+    // A share in the path, after an empty or local host: "file:////srv/s", "file://localhost//srv/s".
+    if (path.size() > 2 && path[0] == '/' && path[1] == '/' && path[2] != '/') return backslashed(path);
     if (!path.empty() && path[0] == '/' && starts_with_drive(std::string_view(path).substr(1))) {
         path.erase(0, 1);
         path[1] = ':';
         return backslashed(path.size() == 2 ? path + "/" : path);
     }
     return path;
+}
+
+std::string media_file(std::string_view src, std::string_view folder) {
+    const bool file_url = src.size() >= 5 && text::ascii_lower(src.substr(0, 5)) == "file:";
+    if (!file_url && (is_absolute(src) || has_scheme(src))) return std::string(src);
+    std::string path = file_url ? local_path(src) : percent_decoded(src);
+    if (is_absolute(path) || folder.empty()) return path;
+    return text::path_utf8((text::utf8_path(folder) / text::utf8_path(path)).lexically_normal());
 }
 
 MediaPath media_path(std::string_view url) {

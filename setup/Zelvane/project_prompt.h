@@ -17,9 +17,8 @@ namespace zelvane {
 /// One angle line of the preparation prompt.
 struct AngleLine {
     int camera = 0;
-    std::string angle;  ///< the angle's name
-    std::optional<std::string>
-        clip;  ///< the clip's media as the file names it (a file URL); absent when none is found
+    std::string angle;                ///< the angle's name
+    std::optional<std::string> clip;  ///< the clip's media as a local path; absent when none is found
 };
 
 /// What the preparation prompt tells the user, as the reader found it.

@@ -2,7 +2,9 @@
 #include "prompt_warnings.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "messages.h"
 
@@ -27,6 +29,46 @@ void pictureless_angles(const TimelineLayout& layout, std::vector<std::string>& 
                             "shows no picture there.",
                             {std::to_string(cut.camera), "\"" + cut.angle + "\"", std::to_string(i + 1),
                              shown_timecode(cut.frame, layout.clock)}));
+    }
+}
+
+// Cuts keyed out of time order: EDIUS shows them in time order, each up to the next in time.
+void cuts_out_of_order(const TimelineLayout& layout, std::vector<std::string>& warnings) {
+    for (std::size_t i = 1; i < layout.cuts.size(); ++i)
+        if (layout.cuts[i].frame < layout.cuts[i - 1].frame)
+            warnings.push_back(
+                fill_positional("cut %s at %s comes before cut %s at %s",
+                                {std::to_string(i + 1), shown_timecode(layout.cuts[i].frame, layout.clock),
+                                 std::to_string(i), shown_timecode(layout.cuts[i - 1].frame, layout.clock)}));
+}
+
+// Parts of cuts where a camera that has clips shows none with a picture; one line per camera,
+// at its first such part in time.
+void parts_without_picture(const TimelineLayout& layout, std::vector<std::string>& warnings) {
+    std::set<int> with_clips;
+    for (const ClipInstance& instance : layout.instances) with_clips.insert(instance.camera);
+    std::map<int, std::pair<const CutPart*, std::size_t>> found;  // camera: first part, how many
+    const std::vector<CutPart> parts = cut_parts(layout);
+    for (const CutPart& part : parts) {
+        const TimelineCut& cut = layout.cuts[part.cut];
+        // An angle with no picture at all is told on its own.
+        if (!cut.has_video || !with_clips.contains(cut.camera)) continue;
+        if (part.instance && part.instance->has_video) continue;
+        auto [at, added] = found.emplace(cut.camera, std::pair{&part, 0});
+        ++at->second.second;
+    }
+    for (const auto& [camera, first] : found) {
+        const CutPart& part = *first.first;
+        std::vector<std::string> values{std::to_string(part.cut + 1), std::to_string(camera),
+                                        shown_timecode(part.frame, layout.clock),
+                                        shown_timecode(part.end_frame, layout.clock)};
+        if (first.second == 1) {
+            warnings.push_back(fill_positional("cut %s: camera %s has no picture from %s to %s", values));
+        } else {
+            values.push_back(std::to_string(first.second - 1));
+            warnings.push_back(fill_positional(
+                "cut %s: camera %s has no picture from %s to %s, and in %s more places", values));
+        }
     }
 }
 
@@ -104,7 +146,9 @@ void switching_mode(const TimelineLayout& layout, std::vector<std::string>& warn
 
 std::vector<std::string> prompt_warnings(const TimelineLayout& layout) {
     std::vector<std::string> warnings;
+    cuts_out_of_order(layout, warnings);
     pictureless_angles(layout, warnings);
+    parts_without_picture(layout, warnings);
     cuts_before_the_start(layout, warnings);
     if (layout.segments > 1)
         warnings.push_back(fill_positional(

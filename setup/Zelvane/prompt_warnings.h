@@ -7,9 +7,9 @@
 
 namespace zelvane {
 
-/// The warnings of `layout`, in this order: live angles without a picture, cuts before the start
-/// timecode, more than one segment, the cameras EDIUS's multicam must show, sound from another
-/// angle than the picture.
+/// The warnings of `layout`, in this order: cuts out of time order, live angles without a picture,
+/// parts of cuts where the live camera shows no picture, cuts before the start timecode, more than one
+/// segment, the cameras EDIUS's multicam must show, sound from another angle than the picture.
 std::vector<std::string> prompt_warnings(const TimelineLayout& layout);
 
 /// The label of `frame` in `clock`, with ";" before the frames where frames are dropped.

@@ -28,12 +28,23 @@ struct ResumeRecord {
     FileIdentity file;
     std::string timeline;   ///< the timeline's name
     std::size_t cuts = 0;   ///< how many cuts it has
-    std::size_t sent = 0;   ///< how many cuts reached the editor whole, counted from cut 1
+    std::size_t sent = 0;   ///< how many cuts reached the editor whole, counted from cut 1 (with `log`:
+                            ///< before the run that keeps that log)
     int shift = 0;          ///< the frames every cut was shifted by
     bool finished = false;  ///< every cut was sent
+    std::uint64_t run = 0;  ///< which run wrote it: each run counts one on from every record it found
+    /// The in-progress log (a file name) whose timecodes are the cuts sent after `sent`, while a run
+    /// keeps one; "" when `sent` says it all.
+    std::string log;
 
     bool operator==(const ResumeRecord&) const = default;
 };
+
+/// The shifts a record may hold: those of the prompt's shift control.
+struct ShiftRange {
+    int min = 0, max = 0;  ///< inclusive, in frames
+};
+ShiftRange record_shift_range();
 
 /// FNV-1a (64 bits) of `bytes`, continuing from `hash` (the offset basis for a first call).
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull);
@@ -41,8 +52,17 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222
 /// The record as text: one "name value" line each, "\n" line ends.
 std::string resume_record_text(const ResumeRecord& record);
 
-/// Reads a record's text back; nullopt for anything that is not a whole record of this kind.
-std::optional<ResumeRecord> parse_resume_record(std::string_view text);
+/// Reads a record's text back; nullopt for anything that is not a whole record of this kind, and
+/// for a record whose shift the prompt could not have set (outside record_shift_range). `why`,
+/// when given, gets the reason then.
+std::optional<ResumeRecord> parse_resume_record(std::string_view text, std::string* why = nullptr);
+
+/// How many timecodes the in-progress log `text` lists (the lines after its last blank line), or
+/// nullopt when those lines are not all timecodes.
+std::optional<std::size_t> logged_timecodes(std::string_view text);
+
+/// Whether `candidate` is newer than `than`: a later run, or the same run further on.
+bool newer_record(const ResumeRecord& candidate, const ResumeRecord& than);
 
 /// What the prompt may offer.
 struct ResumeOffer {

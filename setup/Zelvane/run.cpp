@@ -8,6 +8,7 @@
 #include "export_files.h"
 #include "globals.h"
 #include "messages.h"
+#include "transfer_log.h"
 
 namespace zelvane {
 namespace {
@@ -53,6 +54,9 @@ std::optional<ListeningForEsc> listen_for_esc(desktop::Desktop& desktop, EDIUS_S
     std::string failure;
     try {
         return std::optional<ListeningForEsc>(std::in_place, desktop.listener);
+    } catch (const Stop&) {
+        desktop.listener.stop();
+        throw;
     } catch (...) {
         desktop.listener.stop();
         failure = failure_text();
@@ -98,15 +102,15 @@ void run(desktop::Desktop desktop) {
         if (preparation.export_only) {
             // The editor is never looked for: nothing reaches it.
             console_line("export cut list");
-            show_export_end(desktop, write_exports(preparation.layout, desktop.clock.now(),
-                                                   desktop.system.documents_folder()));
+            show_export_end(desktop,
+                            write_exports(preparation.layout, desktop.clock.now(), *transfer.run_folders()));
             return;
         }
         console_line("get _edius_tc");
         const desktop::WindowHandle window = transfer.EDIUS_get_app();
         console_line("send timecode to EDIUS");
         transfer.EDIUS_send_tc_list(preparation, window, [&](auto now, const auto& log_folder) {
-            return export_after_keying(desktop, preparation.layout, now, log_folder);
+            return export_after_keying(preparation.layout, now, *transfer.run_folders(), log_folder);
         });
     } catch (const Failure&) {
         // A stop passes: it is no failure.

@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numeric>
 
@@ -97,11 +96,19 @@ std::string frame_label(std::int64_t frame, std::int64_t nominal_rate, TimecodeF
         counted += skipped;
     }
     const std::int64_t per_hour = nominal_rate * 3600;
-    char text[96];
-    std::snprintf(
-        text, sizeof text, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(counted / per_hour),
-        static_cast<long long>(counted / (nominal_rate * 60) % 60),
-        static_cast<long long>(counted / nominal_rate % 60), static_cast<long long>(counted % nominal_rate));
+    // A label per cut: written by hand, as a formatted print costs more than the rest of the cut.
+    const std::int64_t fields[] = {counted / per_hour, counted / (nominal_rate * 60) % 60,
+                                   counted / nominal_rate % 60, counted % nominal_rate};
+    std::string text;
+    text.reserve(11);
+    for (std::int64_t field : fields) {
+        if (!text.empty()) text += ':';
+        char digits[20];
+        int count = 0;
+        for (std::int64_t rest = field; rest > 0 || count < 2; rest /= 10)
+            digits[count++] = static_cast<char>('0' + rest % 10);
+        while (count > 0) text += digits[--count];
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 #include "timeline.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,8 +21,17 @@ Moment time_of(const AttributeRecord& record, std::string_view attribute, Moment
     }
 }
 
+// The same for a time the pass read once; one it could not read is read again from the record,
+// which throws as above.
+Moment time_of(const StoryElement& element, const StoryTime& time, std::string_view attribute, Moment absent,
+               std::size_t cut) {
+    if (time.absent()) return absent;
+    if (!time.unreadable()) return time.value;
+    return time_of(element.record, attribute, absent, cut);
+}
+
 bool is_primary(const StoryElement& element) {
-    return !element.record.find("lane");
+    return !element.in_lane;
 }
 
 // Inner time t in [from, to) shows at t + shift on the timeline; the timeline's own storyline
@@ -46,14 +56,18 @@ struct SpineIndex {
 
 class Flattener {
 public:
-    explicit Flattener(const FcpxmlFacts& facts) : facts_(facts) {}
+    // `counting`: the cuts are counted (and the last one's end kept), not listed.
+    Flattener(const FcpxmlFacts& facts, bool counting) : facts_(facts), counting_(counting) {}
 
     std::vector<FlatCut> run(const SequenceFacts& sequence) {
         // Room for a cut per element of the timeline's own storyline: exact for one of mc-clips.
-        cuts_.reserve(sequence.spine.children.size());
+        if (!counting_) cuts_.reserve(std::min(sequence.spine.children.size(), max_timeline_cuts));
+        name_ = &sequence.name;
         walk(sequence.spine, Window{}, 0, 0);
         return std::move(cuts_);
     }
+    std::size_t count() const { return count_; }
+    Moment last_end() const { return last_end_; }
 
 private:
     void walk(const StoryElement& spine, const Window& window, std::size_t excerpt, int depth) {
@@ -62,9 +76,9 @@ private:
         for (const StoryElement& element : spine.children) {
             if (!is_primary(element)) continue;
             if (element.kind == StoryKind::mc_clip) {
-                const std::size_t number = cuts_.size() + 1;
-                const Moment offset = time_of(element.record, "offset", {}, number);
-                const Moment duration = time_of(element.record, "duration", {}, number);
+                const std::size_t number = count_ + 1;
+                const Moment offset = time_of(element, element.offset, "offset", {}, number);
+                const Moment duration = time_of(element, element.duration, "duration", {}, number);
                 mc_clip(element, offset, duration, mc_start(element, number), window, excerpt);
             } else if (element.kind == StoryKind::ref_clip) {
                 ref_clip(element, window, depth);
@@ -120,8 +134,8 @@ private:
                 } else {
                     continue;
                 }
-                entry.offset = time_of(element.record, "offset", {}, 0);
-                entry.duration = time_of(element.record, "duration", {}, 0);
+                entry.offset = time_of(element, element.offset, "offset", {}, 0);
+                entry.duration = time_of(element, element.duration, "duration", {}, 0);
                 entry.end = entry.offset + entry.duration;
                 if (!index.entries.empty() &&
                     (entry.offset < index.entries.back().offset || entry.end < index.entries.back().end))
@@ -138,16 +152,27 @@ private:
     }
 
     // An mc-clip without a start shows its multicam from the multicam's own start.
-    Moment mc_start(const StoryElement& clip, std::size_t number) const {
+    Moment mc_start(const StoryElement& clip, std::size_t number) {
         Moment first;
-        if (const auto ref = clip.record.find("ref"))
-            if (const MulticamFacts* multicam = multicam_of(facts_, *ref))
-                first = time_of(multicam->record, "tcStart", {}, number);
-        return time_of(clip.record, "start", first, number);
+        if (const auto ref = clip.record.find("ref")) {
+            // The cuts of a timeline come from one multicam as a rule: its start is read once.
+            if (!last_multicam_ || *ref != last_ref_) {
+                last_ref_ = std::string(*ref);
+                const MulticamFacts* multicam = multicam_of(facts_, *ref);
+                last_multicam_ =
+                    std::pair<const MulticamFacts*, std::optional<Moment>>{multicam, std::nullopt};
+            }
+            if (const MulticamFacts* multicam = last_multicam_->first) {
+                std::optional<Moment>& start = last_multicam_->second;
+                if (!start) start = time_of(multicam->record, "tcStart", {}, number);
+                first = *start;
+            }
+        }
+        return time_of(clip, clip.start, "start", first, number);
     }
 
     static Moment ref_start(const StoryElement& clip, const SequenceFacts& compound) {
-        return time_of(clip.record, "start", time_of(compound.sequence, "tcStart", {}, 0), 0);
+        return time_of(clip, clip.start, "start", time_of(compound.sequence, "tcStart", {}, 0), 0);
     }
 
     [[noreturn]] static void throw_too_deep() {
@@ -165,8 +190,13 @@ private:
             if (!(from < to) && !still) return;
             if (still) to = from;
         }
-        cuts_.push_back({&clip, cuts_.size() + 1, from + window.shift, to + window.shift,
-                         start + (from - offset), excerpt});
+        if (count_ == max_timeline_cuts)
+            throw TooManyCuts(*name_, "more than " + std::to_string(max_timeline_cuts) + " cuts");
+        ++count_;
+        last_end_ = to + window.shift;
+        if (!counting_)
+            cuts_.push_back(
+                {&clip, count_, from + window.shift, last_end_, start + (from - offset), excerpt});
     }
 
     void ref_clip(const StoryElement& clip, const Window& window, int depth) {
@@ -174,8 +204,8 @@ private:
         const SequenceFacts* compound = ref ? compound_of(facts_, *ref) : nullptr;
         if (!compound) return;
         if (depth + 1 > max_compound_depth) throw_too_deep();
-        const Moment offset = time_of(clip.record, "offset", {}, 0);
-        const Moment duration = time_of(clip.record, "duration", {}, 0);
+        const Moment offset = time_of(clip, clip.offset, "offset", {}, 0);
+        const Moment duration = time_of(clip, clip.duration, "duration", {}, 0);
         enter(*compound, offset, duration, ref_start(clip, *compound), window, depth);
     }
 
@@ -191,74 +221,139 @@ private:
     }
 
     const FcpxmlFacts& facts_;
+    const bool counting_;
+    const std::string* name_ = nullptr;
     std::vector<FlatCut> cuts_;
+    std::size_t count_ = 0;
+    Moment last_end_;
+    // The multicam of the last mc-clip's ref, and its tcStart once read.
+    std::string last_ref_;
+    std::optional<std::pair<const MulticamFacts*, std::optional<Moment>>> last_multicam_;
     std::size_t excerpts_ = 0;
     std::map<const StoryElement*, std::optional<SpineIndex>> indexes_;
 };
 
-// The compound clips that `spine` refers to anywhere, and those they refer to, added to `used`.
-void add_used(const FcpxmlFacts& facts, const StoryElement& spine, std::set<std::string>& used) {
-    for (const StoryElement& element : spine.children) {
-        if (element.kind == StoryKind::ref_clip)
-            if (const auto ref = element.record.find("ref"))
-                if (const SequenceFacts* compound = compound_of(facts, *ref))
-                    if (used.insert(std::string(*ref)).second) add_used(facts, compound->spine, used);
-        add_used(facts, element, used);
+// The compound clips that the ref-clips anywhere in `spine` name, in document order (repeats kept).
+void compounds_named(const FcpxmlFacts& facts, const StoryElement& spine,
+                     std::vector<const SequenceFacts*>& named) {
+    std::vector<const StoryElement*> open{&spine};
+    while (!open.empty()) {
+        const StoryElement& element = *open.back();
+        open.pop_back();
+        for (auto child = element.children.rbegin(); child != element.children.rend(); ++child) {
+            if (child->kind == StoryKind::ref_clip)
+                if (const auto ref = child->record.find("ref"))
+                    if (const SequenceFacts* compound = compound_of(facts, *ref)) named.push_back(compound);
+            open.push_back(&*child);
+        }
     }
 }
+
+// Which compound clips each reaches through its ref-clips, one step at a time; a graph over the
+// positions in facts.compounds, each spine walked once.
+class CompoundGraph {
+public:
+    explicit CompoundGraph(const FcpxmlFacts& facts) : facts_(facts), next_(facts.compounds.size()) {}
+
+    // The compounds that `spine` names directly.
+    std::vector<std::size_t> named_by(const StoryElement& spine) const {
+        std::vector<const SequenceFacts*> named;
+        compounds_named(facts_, spine, named);
+        std::vector<std::size_t> result;
+        result.reserve(named.size());
+        for (const SequenceFacts* compound : named)
+            result.push_back(static_cast<std::size_t>(compound - facts_.compounds.data()));
+        return result;
+    }
+    const std::vector<std::size_t>& next(std::size_t compound) {
+        if (!next_[compound]) next_[compound] = named_by(facts_.compounds[compound].spine);
+        return *next_[compound];
+    }
+
+private:
+    const FcpxmlFacts& facts_;
+    std::vector<std::optional<std::vector<std::size_t>>> next_;
+};
 
 }  // namespace
 
 const SequenceFacts* compound_of(const FcpxmlFacts& facts, std::string_view id) {
-    for (const SequenceFacts& compound : facts.compounds)
-        if (compound.media_id == id) return &compound;
-    return nullptr;
+    const std::vector<std::size_t>& found = positions_of(facts.index.compounds_by_id, id);
+    return found.empty() ? nullptr : &facts.compounds[found.front()];
 }
 
 const MulticamFacts* multicam_of(const FcpxmlFacts& facts, std::string_view id) {
-    for (const MulticamFacts& multicam : facts.multicams)
-        if (multicam.media_id == id) return &multicam;
-    return nullptr;
+    const std::vector<std::size_t>& found = positions_of(facts.index.multicams_by_id, id);
+    return found.empty() ? nullptr : &facts.multicams[found.front()];
 }
 
 std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
     std::vector<Storyline> result;
-    std::set<std::string> used_by_projects;
+    CompoundGraph graph(facts);
+    // What the projects reach, through any number of compound clips.
+    std::vector<bool> used_by_projects(facts.compounds.size(), false);
+    std::vector<std::size_t> open;
     for (const SequenceFacts& project : facts.projects) {
         result.push_back({Storyline::Kind::project, &project});
-        add_used(facts, project.spine, used_by_projects);
+        for (std::size_t compound : graph.named_by(project.spine)) open.push_back(compound);
     }
-    std::vector<const SequenceFacts*> listed;
-    for (const EventClip& clip : facts.event_clips) {
-        const SequenceFacts* compound = compound_of(facts, clip.ref);
-        if (compound && std::find(listed.begin(), listed.end(), compound) == listed.end())
-            listed.push_back(compound);
+    while (!open.empty()) {
+        const std::size_t compound = open.back();
+        open.pop_back();
+        if (used_by_projects[compound]) continue;
+        used_by_projects[compound] = true;
+        for (std::size_t next : graph.next(compound)) open.push_back(next);
     }
-    for (const SequenceFacts* compound : listed) {
-        bool used = used_by_projects.contains(compound->media_id);
-        for (const SequenceFacts* other : listed) {
-            if (used || other == compound) continue;
-            std::set<std::string> by_other;
-            add_used(facts, other->spine, by_other);
-            used = by_other.contains(compound->media_id);
+    // The compound clips the events list, each once, in the events' order.
+    std::vector<std::size_t> listed;
+    std::vector<bool> is_listed(facts.compounds.size(), false);
+    for (const EventClip& clip : facts.event_clips)
+        if (const SequenceFacts* compound = compound_of(facts, clip.ref)) {
+            const auto at = static_cast<std::size_t>(compound - facts.compounds.data());
+            if (!is_listed[at]) {
+                is_listed[at] = true;
+                listed.push_back(at);
+            }
         }
-        if (!used) result.push_back({Storyline::Kind::compound, compound});
+    // A listed clip is used by another when one of the others reaches it. Each compound keeps up to
+    // two of the listed clips that reach it: two distinct ones settle it for every listed clip, so
+    // each is visited at most twice.
+    constexpr std::size_t nobody = static_cast<std::size_t>(-1);
+    std::vector<std::array<std::size_t, 2>> reached_by(facts.compounds.size(), {nobody, nobody});
+    std::vector<std::pair<std::size_t, std::size_t>> reach;  // (compound, listed clip reaching it)
+    for (std::size_t source : listed)
+        for (std::size_t next : graph.next(source)) reach.emplace_back(next, source);
+    while (!reach.empty()) {
+        const auto [compound, source] = reach.back();
+        reach.pop_back();
+        std::array<std::size_t, 2>& by = reached_by[compound];
+        if (by[0] == source || by[1] == source || by[1] != nobody) continue;
+        (by[0] == nobody ? by[0] : by[1]) = source;
+        for (std::size_t next : graph.next(compound)) reach.emplace_back(next, source);
+    }
+    for (std::size_t compound : listed) {
+        const std::array<std::size_t, 2>& by = reached_by[compound];
+        const bool used = used_by_projects[compound] || (by[0] != nobody && by[0] != compound) ||
+                          (by[1] != nobody && by[1] != compound);
+        if (!used) result.push_back({Storyline::Kind::compound, &facts.compounds[compound]});
     }
     return result;
 }
 
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline) {
-    return Flattener(facts).run(*storyline.sequence);
+    return Flattener(facts, false).run(*storyline.sequence);
 }
 
 std::vector<TimelineCandidate> timeline_candidates(const FcpxmlFacts& facts) {
     std::vector<TimelineCandidate> result;
     for (const Storyline& storyline : storylines(facts)) {
-        const std::vector<FlatCut> cuts = flatten(facts, storyline);
-        if (cuts.empty()) continue;
+        // Counted only: the chosen one is flattened when it is read.
+        Flattener counted(facts, true);
+        counted.run(*storyline.sequence);
+        if (counted.count() == 0) continue;
         const AttributeRecord& sequence = storyline.sequence->sequence;
-        const Moment fallback = max(Moment{}, cuts.back().end - time_of(sequence, "tcStart", {}, 0));
-        result.push_back({storyline.kind, storyline.sequence->name, cuts.size(),
+        const Moment fallback = max(Moment{}, counted.last_end() - time_of(sequence, "tcStart", {}, 0));
+        result.push_back({storyline.kind, storyline.sequence->name, counted.count(),
                           time_of(sequence, "duration", fallback, 0), storyline});
     }
     return result;

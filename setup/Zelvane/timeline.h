@@ -14,6 +14,10 @@ namespace zelvane {
 /// How deep compound clips may lie inside each other.
 inline constexpr int max_compound_depth = 16;
 
+/// The most cuts one timeline may have; flattening a file's excerpts of compound clips could
+/// otherwise make the square of its size.
+inline constexpr std::size_t max_timeline_cuts = 100'000;
+
 /// A storyline that can be the timeline.
 struct Storyline {
     enum class Kind { project, compound };
@@ -45,12 +49,19 @@ struct TooDeep : Failure {
     using Failure::Failure;
 };
 
+/// A storyline flattens to more than max_timeline_cuts cuts.
+struct TooManyCuts : Failure {
+    TooManyCuts(std::string timeline_, const std::string& detail)
+        : Failure(detail), timeline(std::move(timeline_)) {}
+    std::string timeline;  ///< its project's or compound clip's name
+};
+
 /// Every storyline that can be the timeline, in order: each project's sequence in document order,
 /// then each compound clip an event lists that no other of them uses, in the event's order.
 std::vector<Storyline> storylines(const FcpxmlFacts& facts);
 
-/// The cuts of `storyline`'s primary storyline in timeline order. Throws StoryTimeError, TooDeep, or
-/// TimeValueError for times whose sums leave 64 bits.
+/// The cuts of `storyline`'s primary storyline in timeline order. Throws StoryTimeError, TooDeep,
+/// TooManyCuts, or TimeValueError for times whose sums leave 64 bits.
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline);
 
 /// What a chooser shows of one timeline.

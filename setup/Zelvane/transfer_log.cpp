@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "console.h"
-#include "desktop/text_file.h"
 #include "messages.h"
 #include "text/utf8_path.h"
 
@@ -15,11 +14,6 @@ namespace {
 std::string log_name(const char* stem, std::chrono::system_clock::time_point time) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
     return stem + std::to_string(seconds) + ".txt";
-}
-
-// Writes `text` as `file`, whole at every moment, never through a link another user planted.
-void write_whole(const std::filesystem::path& file, const std::string& text) {
-    desktop::write_text_file_safely(file.parent_path(), text::path_utf8(file.filename()), text);
 }
 
 }  // namespace
@@ -43,31 +37,83 @@ std::string transfer_log_text(const std::vector<std::string>& timecodes,
     return text;
 }
 
-std::vector<std::filesystem::path> record_folders(const std::optional<std::filesystem::path>& documents) {
+RunFolders::RunFolders(const std::optional<std::filesystem::path>& documents) {
     std::error_code error;
     std::filesystem::path working = std::filesystem::current_path(error);
     if (error) working.clear();
-    std::vector<std::filesystem::path> folders{working};
+    std::vector<std::filesystem::path> paths{working};
     if (documents && !documents->empty()) {
         const bool same = !working.empty() && std::filesystem::equivalent(working, *documents, error);
-        if (!same) folders.push_back(*documents);
+        if (!same) paths.push_back(*documents);
     }
-    return folders;
+    for (std::filesystem::path& path : paths) {
+        // Without a trailing separator, so that a file's parent_path() names its place exactly.
+        while (!path.empty() && !path.has_filename() && path.has_relative_path()) path = path.parent_path();
+        RunPlace place{path, nullptr, ""};
+        if (path.empty()) {
+            place.reason = "the working directory cannot be read";
+        } else {
+            try {
+                place.folder = std::make_unique<desktop::OpenFolder>(path);
+            } catch (const std::exception& failure) {
+                place.reason = failure.what();
+            }
+        }
+        places_.push_back(std::move(place));
+    }
 }
+
+std::optional<std::size_t> RunFolders::place_of(const std::filesystem::path& path) const {
+    for (std::size_t i = 0; i < places_.size(); ++i)
+        if (!places_[i].path.empty() && places_[i].path == path) return i;
+    return std::nullopt;
+}
+
+TransferRecord::TransferRecord(const desktop::Clock& clock, std::shared_ptr<const RunFolders> folders)
+    : clock_(clock), folders_(std::move(folders)), held_record_(folders_->places().size(), false) {}
 
 TransferRecord::TransferRecord(const desktop::Clock& clock,
                                const std::optional<std::filesystem::path>& documents)
-    : clock_(clock), folders_(record_folders(documents)) {}
+    : TransferRecord(clock, std::make_shared<const RunFolders>(documents)) {}
 
-// Writes the resume record into `folder`, replacing the one there. Its bytes are UTF-8 as they
-// stand, never recoded to a code page: the next run compares its path with the file's, byte for
-// byte.
-void TransferRecord::write_resume(std::size_t folder) {
-    if (!resume_ || folders_[folder].empty()) return;
-    try {
-        desktop::write_file_safely(folders_[folder], resume_record_name, resume_record_text(*resume_));
-    } catch (const std::exception& failure) {
-        console_line("resume record not written:", failure.what());
+std::optional<ResumeRecord> TransferRecord::resume() const {
+    if (!resume_) return std::nullopt;
+    ResumeRecord now = *resume_;
+    if (open_) {
+        now.log = name_;
+    } else {
+        now.sent += timecodes_.size();
+        now.log.clear();
+    }
+    return now;
+}
+
+// Writes the resume record into the folder in use and into every folder that held one, replacing
+// the one there; where it cannot be written, the old one goes, so that it cannot offer a stale
+// place. Its bytes are UTF-8 as they stand, never recoded to a code page: the next run compares
+// its path with the file's, byte for byte.
+void TransferRecord::write_resume() {
+    const std::optional<ResumeRecord> now = resume();
+    if (!now) return;
+    const std::string text = resume_record_text(*now);
+    for (std::size_t folder = 0; folder < folders_->places().size(); ++folder) {
+        const desktop::OpenFolder* opened = place(folder).folder.get();
+        if (!opened || (folder != folder_ && !held_record_[folder])) continue;
+        try {
+            opened->write_file(resume_record_name, text);
+            held_record_[folder] = true;
+        } catch (const std::exception& failure) {
+            console_line("resume record not written:", failure.what());
+            if (!held_record_[folder]) continue;
+            try {
+                if (opened->remove(resume_record_name))
+                    console_line("resume record removed:",
+                                 text::path_utf8(opened->path() / resume_record_name));
+                held_record_[folder] = false;
+            } catch (const std::exception& removal) {
+                console_line("resume record not removed:", removal.what());
+            }
+        }
     }
 }
 
@@ -78,14 +124,15 @@ void TransferRecord::note_failure(std::size_t folder, const std::string& reason)
 
 // Writes the header and every timecode so far as the in-progress file in `folder`.
 bool TransferRecord::write_in(std::size_t folder) {
-    if (folders_[folder].empty()) {
-        note_failure(folder, "the working directory cannot be read");
+    const desktop::OpenFolder* opened = place(folder).folder.get();
+    if (!opened) {
+        note_failure(folder, place(folder).reason);
         return false;
     }
     std::string text = _("Transfer in progress. These timecodes have reached EDIUS:") + "\n\n";
     for (const std::string& timecode : timecodes_) text += timecode + "\n";
     try {
-        write_whole(folders_[folder] / name_, text);
+        opened->write_text_file(name_, text);
     } catch (const std::exception& failure) {
         note_failure(folder, failure.what());
         return false;
@@ -97,61 +144,79 @@ bool TransferRecord::write_in(std::size_t folder) {
 
 void TransferRecord::begin() {
     name_ = log_name("fcpxml_mc_cut_transfer_in_progress_", clock_.now());
-    for (std::size_t folder = 0; folder < folders_.size(); ++folder)
+    for (std::size_t folder = 0; folder < folders_->places().size(); ++folder)
+        if (const desktop::OpenFolder* opened = place(folder).folder.get())
+            held_record_[folder] = opened->holds(resume_record_name);
+    for (std::size_t folder = 0; folder < folders_->places().size(); ++folder)
         if (write_in(folder)) break;
-    // Beside the in-progress file, or where it would have been.
-    write_resume(folder_);
+    // Beside the in-progress file (or where it would have been), and wherever an old one is.
+    write_resume();
 }
 
 void TransferRecord::add(const std::string& timecode) {
     timecodes_.push_back(timecode);
-    if (resume_) ++resume_->sent;
-    // The log first: the resume record never claims a cut the record in progress lacks.
-    const bool kept = !open_ || write_in(folder_);
-    write_resume(folder_);
-    if (kept) return;
-    // The folder takes no more: the record goes whole to the next folder that takes it, and the
-    // old one, which lacks this cut, goes.
+    if (open_ && write_in(folder_)) return;  // the record names the in-progress file, which counts
+    if (!open_) {
+        write_resume();
+        return;
+    }
+    // The folder takes no more: the in-progress file goes whole to the next folder that takes it,
+    // and then the old one, which lacks this cut, goes. Until then the copy with more timecodes
+    // counts, so the count never falls behind the keys.
     open_ = false;
     const std::size_t failed = folder_;
-    for (std::size_t folder = failed + 1; folder < folders_.size() && !open_; ++folder) write_in(folder);
-    if (open_) write_resume(folder_);
-    std::error_code ignored;
-    std::filesystem::remove(folders_[failed] / name_, ignored);
+    for (std::size_t folder = failed + 1; folder < folders_->places().size() && !open_; ++folder)
+        write_in(folder);
+    // Beside the in-progress file, or, without one, holding the count itself, before the old file
+    // goes.
+    write_resume();
+    try {
+        place(failed).folder->remove(name_);
+    } catch (const std::exception& failure) {
+        console_line("in-progress log not removed:", failure.what());
+    }
 }
 
 std::optional<std::filesystem::path> TransferRecord::in_progress_file() const {
     if (!open_) return std::nullopt;
-    return folders_[folder_] / name_;
+    return place(folder_).path / name_;
 }
 
 LogOutcome TransferRecord::finish(std::chrono::system_clock::time_point now) {
-    const std::optional<std::filesystem::path> in_progress = in_progress_file();
-    open_ = false;
+    const bool in_progress = open_;
+    const std::size_t in_progress_folder = folder_;
     const std::string text = transfer_log_text(timecodes_, continued_);
     const std::string name = transfer_log_name(now);
-    if (resume_) resume_->finished = resume_->sent >= resume_->cuts;
     LogOutcome outcome;
-    for (std::size_t folder = in_progress ? folder_ : 0; folder < folders_.size(); ++folder) {
-        if (folders_[folder].empty()) continue;
-        const std::filesystem::path final_file = folders_[folder] / name;
+    for (std::size_t folder = in_progress ? folder_ : 0; folder < folders_->places().size(); ++folder) {
+        const desktop::OpenFolder* opened = place(folder).folder.get();
+        if (!opened) continue;
         try {
-            write_whole(final_file, text);
+            opened->write_text_file(name, text);
         } catch (const std::exception& failure) {
             note_failure(folder, failure.what());
             continue;
         }
+        // The whole count goes into the record before the in-progress file that holds it goes.
+        open_ = false;
+        folder_ = folder;
+        if (resume_) resume_->finished = resume_->sent + timecodes_.size() >= resume_->cuts;
+        write_resume();
         if (in_progress) {
-            std::error_code ignored;
-            std::filesystem::remove(*in_progress, ignored);
+            try {
+                place(in_progress_folder).folder->remove(name_);
+            } catch (const std::exception& failure) {
+                console_line("in-progress log not removed:", failure.what());
+            }
         }
-        write_resume(folder);
-        outcome.file = final_file;
+        outcome.file = place(folder).path / name;
         outcome.in_documents = folder > 0;
         outcome.reason = working_dir_reason_;
         return outcome;
     }
-    write_resume(folder_);
+    // No log anywhere: the in-progress file, if any, stays, and the record goes on naming it.
+    if (resume_ && !open_) resume_->finished = resume_->sent + timecodes_.size() >= resume_->cuts;
+    write_resume();
     outcome.reason = last_reason_;
     return outcome;
 }

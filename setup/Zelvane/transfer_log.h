@@ -3,12 +3,14 @@
 // finish dialog that offers it.
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop.h"
+#include "desktop/text_file.h"
 #include "resume_record.h"
 #include "text/error.h"
 
@@ -30,9 +32,29 @@ struct ContinuedFrom {
 std::string transfer_log_text(const std::vector<std::string>& timecodes,
                               const std::optional<ContinuedFrom>& continued = std::nullopt);
 
-/// The folders a transfer's files go to, in order: the working directory (empty when it cannot
-/// be read), then the documents folder when it is another.
-std::vector<std::filesystem::path> record_folders(const std::optional<std::filesystem::path>& documents);
+/// One of the folders a run's files go to.
+struct RunPlace {
+    std::filesystem::path path;  ///< as shown; empty when the working directory cannot be read
+    std::unique_ptr<desktop::OpenFolder> folder;  ///< the folder as opened; null when it cannot be
+    std::string reason;                           ///< why it cannot, then
+};
+
+/// The folders a run's files go to, in order, each opened once when this is made: the working
+/// directory, then the documents folder when it is another. Every write, rename and removal of
+/// the run's files (the log, the resume record, the exports) goes through these, so another
+/// user who swaps a folder for a link during the run takes none of them elsewhere.
+class RunFolders {
+public:
+    explicit RunFolders(const std::optional<std::filesystem::path>& documents);
+
+    const std::vector<RunPlace>& places() const { return places_; }
+    /// The place whose path is `path` itself (compared as text, never looked up again); nullopt for
+    /// none.
+    std::optional<std::size_t> place_of(const std::filesystem::path& path) const;
+
+private:
+    std::vector<RunPlace> places_;
+};
 
 /// Where the log of a finished transfer went.
 struct LogOutcome {
@@ -50,17 +72,24 @@ struct LogOutcome {
 /// timecodes in memory and says why, in the system's words.
 class TransferRecord {
 public:
+    /// Writes into `folders`, which the run opened.
+    TransferRecord(const desktop::Clock& clock, std::shared_ptr<const RunFolders> folders);
+    /// Writes into the working directory and `documents`, opened here.
     TransferRecord(const desktop::Clock& clock, const std::optional<std::filesystem::path>& documents);
 
     /// Says in the log's header that this run continues a stopped transfer; before begin.
     void continues(ContinuedFrom from) { continued_ = std::move(from); }
-    /// Keeps `resume` beside the in-progress file and the log, written at begin, after each
-    /// added timecode (counting it in `sent`) and at finish (finished when `sent` reaches `cuts`),
-    /// through the same safe path. Before begin. A record that cannot be written is only reported
-    /// on the console: the transfer does not need it.
+    /// Keeps `resume` (its `sent` the cuts before this run) in the folder of the in-progress file
+    /// and in every other that holds a record, through the same safe path; where it cannot be
+    /// written, the old record goes. Before begin. While the in-progress file is kept, the record
+    /// names it and its timecodes are the count, so that the two never disagree: the record is
+    /// written at begin, whenever the in-progress file can no longer be kept (then with the count
+    /// itself, after each added timecode) and at finish (the whole count, finished when it reaches
+    /// `cuts`). A record that cannot be written is only reported on the console: the transfer does
+    /// not need it.
     void keep_resume(ResumeRecord resume) { resume_ = std::move(resume); }
     /// What the resume record says now; nullopt without one.
-    const std::optional<ResumeRecord>& resume() const { return resume_; }
+    std::optional<ResumeRecord> resume() const;
 
     /// Creates the in-progress file.
     void begin();
@@ -80,14 +109,16 @@ public:
 
 private:
     bool write_in(std::size_t folder);
-    void write_resume(std::size_t folder);
+    void write_resume();
     void note_failure(std::size_t folder, const std::string& reason);
+    const RunPlace& place(std::size_t folder) const { return folders_->places()[folder]; }
 
     const desktop::Clock& clock_;
-    std::vector<std::filesystem::path> folders_;  ///< the working directory, then the documents folder
-    std::size_t folder_ = 0;                      ///< the folder in use
-    std::string name_;                            ///< the in-progress file's name
-    bool open_ = false;                           ///< the in-progress file holds every timecode so far
+    std::shared_ptr<const RunFolders> folders_;  ///< the working directory, then the documents folder
+    std::size_t folder_ = 0;                     ///< the folder in use
+    std::vector<bool> held_record_;              ///< which folders held a resume record at begin
+    std::string name_;                           ///< the in-progress file's name
+    bool open_ = false;                          ///< the in-progress file holds every timecode so far
     std::vector<std::string> timecodes_;
     std::string working_dir_reason_;
     std::string last_reason_;

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "text/error.h"
+#include "transfer_log.h"
 
 namespace zelvane {
 
@@ -13,6 +14,11 @@ std::atomic<EDIUS_SHOGUN*> _edius_tc{nullptr};
 
 EDIUS_SHOGUN::EDIUS_SHOGUN(desktop::Desktop desktop, double delay_tc_, double delay_mc_)
     : delay_tc(delay_tc_), delay_mc(delay_mc_), desktop_(desktop) {}
+
+std::shared_ptr<const RunFolders> EDIUS_SHOGUN::run_folders() {
+    if (!run_folders_) run_folders_ = std::make_shared<const RunFolders>(desktop_.system.documents_folder());
+    return run_folders_;
+}
 
 void EDIUS_SHOGUN::message_box_error(const std::string& text) {
     console_line(text);

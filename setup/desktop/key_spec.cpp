@@ -36,6 +36,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"TAB", Key::tab},
     {"VK_SPACE", Key::space},
     {"SPACE", Key::space},
+    {"VK_CONTROL", Key::control},
+    {"CTRL", Key::control},
     {"VK_NUMPAD0", Key::numpad0},
     {"VK_NUMPAD1", Key::numpad1},
     {"VK_NUMPAD2", Key::numpad2},

@@ -4,10 +4,10 @@
 //
 // Grammar: a spec is a sequence of keys. A key is a single letter or digit, or a name in
 // braces, optionally followed by " down" or " up" inside the braces ("{v down}"). Names: F1..F12,
-// VK_RETURN (ENTER), VK_ESCAPE (ESC), VK_TAB (TAB), VK_SPACE (SPACE), VK_NUMPAD0..VK_NUMPAD9, and
-// single letters or digits; letter case of names does not matter. A modifier "^" (Ctrl), "+"
-// (Shift) or "%" (Alt) covers exactly the one key that follows it: the modifier goes down before
-// that key and up after it. Anything else is a KeySpecError.
+// VK_RETURN (ENTER), VK_ESCAPE (ESC), VK_TAB (TAB), VK_SPACE (SPACE), VK_CONTROL (CTRL),
+// VK_NUMPAD0..VK_NUMPAD9, and single letters or digits; letter case of names does not matter. A
+// modifier "^" (Ctrl), "+" (Shift) or "%" (Alt) covers exactly the one key that follows it: the
+// modifier goes down before that key and up after it. Anything else is a KeySpecError.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

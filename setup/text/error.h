@@ -1,13 +1,14 @@
 #pragma once
-// The one root of the program's exceptions. A failure (something went wrong) and a stop (the run
-// ends with a status after the user has been told, or by the user's own choice) are kept apart,
-// so that a handler of failures never swallows a stop.
+// The program's two roots of what a run throws. A failure (something went wrong) derives from
+// Error, a std::exception; a stop (the run ends with a status after the user has been told, or by
+// the user's own choice) derives from Stop, which is none, so that no handler of failures, not
+// even one of std::exception, can take a stop for a failure.
 #include <stdexcept>
 #include <string>
 
 namespace zelvane {
 
-/// Every exception the program throws derives from this.
+/// Every failure the program throws derives from this.
 struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -22,11 +23,15 @@ struct ProgramFault : Failure {
     using Failure::Failure;
 };
 
-/// Ends the run with an exit status after any message has been shown; not a failure.
-struct QuietStop : Error {
-    explicit QuietStop(int status_ = 0)
-        : Error("the run ends with status " + std::to_string(status_)), status(status_) {}
-    int status;
+/// Ends the run with `status` as the program's exit status; not a failure, and no std::exception.
+/// Only the entry shell catches it; a handler that must catch everything lets it through.
+struct Stop {
+    int status = 0;
+};
+
+/// Ends the run with an exit status after any message has been shown.
+struct QuietStop : Stop {
+    explicit QuietStop(int status_ = 0) : Stop{status_} {}
 };
 
 }  // namespace zelvane

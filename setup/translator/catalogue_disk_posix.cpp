@@ -198,14 +198,20 @@ std::unique_ptr<Folder> Folder::child(std::string_view name, bool create) {
 
 std::unique_ptr<CatalogueFile> Folder::read(std::string_view name, bool no_links) {
     const std::string file = leaf(name);
-    const int flags = O_RDONLY | O_CLOEXEC | (no_links ? O_NOFOLLOW : 0);
+    // O_NONBLOCK: a FIFO planted at the name opens at once, and the type check refuses it.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (no_links ? O_NOFOLLOW : 0);
     int fd = retrying([&] { return ::openat(descriptor(handle_), file.c_str(), flags); });
     if (fd < 0) {
         if (no_links && errno == ELOOP)
             throw IoError("cannot open " + where(path_, file) + ": it is a link, which is not read");
         throw IoError("cannot open " + where(path_, file) + ": " + std::strerror(errno));
     }
-    return std::make_unique<Reader>(fd, where(path_, file));
+    auto reader = std::make_unique<Reader>(fd, where(path_, file));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) fail("fstat", where(path_, file), errno);
+    if (!S_ISREG(status.st_mode))
+        throw IoError("cannot open " + where(path_, file) + ": it is not a regular file, which is not read");
+    return reader;
 }
 
 Created Folder::create_temporary(std::string_view base) {
@@ -334,17 +340,41 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
     int attempts = 0;
+    const auto timed_out = [&] {
+        return LockError("another program is writing the catalogue in " + text::path_utf8(path_) +
+                         " (its lock " + path + " stayed taken for " + std::to_string(wait.count()) +
+                         " ms); try again when it has finished");
+    };
+    // Every way round the loop either makes a lock file (at most 100 times), waits for the holder
+    // or meets the deadline, so no kind of ".lock" keeps it going for ever.
     for (;;) {
-        int fd = retrying([&] { return ::openat(folder, ".lock", O_RDWR | O_NOFOLLOW | O_CLOEXEC); });
+        // O_NONBLOCK: a FIFO at the name opens at once instead of waiting for a writer.
+        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = retrying([&] { return ::openat(folder, ".lock", O_RDWR | flags); });
         if (fd < 0 && errno == EACCES) {
             // A folder that cannot be written may still hold a lock file that can be read.
-            fd = retrying([&] { return ::openat(folder, ".lock", O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+            fd = retrying([&] { return ::openat(folder, ".lock", O_RDONLY | flags); });
+        }
+        if (fd >= 0) {
+            struct stat opened {};
+            if (::fstat(fd, &opened) != 0) {
+                const int error = errno;
+                ::close(fd);
+                fail("fstat", path, error);
+            }
+            if (!S_ISREG(opened.st_mode)) {
+                // A FIFO, socket or device is no lock file of ours: it goes as a link does.
+                ::close(fd);
+                fd = -1;
+                errno = ELOOP;
+            }
         }
         if (fd < 0) {
             const int error = errno;
-            if (error != ENOENT && error != ELOOP) fail("open", path, error);
-            // A link there is never followed: it goes, and a lock file of our own takes the name.
-            if (error == ELOOP && kind(".lock") == Kind::other && ::unlinkat(folder, ".lock", 0) != 0 &&
+            if (error != ENOENT && error != ELOOP && error != ENXIO) fail("open", path, error);
+            // A link (or a socket, which does not open) there is never followed: it goes, and a lock
+            // file of our own takes the name.
+            if (error != ENOENT && kind(".lock") == Kind::other && ::unlinkat(folder, ".lock", 0) != 0 &&
                 errno != ENOENT)
                 fail("unlink", path, errno);
             // Made under a name of its own, then moved to ".lock" by a move that never replaces
@@ -371,15 +401,13 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
                 S_ISREG(named.st_mode) && same_file(held, named))
                 return std::make_unique<FolderLock>(fd);
             ::close(fd);
+            if (std::chrono::steady_clock::now() >= deadline) throw timed_out();
             continue;
         }
         const int error = errno;
         ::close(fd);
         if (error != EWOULDBLOCK && error != EINTR) fail("flock", path, error);
-        if (std::chrono::steady_clock::now() >= deadline)
-            throw LockError("another program is writing the catalogue in " + text::path_utf8(path_) +
-                            " (its lock " + path + " stayed taken for " + std::to_string(wait.count()) +
-                            " ms); try again when it has finished");
+        if (std::chrono::steady_clock::now() >= deadline) throw timed_out();
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(5));
     }

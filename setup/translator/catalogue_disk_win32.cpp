@@ -43,6 +43,13 @@ bool is_reparse_point(HANDLE handle) {
            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// A file on a disk, not a folder, pipe or device: the only kind a catalogue file may be.
+bool is_disk_file(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The folder held without FILE_SHARE_DELETE: nobody renames it or swaps it for a junction while
 // the handle lives. One that is a link or junction is refused.
 HANDLE open_folder(const std::filesystem::path& path) {
@@ -223,6 +230,11 @@ std::unique_ptr<CatalogueFile> Folder::read(std::string_view name, bool no_links
         CloseHandle(handle);
         throw IoError("cannot open " + text::path_utf8(path) + ": it is a link, which is not read");
     }
+    if (!is_disk_file(handle)) {
+        CloseHandle(handle);
+        throw IoError("cannot open " + text::path_utf8(path) +
+                      ": it is not a regular file, which is not read");
+    }
     return std::make_unique<Reader>(handle, path);
 }
 
@@ -329,9 +341,11 @@ std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
             handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         }
-        if (handle != INVALID_HANDLE_VALUE && is_reparse_point(handle)) {
+        if (handle != INVALID_HANDLE_VALUE && (is_reparse_point(handle) || !is_disk_file(handle))) {
+            // No lock file of ours: it goes at the next turn, as a link does.
             CloseHandle(handle);
             handle = INVALID_HANDLE_VALUE;
+            if (attempt == 10) fail("CreateFileW", path, ERROR_INVALID_FUNCTION);
             continue;
         }
         if (handle != INVALID_HANDLE_VALUE) break;

@@ -53,10 +53,34 @@ struct Bounds {
 void check_size(std::uint64_t size, const Bounds& bounds);
 
 /// Throws ParseError, before libxml2 sees the bytes, for a document larger than `bounds`
-/// allows, a document type declaration, a reference to an entity other than the five that XML
-/// predefines (in text or in an attribute value; character references are fine) and an element
-/// with more attributes than `bounds` allows. Takes time in proportion to the size.
+/// allows, a foreign encoding (foreign_encoding() above), a document type declaration, a reference to an
+/// entity other than the five that XML predefines (in text or in an attribute value; character references are
+/// fine) and an element with more attributes than `bounds` allows. Takes time in proportion to the size.
 void check_plain(std::string_view bytes, const Bounds& bounds);
+
+/// An encoding in which the byte checks would not see the markup: libxml2 (with iconv) reads
+/// UTF-7, EBCDIC and the like, where '<', '=', '"' and '&' are other bytes.
+struct ForeignEncoding {
+    enum class Kind {
+        declared,              ///< the XML declaration names it
+        detected,              ///< the first bytes show it
+        declaration_too_long,  ///< the XML declaration is longer than max_declaration
+    };
+    Kind kind;
+    std::string name;  ///< as declared (at most 40 characters), or the family the bytes show
+};
+
+/// The most characters of an XML declaration; no writer makes a longer one.
+inline constexpr std::size_t max_declaration = 1024;
+/// How many first bytes foreign_encoding() needs: a declaration of max_declaration characters
+/// and one more, in four-byte units after a byte order mark.
+inline constexpr std::size_t encoding_check_bytes = 4 + 4 * (max_declaration + 1);
+
+/// Whether a document that begins with `start` (at least its first encoding_check_bytes, or all
+/// of it) is in an encoding other than those the byte checks read: UTF-8, ISO-8859-1 and US-ASCII
+/// in bytes, UTF-16 in two-byte and UTF-32 in four-byte units as libxml2 tells them from the
+/// first bytes (a declaration must then name that form, or none).
+std::optional<ForeignEncoding> foreign_encoding(std::string_view start);
 
 /// An owned libxml2 document.
 class SafeDocument {

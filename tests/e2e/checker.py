@@ -19,13 +19,14 @@ editor's key protocol for each cut.
                         [--log-in workdir|documents|none --documents DIR] [--dialog FILE]
                         [--timeline N] [--layout FILE] [--stopped-after N]
     checker.py resumed --fixture DIR --record FILE --workdir DIR --status N --windows FILE
-                       --opened FILE --dialog FILE --stopped-after N [--late-last-releases]
+                       --opened FILE --dialog FILE --stopped-after N
     checker.py killed --record FILE --workdir DIR --status N --fixture DIR [--timeline N]
     checker.py refused --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cancelled --workdir DIR --status N --windows FILE --record FILE
     checker.py unusable --record FILE --workdir DIR --status N --windows FILE
     checker.py no-fcpxml --record FILE --workdir DIR --status N --windows FILE --expect-status N
     checker.py cuts --fixture FILE [--timeline N]   prints timeline N's cut list (from 1; default 1)
+    checker.py parts --fixture FILE [--timeline N]  prints the parts the exports list of timeline N
 
 `cuts` reads the file as Final Cut Pro plays it. The candidates for the timeline are every
 project's sequence in document order, then every compound clip (a media holding a sequence) that
@@ -38,6 +39,15 @@ A storyline's cuts are the mc-clips of its spine (not those with a lane), an mc-
 a cut of its own. The output is one line for the candidate ("timeline N of M: KIND "NAME", C cuts,
 LENGTH") and one "TIMECODE CAMERA" line per cut, or "unreadable" where the file or the timeline
 cannot be used (the reason goes to stderr).
+
+`parts` reads the same timeline as the exports list it: the cuts in time order, each up to the
+next cut in time (the recorder's; the editor's at most to its own end), the later in the file
+winning at one frame; each split where a clip of the live camera begins or ends inside it. The
+camera's clips are the recorder's assets at their own start, or the items of the editor's angle
+(asset-clip, video, audio, clip and sync-clip through their primary item, ref-clip through its
+compound clip) placed in angle time, the multicam time minus the multicam's tcStart (0 instead
+when every angle item lies at or after a tcStart above 0). One line per part: "CUT TIMECODE
+CAMERA FILE|- picture|-".
 
 Both rehearsal editors write one record format. The program's catalogue and console are in the
 working directory, or with --install DIR in the folder it is installed in. The scenarios that
@@ -64,6 +74,7 @@ import math
 import os
 import re
 import sys
+import urllib.parse
 import xml.etree.ElementTree as ET
 
 FAILURES = []
@@ -160,6 +171,10 @@ def expected_keys(cuts):
 
 MAX_COMPOUND_DEPTH = 16
 MAX_ANGLES = 64
+# The items of an angle that show media, those that hold them, and every item of a storyline.
+MEDIA_ITEMS = ("asset-clip", "video", "audio", "clip", "sync-clip")
+CONTAINERS = ("clip", "sync-clip")
+STORY_ITEMS = MEDIA_ITEMS + ("spine", "mc-clip", "ref-clip", "gap", "title")
 
 
 class Unreadable(Exception):
@@ -234,7 +249,8 @@ class Document:
         return result
 
     def flatten(self, sequence):
-        """(start, end, mc-clip) of every cut of the sequence's primary storyline, on its timeline."""
+        """(start, end, mc-clip[, how far into the mc-clip it starts]) of every cut of the sequence's
+        primary storyline, on its timeline."""
         cuts = []
 
         def walk(spine, window, depth):
@@ -251,7 +267,8 @@ class Document:
                     elif low == high and window[0] <= low < window[1]:
                         cuts.append((low + window[2], low + window[2], element))
                     elif max(low, window[0]) < min(high, window[1]):
-                        cuts.append((max(low, window[0]) + window[2], min(high, window[1]) + window[2], element))
+                        cuts.append((max(low, window[0]) + window[2], min(high, window[1]) + window[2], element,
+                                     max(low, window[0]) - low))
                 elif element.tag == "ref-clip" and element.get("ref") in self.compounds:
                     if depth + 1 > MAX_COMPOUND_DEPTH:
                         raise Unreadable("compound clips nested too deep")
@@ -268,6 +285,14 @@ class Document:
 
         walk(sequence.find("spine"), None, 0)
         return cuts
+
+    def multicam_at(self, cut):
+        """The multicam time a flattened cut shows at its start: the mc-clip's start (absent: its
+        multicam's tcStart) plus how far into the mc-clip the cut starts."""
+        at, _, clip = cut[0], cut[1], cut[2]
+        multicam = self.multicams.get(clip.get("ref"))
+        start = time_of(clip, "start", time_of(multicam, "tcStart") if multicam is not None else Fraction(0))
+        return start + cut[3] if len(cut) > 3 else start
 
     def candidates(self):
         """(kind, name, sequence, cuts, length) of the storylines that yield cuts."""
@@ -304,16 +329,17 @@ class Document:
             return timecode(time, frame_duration, drop_frame)
 
         result = []
-        if all(clip.get("name") in numbers for _, _, clip in cuts):
+        if all(cut[2].get("name") in numbers for cut in cuts):
             if len(angles) > MAX_ANGLES:
                 raise Unreadable("%d angles" % len(angles))
-            result = [(label(time_of(clip, "start")), numbers[clip.get("name")]) for _, _, clip in cuts]
+            result = [(label(time_of(cut[2], "start")), numbers[cut[2].get("name")]) for cut in cuts]
         else:
             ref = cuts[0][2].get("ref")
             multicam = self.multicams.get(ref)
             if multicam is not None and len(multicam.findall("mc-angle")) > MAX_ANGLES:
                 raise Unreadable("too many angles")
-            for at, _, clip in cuts:
+            for cut in cuts:
+                at, clip = cut[0], cut[2]
                 if clip.get("ref") != ref:
                     raise Unreadable("a second multicam")
                 if multicam is None:
@@ -326,6 +352,173 @@ class Document:
                 result.append((label(at), ids.index(live) + 1))
         if any(camera > 9 for _, camera in result):
             raise Unreadable("a camera above 9")
+        return result
+
+    # --- what the exports show: the cuts part by part ------------------------------------------
+
+    def clock(self, sequence):
+        """(frame duration, drop frame) of the timeline."""
+        formats = self.root.findall("resources/format")
+        chosen = sequence.get("format")
+        form = next((f for f in formats if f.get("id") == chosen), None) if chosen else \
+            (formats[0] if formats else None)
+        return time_of(form, "frameDuration"), sequence.get("tcFormat") == "DF"
+
+    def asset(self, ref):
+        return next((a for a in self.root.findall("resources/asset") if a.get("id") == ref), None)
+
+    def item_start(self, item):
+        """Where an item's own time begins: its start; absent, its asset's start for media, its
+        primary item's offset for a clip or sync-clip."""
+        if item.get("start") is not None:
+            return time_of(item, "start")
+        if item.tag in CONTAINERS:
+            inner = self.primary_item(item, Fraction(0))
+            return time_of(inner, "offset") if inner is not None else Fraction(0)
+        asset = self.asset(item.get("ref"))
+        return time_of(asset, "start") if asset is not None else Fraction(0)
+
+    @staticmethod
+    def primary_item(container, local):
+        items = [i for i in container if i.get("lane") is None and i.tag in MEDIA_ITEMS]
+        for item in items:
+            if time_of(item, "offset") <= local < time_of(item, "offset") + time_of(item, "duration"):
+                return item
+        return items[0] if items else None
+
+    def source_asset(self, item, local, depth=0):
+        """The asset an item shows at its own time `local`, through clips and sync-clips."""
+        if item.tag in CONTAINERS:
+            inner = self.primary_item(item, local)
+            if inner is None or depth >= 16:
+                return None
+            return self.source_asset(inner, self.item_start(inner) + local - time_of(inner, "offset"), depth + 1)
+        return self.asset(item.get("ref"))
+
+    def pieces(self, storyline, window=None, shift=Fraction(0), depth=0):
+        """(from, to, item, its own time at from) of the items an angle's storyline shows, in angle
+        time; a ref-clip's compound clip flattened into its items."""
+        result = []
+        for item in list(storyline) if storyline is not None else []:
+            if item.get("lane") is not None or item.tag not in MEDIA_ITEMS + ("ref-clip",):
+                continue
+            offset = time_of(item, "offset")
+            end = offset + time_of(item, "duration")
+            low, high = (max(offset, window[0]), min(end, window[1])) if window else (offset, end)
+            if not low < high:
+                continue
+            if item.tag == "ref-clip" and item.get("ref") in self.compounds:
+                if depth + 1 <= MAX_COMPOUND_DEPTH:
+                    inner = self.compounds[item.get("ref")][1]
+                    start = time_of(item, "start", time_of(inner, "tcStart"))
+                    result += self.pieces(inner.find("spine"), (start + low - offset, start + high - offset),
+                                          shift + offset - start, depth + 1)
+                continue
+            result.append((low + shift, high + shift, item, self.item_start(item) + low - offset))
+        return result
+
+    @staticmethod
+    def angle_origin(multicam):
+        """The multicam time where the angles' storylines begin: tcStart, or 0 when every item of
+        every angle lies at or after a tcStart above 0 (the recorder's placement)."""
+        tc_start = time_of(multicam, "tcStart")
+        if tc_start <= 0:
+            return Fraction(0)
+        items = [i for angle in multicam.findall("mc-angle") for i in angle
+                 if i.get("lane") is None and i.tag in STORY_ITEMS]
+        if items and all(time_of(i, "offset") >= tc_start for i in items):
+            return Fraction(0)
+        return tc_start
+
+    def media_file(self, asset):
+        """The file name an asset's media has, or None."""
+        if asset is None:
+            return None
+        src = asset.get("src")
+        if src is None:
+            for rep in asset.findall("media-rep"):
+                if rep.get("src") is not None and (src is None or rep.get("kind") == "original-media"):
+                    src = rep.get("src")
+        return None if src is None else urllib.parse.unquote(src.replace("\\", "/").rsplit("/", 1)[-1])
+
+    def has_picture(self, angle):
+        found = self.pieces(angle)
+        return any(item.tag == "ref-clip" or self.picture(self.source_asset(item, local))
+                   for _, _, item, local in found)
+
+    @staticmethod
+    def picture(asset):
+        return asset is not None and asset.get("hasVideo") == "1"
+
+    def parts(self, sequence, cuts):
+        """(cut number, timecode, camera, clip file or "", picture) of every part of every cut, as the
+        exports list them: the cuts in time order (of two at one frame the later in the file wins),
+        each lasting to the next in time (the editor's at most to its own end), split where a clip of
+        the live camera begins or ends inside it."""
+        frame_duration, drop_frame = self.clock(sequence)
+        frame = lambda time: round(time / frame_duration)
+        keyed = self.keyed(sequence, cuts)
+        recorder = all(cut[2].get("name") in {a.get("name") for a in
+                                               self.root.findall("resources/media/multicam/mc-angle")}
+                       for cut in cuts)
+        rows = []  # [frame, end, camera, clips as (from, to, file, picture), angle has a picture]
+        if recorder:
+            angles = {a.get("name"): a for a in self.root.findall("resources/media/multicam/mc-angle")}
+            for cut in cuts:
+                angle = angles[cut[2].get("name")]
+                direct = next((i.get("ref") for i in angle if i.tag in ("asset-clip", "video") and
+                               i.get("ref") is not None), None)
+                asset = self.asset(direct) if direct is not None else None
+                if asset is None:
+                    asset = next((a for a in reversed(self.root.findall("resources/asset"))
+                                  if a.get("name") == angle.get("name")), None)
+                start = time_of(cut[2], "start")
+                clips = []
+                if asset is not None:
+                    at = time_of(asset, "start")
+                    clips = [(frame(at), frame(at + time_of(asset, "duration")), self.media_file(asset),
+                              self.picture(asset))]
+                found = self.pieces(angle)
+                angle_picture = self.has_picture(angle) if found else self.picture(asset)
+                rows.append([frame(start), frame(start + cut[1] - cut[0]), None, clips, angle_picture])
+        else:
+            multicam = self.multicams[cuts[0][2].get("ref")]
+            origin = frame(self.angle_origin(multicam))
+            angles = multicam.findall("mc-angle")
+            for cut, (_, camera) in zip(cuts, keyed):
+                angle = angles[camera - 1]
+                at = frame(cut[0])
+                delta = at - (frame(self.multicam_at(cut)) - origin)
+                clips = []
+                for low, high, item, local in self.pieces(angle):
+                    asset = self.source_asset(item, local)
+                    clips.append((frame(low) + delta, frame(high) + delta, self.media_file(asset),
+                                  self.picture(asset)))
+                rows.append([at, frame(cut[1]), None, clips, self.has_picture(angle)])
+        for row, (_, camera) in zip(rows, keyed):
+            row[2] = camera
+        order = sorted(range(len(rows)), key=lambda i: rows[i][0])
+        for k, i in enumerate(order[:-1]):
+            following = rows[order[k + 1]][0]
+            rows[i][1] = following if recorder else min(rows[i][1], following)
+        result = []
+        label = lambda f: timecode(f * frame_duration, frame_duration, drop_frame)
+        for i in order:
+            at, end, camera, clips, angle_picture = rows[i]
+            if end <= at:
+                continue
+            for low, high, media, picture in sorted(clips, key=lambda c: c[0]):
+                if high <= at or low >= end:
+                    continue
+                if low > at:
+                    result.append((i + 1, label(at), camera, "", False))
+                result.append((i + 1, label(max(at, low)), camera, media or "",
+                               media is not None and picture and angle_picture))
+                at = min(end, high)
+                if at == end:
+                    break
+            if at < end:
+                result.append((i + 1, label(at), camera, "", False))
         return result
 
 
@@ -358,6 +551,23 @@ def print_cuts(path, number):
         return 0
     for tc, camera in listed:
         print("%s %d" % (tc, camera))
+    return 0
+
+
+def print_parts(path, number):
+    """Prints "CUT TIMECODE CAMERA FILE|- picture|-" for every part the exports list of candidate
+    `number` (from 1); returns the exit status."""
+    try:
+        document = Document(load_document(path))
+        found = document.candidates()
+        _, _, sequence, cuts, _ = found[number - 1]
+        parts = document.parts(sequence, cuts)
+    except (Unreadable, IndexError) as failure:
+        print("unreadable")
+        print("checker: %s" % failure, file=sys.stderr)
+        return 0
+    for cut, tc, camera, media, picture in parts:
+        print("%d %s %d %s %s" % (cut, tc, camera, media or "-", "picture" if picture else "-"))
     return 0
 
 
@@ -508,8 +718,9 @@ def fnv1a(data):
 def check_resume_record(folder, fixture, sent, finished):
     """The resume record in `folder` names the fixture's file (its name, size and FNV-1a hash), its
     first timeline and how many cuts it has, says `sent` of them reached the editor, with no shift,
-    and whether the transfer `finished`. It is the program's own file, UTF-8 with "\\n" line ends on
-    every platform, so that the next run reads back the path it wrote."""
+    and whether the transfer `finished`; its run is counted from 1, and after the final log it names
+    no in-progress log. It is the program's own file, UTF-8 with "\\n" line ends on every platform,
+    so that the next run reads back the path it wrote."""
     path = os.path.join(folder, RESUME_RECORD)
     if not check(os.path.isfile(path), "a resume record %s" % path):
         return
@@ -517,7 +728,7 @@ def check_resume_record(folder, fixture, sent, finished):
         content = record.read().decode("utf-8")
     check("\r" not in content, "the resume record's lines end with \\n alone")
     lines = content.split("\n")
-    check(lines[0] == "fcpxml_mc_cut_transfer resume 1" and lines[-1] == "",
+    check(lines[0] == "fcpxml_mc_cut_transfer resume 2" and lines[-1] == "",
           "the resume record's first line %r, and its last ends" % lines[0])
     values = dict(line.partition(" ")[::2] for line in lines[1:-1])
     source = fixture_file(fixture)
@@ -525,12 +736,16 @@ def check_resume_record(folder, fixture, sent, finished):
         content = data.read()
     _, found = fixture_timelines(fixture)
     expected = {"size": str(len(content)), "hash": "%016x" % fnv1a(content), "timeline": found[0][1],
-                "cuts": str(len(found[0][3])), "sent": str(sent), "shift": "0", "finished": "1" if finished else "0"}
+                "cuts": str(len(found[0][3])), "sent": str(sent), "shift": "0", "finished": "1" if finished else "0",
+                "log": ""}
     got = {name: values.get(name) for name in expected}
+    check(re.fullmatch(r"[1-9][0-9]*", values.get("run", "")) is not None,
+          "the resume record's run %r, a count from 1" % values.get("run"))
     check(got == expected, "the resume record holds %r, expected %r" % (got, expected))
     check(values.get("file", "").replace("\\", "/").endswith("/" + os.path.basename(source)),
           "the resume record names the file %r, expected one ending in %s" % (values.get("file"), source))
-    check(sorted(values) == sorted(list(expected) + ["file"]), "the resume record's fields %r" % sorted(values))
+    check(sorted(values) == sorted(list(expected) + ["file", "run"]),
+          "the resume record's fields %r" % sorted(values))
 
 
 def check_heading(text, key, counts, place):
@@ -661,8 +876,9 @@ EDL_EVENT = re.compile(r"^(\d{3})  (.{8}) (.{4})  (.{4}) (.{3}) "
 
 
 def read_edl(path):
-    """A CMX 3600 reader of its own: the title, the FCM and (record in, reel, channel, clip name)
-    per event, every event line checked against the documented columns."""
+    """A CMX 3600 reader of its own: the title, the FCM and (record in, reel, channel, clip name,
+    source in, source out, record out) per event, every event line checked against the documented
+    columns."""
     with open(path, encoding="utf-8") as edl:
         lines = edl.read().split("\n")
     check(lines[0].startswith("TITLE: ") and len(lines[0]) <= 77, "EDL title line %r" % lines[0])
@@ -681,7 +897,7 @@ def read_edl(path):
         check(int(number) == len(events) + 1 and 1 <= int(number) <= 999, "EDL event number %s" % number)
         check(re.fullmatch(r"[A-Z0-9]{1,8}", reel) is not None, "EDL reel %r" % reel)
         check(transition == "C", "EDL transition %r" % transition)
-        events.append([match.group(8), reel, channel, None])
+        events.append([match.group(8), reel, channel, None, match.group(6), match.group(7), match.group(9)])
     return lines[0][len("TITLE: "):], fcm, events
 
 
@@ -689,16 +905,72 @@ def label(tc, drop_frame):
     return tc[:8] + ";" + tc[9:] if drop_frame else tc
 
 
+def label_frame(tc, rate, drop_frame):
+    """The frame index of a label HH:MM:SS:FF (";" before drop-frame frames) at a nominal rate."""
+    hours, minutes, seconds, frames = (int(part) for part in re.split("[:;]", tc))
+    check(minutes < 60 and seconds < 60 and frames < rate, "timecode %s at %d frames a second" % (tc, rate))
+    frame = ((hours * 60 + minutes) * 60 + seconds) * rate + frames
+    if drop_frame:
+        total = hours * 60 + minutes
+        frame -= rate // 15 * (total - total // 10)
+    return frame
+
+
+GUARDED = re.compile(r"'[=+\-@\t\r]")
+
+
+def csv_text(field):
+    """A CSV field as the name it stands for: a spreadsheet formula's first character is guarded by
+    a leading "'"."""
+    return field[1:] if GUARDED.match(field) else field
+
+
+def media_file(src, folder):
+    """The local path of an asset's src: a file URL decoded, a relative reference joined to the
+    FCPXML file's folder."""
+    from urllib.parse import unquote
+    if src.lower().startswith("file://localhost/"):
+        return unquote(src[len("file://localhost"):])
+    if src.lower().startswith("file:///"):
+        return unquote(src[len("file://"):])
+    if src.lower().startswith("file:"):
+        src = src[len("file:"):]
+    if re.match(r"^[A-Za-z][A-Za-z0-9+.-]+:", src) or src.startswith("/"):
+        return unquote(src)
+    return os.path.normpath(os.path.join(folder, unquote(src)))
+
+
+def expected_channels(document, sequence):
+    """The channel of each cut's event: AA/V where its mc-source gives the picture's own angle's
+    sound, V otherwise."""
+    cuts = document.flatten(sequence)
+    ids = {angle.get("name"): angle.get("angleID") for angle in document.root.iter("mc-angle")}
+    recorder = all(clip.get("name") in ids for _, _, clip in cuts)
+    channels = []
+    for _, _, clip in cuts:
+        sources = clip.findall("mc-source")
+        video = next((source.get("angleID") for source in sources
+                      if source.get("srcEnable", "all") in ("video", "all")), None)
+        audio = next((source.get("angleID") for source in sources
+                      if source.get("angleID") is not None and source.get("srcEnable", "all") in ("audio", "all")),
+                     None)
+        picture = ids[clip.get("name")] if recorder else video
+        channels.append("AA/V" if audio is not None and audio == picture else "V")
+    return channels
+
+
 def check_exports(args):
     """The four files beside the log read back: the edit list, the CSV, the layout file and the cut
-    file all give the fixture's cuts (timecodes and cameras), its cameras and its frame count mode;
-    with --layout-seen, the same files written from the prompt before the keying."""
+    file all give the fixture's cuts part by part (timecodes, cameras and clip files, in time order),
+    its cameras and its frame count mode; with --layout-seen, the same files written from the prompt
+    before the keying."""
     cuts = fixture_cuts(args.fixture)
-    root = ET.parse(fixture_file(args.fixture)).getroot()
-    sequence = next(s for project in root.iter("project") for s in project.findall("sequence")
-                    if s.findall("spine/mc-clip"))
+    document, found = fixture_timelines(args.fixture)
+    root = document.root
+    _, _, sequence, flat, _ = found[0]
+    parts = document.parts(sequence, flat)
     drop_frame = sequence.get("tcFormat") == "DF"
-    expected = [(label(tc, drop_frame), camera) for tc, camera in cuts]
+    expected = [(label(tc, drop_frame), camera) for _, tc, camera, _, _ in parts]
     folder = args.workdir
     names = sorted(os.listdir(folder))
     seen = None
@@ -724,19 +996,23 @@ def check_exports(args):
                                                                         tables[0])))
 
     with open(os.path.join(folder, tables[0]), newline="", encoding="utf-8") as table:
-        rows = list(csv.reader(table))
+        rows = [[csv_text(field) for field in row] for row in csv.reader(table)]
     check(rows[:1] == [["Number", "Timecode", "Camera", "Angle", "Clip file", "Source timecode", "Segment"]],
           "CSV header %r" % rows[:1])
     got = [(row[1], int(row[2])) for row in rows[1:]]
-    check(got == expected, "CSV cuts %r, expected %r" % (got, expected))
-    check([row[0] for row in rows[1:]] == [str(i) for i in range(1, len(rows))], "CSV numbers 1..n")
+    check(got == expected, "CSV parts %r, expected %r" % (got, expected))
+    check([row[0] for row in rows[1:]] == [str(number) for number, _, _, _, _ in parts],
+          "CSV numbers %r, the parts' cuts %r" % ([row[0] for row in rows[1:]], [p[0] for p in parts]))
+    files = [os.path.basename(row[4].replace("\\", "/")) for row in rows[1:]]
+    check(files == [media for _, _, _, media, _ in parts], "CSV clip files %r, expected %r"
+          % (files, [media for _, _, _, media, _ in parts]))
 
     title, fcm, events = read_edl(os.path.join(folder, edls[0]))
     check(fcm == ("FCM: DROP FRAME" if drop_frame else "FCM: NON-DROP FRAME"), "EDL %r, drop frame %s"
           % (fcm, drop_frame))
     check([e[0] for e in events] == [tc for tc, _ in expected], "EDL record-in %r, expected %r"
           % ([e[0] for e in events], [tc for tc, _ in expected]))
-    # The reel map: one reel per clip file, and each cut's reel the clip its camera shows.
+    # The reel map: one reel per clip file, and each part's reel the clip its camera shows.
     clip_of = {(row[1], int(row[2])): os.path.basename(row[4].replace("\\", "/")) for row in rows[1:]}
     reels = {}
     for event, cut in zip(events, expected):
@@ -746,9 +1022,49 @@ def check_exports(args):
         check(event[3] == clip_of.get(cut), "EDL clip %r for %r, the CSV says %r" % (event[3], cut, clip_of.get(cut)))
         check(reels.setdefault(event[1], event[3]) == event[3], "reel %s names two clips" % event[1])
     check(len(set(reels.values())) == len(reels), "one reel per clip: %r" % reels)
+    # One clock for the list: every source timecode a label of the list's rate, each event's source
+    # as long as its record.
+    frame_duration = rational(next(f for f in root.findall("resources/format")
+                                   if f.get("id") == sequence.get("format")).get("frameDuration"))
+    rate = math.ceil(1 / frame_duration)
+    for event in events:
+        source = label_frame(event[5], rate, drop_frame) - label_frame(event[4], rate, drop_frame)
+        record = label_frame(event[6], rate, drop_frame) - label_frame(event[0], rate, drop_frame)
+        check(source == record, "EDL event at %s: source length %d, record length %d" % (event[0], source, record))
+    # Sound with the picture where the cut's source enables its own angle's.
+    channel_at = dict(zip([tc for tc, _ in expected], expected_channels(Document(root), sequence)))
+    got_channels = [(event[0], event[2]) for event in events if event[1] != "BL" and event[0] in channel_at]
+    want_channels = [(event[0], channel_at[event[0]]) for event in events
+                     if event[1] != "BL" and event[0] in channel_at]
+    check(got_channels == want_channels, "EDL channels %r, expected %r" % (got_channels, want_channels))
+    # Full paths: every clip file is the asset's src, a relative one resolved beside the FCPXML file.
+    fixture_folder = os.path.dirname(fixture_file(args.fixture))
+    paths = {}
+    for asset in root.findall("resources/asset"):
+        rep = asset.find("media-rep")
+        src = asset.get("src") or (rep.get("src") if rep is not None else None)
+        if src is not None:
+            path = media_file(src, fixture_folder)
+            paths[os.path.basename(path)] = path
+    for row in rows[1:]:
+        if row[4]:
+            check(os.path.isabs(row[4]) and row[4] == paths.get(os.path.basename(row[4])),
+                  "CSV clip file %r, the fixture's asset is %r" % (row[4], paths.get(os.path.basename(row[4]))))
 
-    check_layout_file(os.path.join(folder, layouts[0]), root, sequence, cuts)
-    check_cut_file(os.path.join(folder, switched_cuts[0]), events)
+    layout_path = os.path.join(folder, layouts[0])
+    cut_path = os.path.join(folder, switched_cuts[0])
+    check_layout_file(layout_path, root, sequence, cuts)
+    check_cut_file(cut_path, events)
+    # Every pathurl on the local host, naming the file the CSV names.
+    from urllib.parse import unquote
+    urls = [url.text or "" for path in (layout_path, cut_path) for url in ET.parse(path).getroot().iter("pathurl")]
+    check(all(url.startswith("file://localhost/") for url in urls), "pathurls %r" % urls)
+    check({row[4] for row in rows[1:] if row[4]} <= {unquote(url[len("file://localhost"):]) for url in urls},
+          "the CSV's clip files %r are the XML's %r" % (sorted({row[4] for row in rows[1:]}), urls))
+    switched = ET.parse(cut_path).getroot().findall("sequence/media/video/track/clipitem")
+    with_picture = [part for part in parts if part[4]]
+    check(len(switched) == len(with_picture), "the cut file holds %d parts, expected %d"
+          % (len(switched), len(with_picture)))
 
     events_seen = record_events(args.record)
     received = received_input(events_seen, drop_escape=False)
@@ -945,17 +1261,6 @@ def in_progress_logs(workdir):
     return sorted(glob.glob(os.path.join(workdir, "fcpxml_mc_cut_transfer_in_progress_*.txt")))
 
 
-def late_last_releases(keys, expected):
-    """How many of the last cut's closing releases (the camera key's, then Control's) are all that
-    the record lacks: 0 when it lacks anything else or nothing. They went out in the same call as
-    the camera key's press, so they were sent; an editor still busy with that press when the
-    finish dialog takes the focus never gets them."""
-    for late in (1, 2):
-        if keys == expected[:-late] and all(" up " in line for line in expected[-late:]):
-            return late
-    return 0
-
-
 def check_resumed(args):
     """The run after one that stopped after --stopped-after cuts continued where that one stopped."""
     cuts = fixture_cuts(args.fixture)
@@ -968,11 +1273,6 @@ def check_resumed(args):
     check(args.status == 0, "exit status %d, expected 0" % args.status)
     check(received[:1] == ["click Button2"], "first input %r, expected a click on Button2" % received[:1])
     keys, expected = received[1:], expected_keys(rest)
-    late = late_last_releases(keys, expected) if args.late_last_releases else 0
-    if late:
-        print("  the editor took the last %d releases of cut %d too late: the finish dialog had the focus"
-              % (late, len(cuts)))
-        expected = expected[:-late]
     if not check(keys == expected, "key record differs from the protocol for cuts %d..%d" % (first + 1, len(cuts))):
         index = next((i for i, (got, want) in enumerate(zip(keys, expected)) if got != want),
                      min(len(keys), len(expected)))
@@ -1108,6 +1408,9 @@ def main():
     listing = sub.add_parser("cuts")
     listing.add_argument("--fixture", required=True, help="an FCPXML file")
     listing.add_argument("--timeline", type=int, default=1, help="which candidate, from 1")
+    parted = sub.add_parser("parts")
+    parted.add_argument("--fixture", required=True, help="an FCPXML file")
+    parted.add_argument("--timeline", type=int, default=1, help="which candidate, from 1")
     report = sub.add_parser("summary")
     report.add_argument("record")
     for name in ("transfer", "resumed", "killed", "refused", "cancelled", "unusable", "no-fcpxml", "exports"):
@@ -1143,8 +1446,6 @@ def main():
             scenario.add_argument("--dialog", required=True)
             scenario.add_argument("--stopped-after", type=int, required=True, help="the cuts the run before sent")
             scenario.add_argument("--wine-prefix")
-            scenario.add_argument("--late-last-releases", action="store_true",
-                                  help="the last cut's closing releases may be missing from the record")
             scenario.set_defaults(log_in="workdir", documents=None)
         if name in ("refused", "no-fcpxml"):
             scenario.add_argument("--expect-status", type=int, required=True)
@@ -1163,6 +1464,8 @@ def main():
         return
     if args.command == "cuts":
         sys.exit(print_cuts(args.fixture, args.timeline))
+    if args.command == "parts":
+        sys.exit(print_parts(args.fixture, args.timeline))
     global CHOOSER_TITLE, PROGRAM_DIR, WINE_PREFIX
     CHOOSER_TITLE = getattr(args, "chooser_title", None)
     PROGRAM_DIR = args.install or args.workdir

@@ -106,7 +106,7 @@ zv_make_read_only() {
 }
 
 zv_root_reachable() { xprop -root >/dev/null 2>&1; }
-zv_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+zv_window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null; }
 
 zv_display_start() {
   local dir=$1
@@ -198,7 +198,7 @@ zv_wait_answered() {
 }
 zv_answered() { ! zv_visible "$1" || [ "$(zv_progress)" != "$2" ]; }
 
-zv_visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+zv_visible() { xwininfo -id "$1" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null; }
 
 zv_focus() {
   local id=$1
@@ -341,7 +341,7 @@ zv_watch_windows() {
         [ -z "${seen[$id]:-}" ] || continue
         seen[$id]=1
         # Popups (the location entry's completions, menus) are no dialogs.
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && continue
+        xwininfo -id "$id" 2>/dev/null | grep 'Override Redirect State: yes' >/dev/null && continue
         name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
         [ -n "$name" ] || [ -z "${ZV_WATCH_SKIP_UNNAMED:-}" ] || continue
         case " ${ZV_WATCH_IGNORE:-} " in *" $name "*) continue ;; esac

@@ -18,6 +18,10 @@
 #                                   rows (fixtures/compound.layout)
 #   program_test.sh two-timelines   a file with two timelines: the timeline chooser answered with
 #                                   Return (the first, preselected), then a full transfer of it
+#   program_test.sh exports-CASE    a full transfer, then the edit list, the FCP 7 XML and the CSV
+#                                   beside the log read back (sample, dropframe; clip-inside: a
+#                                   camera clip that starts inside a cut; out-of-order: recorder
+#                                   cuts out of time order); export-only-CASE the same without keys
 #   program_test.sh unusable-CLASS  a file the reader refuses (fixtures/unusable/CLASS.fcpxml, or a
 #                                   FIFO, or a file beyond 256 MB): the error box, nothing reaches the
 #                                   editor, status 5
@@ -153,7 +157,7 @@ case $scenario in
   exports-sample | export-only-sample | resume) fixture="$here/../../samples/shoot" mode=single ;;
   exports-dropframe | export-only-dropframe) fixture="$here/fixtures/df_2997" mode=dual ;;
   compound) fixture="$here/fixtures/compound" mode=single ;;
-  two-timelines) fixture="" mode=single ;;
+  two-timelines | exports-clip-inside | exports-out-of-order) fixture="" mode=single ;;
   unusable-*) fixture="" mode=single ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
@@ -162,6 +166,9 @@ shoot="$tmp/Shoot Köln"
 [ -n "$fixture" ] && cp -r "$fixture" "$shoot"
 case $scenario in
   two-timelines) mkdir -p "$shoot" && cp "$here/../fixtures/fcpxml/two_candidates.fcpxml" "$shoot/Match.fcpxml" ;;
+  exports-clip-inside) mkdir -p "$shoot" && cp "$here/../fixtures/fcpxml/clip_inside_cut.fcpxml" "$shoot/Talk.fcpxml" ;;
+  exports-out-of-order)
+    mkdir -p "$shoot" && cp "$here/../fixtures/fcpxml/cuts_out_of_order.fcpxml" "$shoot/Shogun.fcpxml" ;;
   unusable-not-regular) mkdir -p "$shoot" && mkfifo "$shoot/Shoot.fcpxml" ;;
   # Sparse: the size is there without the bytes.
   unusable-too-large) mkdir -p "$shoot" && truncate -s 257M "$shoot/Shoot.fcpxml" ;;

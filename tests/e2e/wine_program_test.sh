@@ -86,7 +86,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The package, unpacked into a fresh folder: start_setup.exe runs with its _translations beside it.
 python3 -m zipfile -e "$ZV_PACKAGE" "$tmp/package" || exit 1
-exe=$(find "$tmp/package" -name start_setup.exe | head -n1)
+exe=$(find "$tmp/package" -name start_setup.exe -print -quit)
 [ -n "$exe" ] || { echo "FAIL: no start_setup.exe in the package"; exit 1; }
 install=$(dirname "$exe")
 workdir=$install
@@ -221,7 +221,7 @@ wine_end_of_run() {
   zv_show_run "$workdir" "$record" "$windows" "$status"
   [ $failed -eq 0 ] || echo "FAIL: a dialog did not appear or did not take its answer"
   # Run from the unpacked package, the program knows it is installed.
-  if ! tr -d '\r' <"$install/console.txt" | grep -qx 'FROZEN True'; then
+  if ! tr -d '\r' <"$install/console.txt" | grep -x 'FROZEN True' >/dev/null; then
     echo "FAIL: the console does not show FROZEN True"
     failed=1
   fi
@@ -263,13 +263,8 @@ if [ "$scenario" = resume ]; then
   wine_start_program
   zv_scenario_steps transfer "$shoot" "$record" Tab space || failed=1
   wine_end_of_run
-  # The editor here refills its timeline list on every cut, which under Wine takes longer the
-  # more cuts it holds: past 30 cuts longer than the last key's pause. The last cut's releases
-  # then still wait in the queue when the finish dialog takes the focus, and Wine hands them to
-  # the dialog, so the record may lack them (and only them).
   python3 "$here/checker.py" resumed --record "$record" --crlf --workdir "$workdir" --install "$install" \
     --status "$status" --windows "$windows" --chooser-title "$ZV_CHOOSER_TITLE" --fixture "$shoot" \
-    --opened "$opened" --dialog "$ZV_FINISH_TEXT" --wine-prefix "$WINEPREFIX" --stopped-after "$made" \
-    --late-last-releases || failed=1
+    --opened "$opened" --dialog "$ZV_FINISH_TEXT" --wine-prefix "$WINEPREFIX" --stopped-after "$made" || failed=1
 fi
 exit $failed

@@ -151,6 +151,8 @@ TEST_F(X11Transfer, TheProgressWindowCountsTheCutsWhileTheEditorKeepsTheFocus) {
     std::vector<std::string> first_pause_of_cut;
     int unfocused = 0, without_window = 0;
     pause_.after = [&](int count) {
+        // Counted from the first cut on.
+        if ((count -= kPausesBeforeFirstCut) <= 0) return;
         if (!observer->has_focus(window_)) ++unfocused;
         const std::optional<ProgressSeen> seen = reader.read();
         if (!seen || !seen->mapped) ++without_window;
@@ -197,6 +199,8 @@ TEST_P(X11FocusTaken, NoFurtherKeyGoesOutAnywhere) {
     std::unique_ptr<desktop::EditorAutomation> user = desktop::make_editor_automation();
     const desktop::WindowHandle other_window = user->attach("Other program", "Canopus.Edius.1");
     pause_.after = [&](int count) {
+        // Counted from the first cut on.
+        if ((count -= kPausesBeforeFirstCut) <= 0) return;
         if (count != kPausesPerCut + position) return;
         user->set_focus(other_window);
         eventually([&] { return user->has_focus(other_window); }, 3000ms);

@@ -13,6 +13,9 @@ namespace rehearsal_tests {
 
 /// The pauses of one cut: F5, eight digits, Enter, F5, the two halves of V, F8, the camera key.
 constexpr int kPausesPerCut = 15;
+/// The pauses before the first cut: after the releases of V and Ctrl, which a run that died may
+/// have left down (a rehearsal editor records neither, as neither key is down).
+constexpr int kPausesBeforeFirstCut = 2;
 
 /// Sleeps for real, and lets a test look or act after each pause that follows a key. The pause
 /// before the focus is asked for again (sleep) is not one of them.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """For every FCPXML file under the folders given and every timeline of it, compares the cut list
-that checker.py works out on its own with the one the reader gives (dump_cuts); prints each
+that checker.py works out on its own with the one the reader gives (dump_cuts), and for every
+readable one the parts the exports list (`checker.py parts`, `dump_cuts FILE N parts`); prints each
 difference.
 
     compare_cuts.py DUMP_CUTS CHECKER FOLDER...
@@ -36,6 +37,14 @@ def main():
                 differences.append("%s, timeline %d:\n  checker: %s%s\n  reader:  %s%s" % (
                     path, number, " | ".join(expected), " (%s)" % why if why else "",
                     " | ".join(got), " (%s)" % reason if reason else ""))
+            if got == expected and got[1:2] != ["unreadable"]:
+                expected, why = listing([sys.executable, checker, "parts", "--fixture", path, "--timeline",
+                                         str(number)])
+                got, reason = listing([dump, path, str(number), "parts"])
+                if got != expected:
+                    differences.append("%s, timeline %d, parts:\n  checker: %s%s\n  reader:  %s%s" % (
+                        path, number, " | ".join(expected), " (%s)" % why if why else "",
+                        " | ".join(got), " (%s)" % reason if reason else ""))
             number += 1
     for difference in differences:
         print("DIFFERENT: " + difference)

@@ -1,13 +1,15 @@
 // Prints the cut list of one timeline of an FCPXML file as the reader makes it, in the format of
 // `checker.py cuts`: the candidate's line, then "TIMECODE CAMERA" per cut; "unreadable" where the
-// file or that timeline cannot be used (the reason on stderr).
+// file or that timeline cannot be used (the reason on stderr). With "parts", the parts the exports
+// list instead, in the format of `checker.py parts`: "CUT TIMECODE CAMERA FILE|- picture|-".
 //
-//   dump_cuts FILE [N]      N: which candidate, from 1 (default 1)
+//   dump_cuts FILE [N [parts]]      N: which candidate, from 1 (default 1)
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
 
+#include "Zelvane/exports/cut_source.h"
 #include "Zelvane/fcpxml_reader.h"
 #include "Zelvane/fcpxml_scan.h"
 
@@ -26,11 +28,12 @@ std::string reason(const std::exception& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: dump_cuts FILE [N]\n";
+    if (argc < 2 || argc > 4 || (argc == 4 && std::string(argv[3]) != "parts")) {
+        std::cerr << "usage: dump_cuts FILE [N [parts]]\n";
         return 2;
     }
-    const long number = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+    const long number = argc >= 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+    const bool parts = argc == 4;
     zelvane::FcpxmlFacts facts;
     std::vector<zelvane::TimelineCandidate> found;
     try {
@@ -46,14 +49,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     const zelvane::TimelineCandidate& candidate = found[static_cast<std::size_t>(number - 1)];
-    std::cout << "timeline " << number << " of " << found.size() << ": "
-              << (candidate.kind == zelvane::Storyline::Kind::project ? "project" : "compound clip") << " \""
-              << candidate.name << "\", " << candidate.cuts << " cuts, " << seconds_text(candidate.length)
-              << "\n";
+    if (!parts)
+        std::cout << "timeline " << number << " of " << found.size() << ": "
+                  << (candidate.kind == zelvane::Storyline::Kind::project ? "project" : "compound clip")
+                  << " \"" << candidate.name << "\", " << candidate.cuts << " cuts, "
+                  << seconds_text(candidate.length) << "\n";
     try {
         const zelvane::MulticamReading reading =
             zelvane::read_candidate(facts, static_cast<std::size_t>(number - 1));
-        for (const zelvane::Cut& cut : reading.cuts) std::cout << cut.tc << " " << cut.camera << "\n";
+        if (!parts)
+            for (const zelvane::Cut& cut : reading.cuts) std::cout << cut.tc << " " << cut.camera << "\n";
+        const zelvane::TimelineLayout& layout = reading.prompt.layout;
+        for (const zelvane::CutPart& part :
+             parts ? zelvane::cut_parts(layout) : std::vector<zelvane::CutPart>{}) {
+            const zelvane::TimelineCut& cut = layout.cuts[part.cut];
+            const bool clip = part.instance && part.instance->media;
+            std::cout << part.cut + 1 << " "
+                      << zelvane::frame_label(part.frame, layout.clock.frame.nominal_rate(),
+                                              layout.clock.format)
+                      << " " << cut.camera << " "
+                      << (clip ? std::string(zelvane::exports::file_name_of(*part.instance->media)) : "-")
+                      << " " << (clip && cut.has_video && part.instance->has_video ? "picture" : "-") << "\n";
+        }
     } catch (const std::exception& failure) {
         std::cout << "unreadable\n";
         std::cerr << "dump_cuts: " << reason(failure) << "\n";

@@ -112,7 +112,7 @@ TEST_F(SafeTextFile, AFolderAtTheFinalNameFailsWithoutATemporaryLeft) {
     try {
         desktop::write_text_file_safely(folder, "log.txt", "LOG", in_order({"one"}));
         ADD_FAILURE() << "no error";
-    } catch (const std::system_error& failure) {
+    } catch (const desktop::TextFileError& failure) {
         EXPECT_EQ(std::string(failure.what()).rfind("cannot rename ", 0), 0u) << failure.what();
     }
     EXPECT_FALSE(fs::exists(folder / desktop::temporary_name("log.txt", "one")));
@@ -124,12 +124,12 @@ TEST_F(SafeTextFile, ANameAlwaysTakenFailsAndAPathIsNoName) {
     try {
         desktop::write_text_file_safely(folder, "log.txt", "LOG", in_order({"same"}));
         ADD_FAILURE() << "no error";
-    } catch (const std::system_error& failure) {
+    } catch (const desktop::TextFileError& failure) {
         EXPECT_EQ(failure.code().value(), ERROR_FILE_EXISTS) << failure.what();
     }
     EXPECT_EQ(read_bytes(folder / desktop::temporary_name("log.txt", "same")), "THEIRS");
     for (const char* name : {"..\\escaped.txt", "../escaped.txt", "log.txt:stream", ""})
-        EXPECT_THROW(desktop::write_text_file_safely(folder, name, "LOG"), std::system_error) << name;
+        EXPECT_THROW(desktop::write_text_file_safely(folder, name, "LOG"), desktop::TextFileError) << name;
     EXPECT_FALSE(fs::exists(work.path() / "escaped.txt"));
     EXPECT_FALSE(fs::exists(folder / "log.txt"));
 }

@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 
 using rehearsal_tests::cut_keys;
 using rehearsal_tests::key_tap;
+using rehearsal_tests::kPausesBeforeFirstCut;
 using rehearsal_tests::kPausesPerCut;
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
@@ -164,6 +165,8 @@ TEST_F(Transfer, EscSentWithSendInputStopsBeforeTheNextCut) {
     window_ = transfer_.EDIUS_get_app();
     // Esc right after the first cut's last key, the way a user's would come.
     pause_.after = [&](int count) {
+        // Counted from the first cut on.
+        if ((count -= kPausesBeforeFirstCut) <= 0) return;
         if (count != kPausesPerCut) return;
         keyboard_.send("{ESC}");
         const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -197,6 +200,8 @@ TEST_F(Transfer, AnotherWindowTakingTheFocusStopsEveryFurtherKey) {
     std::vector<std::string> expected_keys = cut_keys(0);
     append(expected_keys, cut_keys(1, keys_of_second_cut));
     pause_.after = [&](int count) {
+        // Counted from the first cut on.
+        if ((count -= kPausesBeforeFirstCut) <= 0) return;
         if (count == kPausesPerCut + keys_of_second_cut)
             take_focus_once_received(editor, other, expected_keys);
     };
@@ -227,6 +232,8 @@ TEST_P(FocusTakenAfterTheLastDigit, NoFurtherKeyGoesOutAnywhere) {
     std::vector<std::string> expected_keys = cut_keys(0);
     append(expected_keys, cut_keys(1, position));
     pause_.after = [&](int count) {
+        // Counted from the first cut on.
+        if ((count -= kPausesBeforeFirstCut) <= 0) return;
         if (count == kPausesPerCut + position) take_focus_once_received(editor, other, expected_keys);
     };
 
@@ -261,6 +268,8 @@ TEST_F(Transfer, TheProgressWindowCountsTheCutsAndNeverTakesTheFocus) {
     std::vector<std::string> first_pause_of_cut;
     int unfocused = 0, without_window = 0;
     pause_.after = [&](int count) {
+        // Counted from the first cut on.
+        if ((count -= kPausesBeforeFirstCut) <= 0) return;
         if (GetForegroundWindow() != editor.window()) ++unfocused;
         HWND window = static_cast<HWND>(progress_.window());
         if (!window || !IsWindowVisible(window)) {

@@ -22,6 +22,8 @@ std::string row(const std::vector<std::string>& fields) {
 
 std::string csv_field(std::string_view field) {
     std::string text = clean_utf8(field);
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        text.insert(0, 1, '\'');
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -34,13 +36,13 @@ std::string csv_field(std::string_view field) {
 std::string cuts_csv(const TimelineLayout& layout) {
     std::string text =
         row({"Number", "Timecode", "Camera", "Angle", "Clip file", "Source timecode", "Segment"});
-    for (std::size_t i = 0; i < layout.cuts.size(); ++i) {
-        const TimelineCut& cut = layout.cuts[i];
-        const ClipInstance* instance = covering_instance(layout, cut);
+    for (const CutPart& part : cut_parts(layout)) {
+        const TimelineCut& cut = layout.cuts[part.cut];
+        const ClipInstance* instance = part.instance;
         const bool clip = instance != nullptr && instance->media.has_value();
-        text += row({std::to_string(i + 1), edit_label(cut.frame, layout.clock), std::to_string(cut.camera),
-                     cut.angle, clip ? *instance->media : std::string(),
-                     clip ? edit_label(source_frame_at(*instance, layout.clock, cut.frame), instance->source)
+        text += row({std::to_string(part.cut + 1), edit_label(part.frame, layout.clock),
+                     std::to_string(cut.camera), cut.angle, clip ? *instance->media : std::string(),
+                     clip ? edit_label(source_frame_at(*instance, layout.clock, part.frame), instance->source)
                           : std::string(),
                      std::to_string(cut.segment)});
     }

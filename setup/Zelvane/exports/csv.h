@@ -7,8 +7,9 @@
 
 namespace zelvane::exports {
 
-/// `field` as one RFC 4180 field: quoted, with its quotes doubled, when it holds a comma, a quote,
-/// CR or LF; as it is otherwise.
+/// `field` as one RFC 4180 field: with a leading "'" when it begins with "=", "+", "-", "@", tab or
+/// CR, which a spreadsheet would take for the start of a formula; then quoted, with its quotes
+/// doubled, when it holds a comma, a quote, CR or LF, as it is otherwise.
 std::string csv_field(std::string_view field);
 
 /// The cuts of `layout` as RFC 4180 text in UTF-8 without a byte order mark, every line ended by

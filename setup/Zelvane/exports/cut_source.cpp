@@ -3,16 +3,9 @@
 
 #include <limits>
 
-namespace zelvane::exports {
+#include "Zelvane/moment.h"
 
-const ClipInstance* covering_instance(const TimelineLayout& layout, const TimelineCut& cut) {
-    for (const ClipInstance& instance : layout.instances) {
-        if (instance.camera == cut.camera && instance.segment == cut.segment &&
-            instance.timeline_in <= cut.frame && cut.frame < instance.timeline_out)
-            return &instance;
-    }
-    return nullptr;
-}
+namespace zelvane::exports {
 
 std::int64_t source_frame_at(const ClipInstance& instance, const FrameClock& timeline, std::int64_t frame) {
     const std::int64_t offset = frame - instance.timeline_in;
@@ -25,6 +18,35 @@ std::int64_t source_frame_at(const ClipInstance& instance, const FrameClock& tim
     if (instance.source_in > std::numeric_limits<std::int64_t>::max() - frames)
         throw TimeValueError("source frame too large");
     return instance.source_in + frames;
+}
+
+namespace {
+
+WideInt gcd(WideInt a, WideInt b) {
+    while (b != 0) {
+        const WideInt rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+}  // namespace
+
+std::int64_t frame_in_clock(std::int64_t frame, const FrameClock& from, const FrameClock& to) {
+    if (frame < 0) throw TimeValueError("a negative frame has no frame in another clock");
+    // frame * from / to, with the ratio reduced first so that the product fits.
+    WideInt num = static_cast<WideInt>(from.frame.num) * to.frame.den;
+    WideInt den = static_cast<WideInt>(from.frame.den) * to.frame.num;
+    if (num <= 0 || den <= 0) throw TimeValueError("a clock without a frame duration");
+    const WideInt common = gcd(num, den);
+    num /= common;
+    den /= common;
+    constexpr WideInt limit = std::numeric_limits<std::int64_t>::max();
+    if (num > limit) throw TimeValueError("the clocks are too far apart to count one in the other");
+    const WideInt result = static_cast<WideInt>(frame) * num / den;
+    if (result > limit) throw TimeValueError("frame too large for the other clock");
+    return static_cast<std::int64_t>(result);
 }
 
 bool is_drop_frame(const FrameClock& clock) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Zelvane/moment.h"
 #include "cut_source.h"
 #include "reel_names.h"
 #include "utf8_text.h"
@@ -19,14 +20,6 @@ std::string column_label(std::int64_t frame, const FrameClock& clock) {
     std::string label = edit_label(frame, clock);
     if (label.size() != 11) throw EdlError("timecode " + label + " does not fit an edit list's columns");
     return label;
-}
-
-// A comment keeps to its line.
-std::string one_line(std::string_view text) {
-    std::string line = clean_utf8(text);
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    return line;
 }
 
 std::string title_line(const TimelineLayout& layout, std::size_t list, std::size_t lists) {
@@ -51,31 +44,56 @@ std::string event_line(std::size_t number, const std::string& reel, const char* 
     return line;
 }
 
+bool same_clock(const FrameClock& a, const FrameClock& b) {
+    return static_cast<WideInt>(a.frame.num) * b.frame.den ==
+               static_cast<WideInt>(b.frame.num) * a.frame.den &&
+           is_drop_frame(a) == is_drop_frame(b);
+}
+
+// "59.94 NDF": frames a second to three decimals at most, and the counting.
+std::string rate_text(const FrameClock& clock) {
+    const WideInt thousandths = (static_cast<WideInt>(clock.frame.den) * 2000 / clock.frame.num + 1) / 2;
+    std::string text = std::to_string(static_cast<std::int64_t>(thousandths / 1000));
+    std::string decimals = std::to_string(static_cast<std::int64_t>(1000 + thousandths % 1000)).substr(1);
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    if (!decimals.empty()) text += "." + decimals;
+    return text + (is_drop_frame(clock) ? " DF" : " NDF");
+}
+
 std::string angle_text(const TimelineCut& cut) {
     return one_line(cut.angle) + " (CAMERA " + std::to_string(cut.camera) + ")";
 }
 
 std::string event_text(const TimelineLayout& layout, const std::map<std::string, std::string>& reels,
-                       std::size_t number, const TimelineCut& cut) {
-    const std::string record_in = column_label(cut.frame, layout.clock);
-    const std::string record_out = column_label(cut.end_frame, layout.clock);
-    const ClipInstance* instance = covering_instance(layout, cut);
+                       std::size_t number, const CutPart& part) {
+    const TimelineCut& cut = layout.cuts[part.cut];
+    const std::string record_in = column_label(part.frame, layout.clock);
+    const std::string record_out = column_label(part.end_frame, layout.clock);
+    const ClipInstance* instance = part.instance;
     const bool clip = instance != nullptr && instance->media.has_value();
+    const bool picture = clip && cut.has_video && instance->has_video;
     const bool own_audio = cut.audio_camera == cut.camera;
-    if (clip && (cut.has_video || own_audio)) {
-        const std::string source_in =
-            column_label(source_frame_at(*instance, layout.clock, cut.frame), instance->source);
-        const std::string source_out =
-            column_label(source_frame_at(*instance, layout.clock, cut.end_frame), instance->source);
-        const char* channel = !cut.has_video ? "AA" : own_audio ? "AA/V" : "V";
-        return event_line(number, reels.at(*instance->media), channel, source_in, source_out, record_in,
-                          record_out) +
-               "* FROM CLIP NAME: " + one_line(file_name_of(*instance->media)) + "\n";
+    if (clip && (picture || own_audio)) {
+        // The list has one clock: the source's frame counted in it, and the record length after it,
+        // so that no reader takes the event for a change of speed.
+        const std::int64_t source_frame = source_frame_at(*instance, layout.clock, part.frame);
+        const std::int64_t source_in = frame_in_clock(source_frame, instance->source, layout.clock);
+        const char* channel = !picture ? "AA" : own_audio ? "AA/V" : "V";
+        std::string text =
+            event_line(number, reels.at(*instance->media), channel, column_label(source_in, layout.clock),
+                       column_label(source_in + (part.end_frame - part.frame), layout.clock), record_in,
+                       record_out) +
+            "* FROM CLIP NAME: " + one_line(file_name_of(*instance->media)) + "\n";
+        if (!same_clock(instance->source, layout.clock))
+            text += "* SOURCE TC: " + edit_label(source_frame, instance->source) + " " +
+                    edit_label(source_frame_at(*instance, layout.clock, part.end_frame), instance->source) +
+                    " (" + rate_text(instance->source) + ")\n";
+        return text;
     }
-    // Black for as long as the cut lasts, from a source clock that is the timeline's own.
+    // Black for as long as the part lasts, from a source clock that is the timeline's own.
     const std::string text =
         event_line(number, std::string(black_reel), "V", column_label(0, layout.clock),
-                   column_label(cut.end_frame - cut.frame, layout.clock), record_in, record_out);
+                   column_label(part.end_frame - part.frame, layout.clock), record_in, record_out);
     if (!clip) return text + "* NO CLIP FOUND FOR ANGLE: " + angle_text(cut) + "\n";
     return text + "* NO PICTURE IN ANGLE: " + angle_text(cut) + "\n";
 }
@@ -84,16 +102,16 @@ std::string event_text(const TimelineLayout& layout, const std::map<std::string,
 
 std::vector<std::string> edl_lists(const TimelineLayout& layout) {
     const std::map<std::string, std::string> reels = reel_names(layout);
-    const std::size_t lists =
-        std::max<std::size_t>(1, (layout.cuts.size() + max_edl_events - 1) / max_edl_events);
+    const std::vector<CutPart> parts = cut_parts(layout);
+    const std::size_t lists = std::max<std::size_t>(1, (parts.size() + max_edl_events - 1) / max_edl_events);
     const char* fcm = is_drop_frame(layout.clock) ? "FCM: DROP FRAME\n" : "FCM: NON-DROP FRAME\n";
     std::vector<std::string> texts;
     for (std::size_t list = 0; list < lists; ++list) {
         std::string text = title_line(layout, list + 1, lists) + fcm + "\n";
         const std::size_t first = list * max_edl_events;
-        const std::size_t last = std::min(layout.cuts.size(), first + max_edl_events);
+        const std::size_t last = std::min(parts.size(), first + max_edl_events);
         for (std::size_t i = first; i < last; ++i)
-            text += event_text(layout, reels, i - first + 1, layout.cuts[i]) + "\n";
+            text += event_text(layout, reels, i - first + 1, parts[i]) + "\n";
         texts.push_back(std::move(text));
     }
     return texts;

@@ -22,8 +22,10 @@ struct EdlError : Failure {
 /// many lists as needed of 999 events each (the last one the rest), numbered from 001 in each.
 /// Each list has the TITLE line (the name in ASCII, cut at 70 characters; " (k/n)" at its end
 /// when the cuts take several lists), the FCM line and a blank line, then per cut its event line,
-/// its comment lines and a blank line. Reels come from reel_names. Throws EdlError or
-/// TimeValueError.
+/// its comment lines and a blank line. Every timecode is in the list's clock: a source frame is
+/// counted in it (rounded down), the source out lies the record length after the source in, and a
+/// source of another clock keeps its own timecodes in a "* SOURCE TC:" comment. Comments keep to
+/// one line. Reels come from reel_names. Throws EdlError or TimeValueError.
 std::vector<std::string> edl_lists(const TimelineLayout& layout);
 
 }  // namespace zelvane::exports

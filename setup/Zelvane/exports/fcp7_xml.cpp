@@ -166,6 +166,10 @@ public:
     using Track = std::vector<Item>;
 
     std::string text(const std::vector<Track>& video, const std::vector<Track>& audio) {
+        // A file whose sound a cut takes (a recorder's cut with its sound enabled) has sound,
+        // whether or not its asset says so.
+        for (const Track& track : audio)
+            for (const Item& item : track) files_.at(file_key(*item.instance)).audio = true;
         out_.doctype("xmeml");
         out_.start("xmeml");
         out_.attribute("version", "5");
@@ -266,8 +270,9 @@ int highest_camera(const TimelineLayout& layout) {
 std::string path_to_url(std::string_view path) {
     if (path.size() >= 3 && is_letter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
         return "file://localhost/" + std::string(path.substr(0, 2)) + percent_encoded(path.substr(2), true);
+    // A share keeps its two leading slashes after the local host, as importers read every path.
     if (path.size() >= 2 && (path.substr(0, 2) == "\\\\" || path.substr(0, 2) == "//"))
-        return "file://" + percent_encoded(path.substr(2), true);
+        return "file://localhost//" + percent_encoded(path.substr(2), true);
     if (!path.empty() && path[0] == '/') return "file://localhost" + percent_encoded(path, false);
     return percent_encoded(path, false);
 }
@@ -291,11 +296,13 @@ std::string layout_xml(const TimelineLayout& layout) {
 std::string cut_xml(const TimelineLayout& layout) {
     std::vector<SequenceWriter::Track> video(1), audio(1);
     bool sound = false;
-    for (const TimelineCut& cut : layout.cuts) {
-        const ClipInstance* instance = covering_instance(layout, cut);
+    // One item per part of a cut, as the edit list has one event per part.
+    for (const CutPart& part : cut_parts(layout)) {
+        const ClipInstance* instance = part.instance;
         if (instance == nullptr || !instance->media) continue;
-        const SequenceWriter::Item item{instance, cut.frame, cut.end_frame};
-        if (cut.has_video) video[0].push_back(item);
+        const TimelineCut& cut = layout.cuts[part.cut];
+        const SequenceWriter::Item item{instance, part.frame, part.end_frame};
+        if (cut.has_video && instance->has_video) video[0].push_back(item);
         if (cut.audio_camera == cut.camera) {
             audio[0].push_back(item);
             sound = true;

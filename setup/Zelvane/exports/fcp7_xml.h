@@ -9,10 +9,11 @@
 namespace zelvane::exports {
 
 /// The file URL of a local path, every byte but unreserved characters and "/" percent-encoded
-/// (UTF-8, upper-case hex). A drive path "C:\a b\c.mov" gives "file://localhost/C:/a%20b/c.mov",
-/// a share "\\srv\s\c.mov" gives "file://srv/s/c.mov", "/a b/c.mov" gives
-/// "file://localhost/a%20b/c.mov"; backslashes separate only in drive and share paths. A relative
-/// path stays a relative reference, encoded the same way.
+/// (UTF-8, upper-case hex), always on the local host. A drive path "C:\a b\c.mov" gives
+/// "file://localhost/C:/a%20b/c.mov", a share "\\srv\s\c.mov" gives
+/// "file://localhost//srv/s/c.mov", "/a b/c.mov" gives "file://localhost/a%20b/c.mov"; backslashes
+/// separate only in drive and share paths. A relative path (the reader resolves every one it
+/// knows the folder of) stays a relative reference, encoded the same way.
 std::string path_to_url(std::string_view path);
 
 /// The layout file: an xmeml (version 5) document, "\n" line ends, UTF-8, of one sequence
@@ -27,9 +28,9 @@ std::string path_to_url(std::string_view path);
 std::string layout_xml(const TimelineLayout& layout);
 
 /// The cut file: the same sequence with the switched cut, as EDIUS shows it after the keying and
-/// as the edit list lists it: one video track with a clip item per cut whose clip has media and
-/// a picture, and one audio track with one per cut whose sound comes with its own camera. A cut
-/// without a clip leaves a gap. Throws as layout_xml.
+/// as the edit list lists it, part by part (cut_parts): one video track with a clip item per part
+/// whose clip has media and a picture, and one audio track with one per part whose sound comes
+/// with its own camera. A part without a clip leaves a gap. Throws as layout_xml.
 std::string cut_xml(const TimelineLayout& layout);
 
 }  // namespace zelvane::exports

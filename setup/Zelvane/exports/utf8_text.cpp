@@ -88,6 +88,18 @@ std::string ascii_fold(std::string_view text) {
     return out;
 }
 
+std::string one_line(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> c = next_code_point(text, at);
+        const bool separator =
+            c && ((*c >= 0x0A && *c <= 0x0D) || *c == 0x85 || *c == 0x2028 || *c == 0x2029);
+        const bool allowed = c && (*c >= 0x20 || *c == '\t') && *c != 0xFFFE && *c != 0xFFFF;
+        append_utf8(out, separator ? char32_t{' '} : allowed ? *c : char32_t{0xFFFD});
+    }
+    return out;
+}
+
 std::string clean_utf8(std::string_view text) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {

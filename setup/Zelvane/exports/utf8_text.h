@@ -10,6 +10,10 @@ namespace zelvane::exports {
 /// other non-ASCII character and every byte that is not well-formed UTF-8 becomes "?".
 std::string ascii_fold(std::string_view text);
 
+/// clean_utf8(text) on one line: every line or paragraph separator (LF, VT, FF, CR, U+0085,
+/// U+2028, U+2029) becomes a blank.
+std::string one_line(std::string_view text);
+
 /// `text` as well-formed UTF-8 that XML 1.0 can carry: every byte that is not well-formed UTF-8,
 /// and every control character but tab, line feed and carriage return, becomes U+FFFD.
 std::string clean_utf8(std::string_view text);

@@ -1,6 +1,8 @@
 // Synthesised keystrokes with SendInput.
 #include <windows.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "desktop/editor_automation.h"
@@ -40,22 +42,35 @@ std::uint16_t virtual_key(Key key) {
 }
 
 void Win32Keyboard::send_events(const std::vector<KeyEvent>& events) {
-    if (events.empty()) return;
-    std::vector<INPUT> inputs(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const WORD vk = virtual_key(events[i].key);
-        INPUT& input = inputs[i];
+    std::vector<INPUT> inputs;
+    std::vector<std::uint16_t> down = down_;
+    for (const KeyEvent& event : events) {
+        const WORD vk = virtual_key(event.key);
+        // A release of a key that is not down (neither pressed by this keyboard nor held, say by a
+        // run that died before letting it go) is not sent: the window would get a key-up out of
+        // nowhere.
+        const auto pressed = std::find(down.begin(), down.end(), vk);
+        if (event.down) {
+            if (pressed == down.end()) down.push_back(vk);
+        } else if (pressed != down.end()) {
+            down.erase(pressed);
+        } else if ((GetAsyncKeyState(vk) & 0x8000) == 0) {
+            continue;
+        }
+        INPUT& input = inputs.emplace_back();
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = vk;
         // The scan code too: some programs read it instead of the virtual key.
         input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = events[i].down ? 0 : KEYEVENTF_KEYUP;
+        input.ki.dwFlags = event.down ? 0 : KEYEVENTF_KEYUP;
     }
+    if (inputs.empty()) return;
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size())
         throw AutomationError(last_call_failure(
             "Keyboard::send_events",
             "SendInput (" + std::to_string(sent) + " of " + std::to_string(inputs.size()) + " events)"));
+    down_ = std::move(down);
 }
 
 }  // namespace desktop::win32

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "desktop/input_file.h"
+#include "last_error.h"
 #include "text/utf8_path.h"
 #include "unique_handle.h"
 #include "wide_text.h"
@@ -31,13 +33,13 @@ std::string ansi_text(std::string_view text, const std::filesystem::path& file) 
     std::string ansi;
     if (!wide.empty()) {
         if (wide.size() > static_cast<std::size_t>(INT_MAX))
-            throw std::system_error(ERROR_ARITHMETIC_OVERFLOW, std::system_category(),
-                                    "cannot write " + text::path_utf8(file));
+            throw TextFileError({ERROR_ARITHMETIC_OVERFLOW, std::system_category()},
+                                "cannot write " + text::path_utf8(file));
         const int length = static_cast<int>(wide.size());
         const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
         if (needed <= 0)
-            throw std::system_error(
-                static_cast<int>(GetLastError()), std::system_category(),
+            throw TextFileError(
+                {static_cast<int>(GetLastError()), std::system_category()},
                 "cannot convert the text of " + text::path_utf8(file) + " to the ANSI code page");
         ansi.resize(static_cast<std::size_t>(needed));
         WideCharToMultiByte(CP_ACP, 0, wide.data(), length, ansi.data(), needed, nullptr, nullptr);
@@ -54,8 +56,8 @@ std::string system_text_bytes(std::string_view text) {
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!MoveFileExW(from.wstring().c_str(), to.wstring().c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw std::system_error(
-            static_cast<int>(GetLastError()), std::system_category(),
+        throw TextFileError(
+            {static_cast<int>(GetLastError()), std::system_category()},
             "cannot rename " + text::path_utf8(from) + " to " + text::path_utf8(to) + " (MoveFileExW)");
 }
 
@@ -65,8 +67,8 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     win32::UniqueHandle handle(CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                "cannot write " + text::path_utf8(file) + " (CreateFileW)");
+        throw TextFileError({static_cast<int>(GetLastError()), std::system_category()},
+                            "cannot write " + text::path_utf8(file) + " (CreateFileW)");
     DWORD written = 0;
     const bool ok = ansi.empty() || (WriteFile(handle.get(), ansi.data(), static_cast<DWORD>(ansi.size()),
                                                &written, nullptr) &&
@@ -74,17 +76,17 @@ void write_system_text_file(const std::filesystem::path& file, std::string_view 
     const DWORD error = ok ? 0 : GetLastError();
     const bool closed = handle.close();
     if (!ok)
-        throw std::system_error(static_cast<int>(error), std::system_category(),
-                                "cannot write " + text::path_utf8(file) + " (WriteFile)");
+        throw TextFileError({static_cast<int>(error), std::system_category()},
+                            "cannot write " + text::path_utf8(file) + " (WriteFile)");
     if (!closed)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                "cannot write " + text::path_utf8(file) + " (CloseHandle)");
+        throw TextFileError({static_cast<int>(GetLastError()), std::system_category()},
+                            "cannot write " + text::path_utf8(file) + " (CloseHandle)");
 }
 
 namespace {
 
 [[noreturn]] void fail(DWORD error, const std::string& what) {
-    throw std::system_error(static_cast<int>(error), std::system_category(), what);
+    throw TextFileError({static_cast<int>(error), std::system_category()}, what);
 }
 
 bool plain_name(std::string_view name) {
@@ -191,6 +193,71 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
 void write_text_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view text,
                             const NameSuffixes& suffixes) {
     write_file_safely(folder, name, ansi_text(text, folder / text::utf8_path(name)), suffixes);
+}
+
+// Each call opens the folder by its path again and holds it for the call, shared for neither
+// deletion nor renaming, as write_file_safely does.
+OpenFolder::OpenFolder(const std::filesystem::path& folder) : path_(folder) {
+    const DWORD attributes = GetFileAttributesW(folder.wstring().c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        fail(GetLastError(), "cannot open the folder " + text::path_utf8(folder) + " (GetFileAttributesW)");
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        fail(ERROR_DIRECTORY, "cannot open the folder " + text::path_utf8(folder));
+}
+
+OpenFolder::~OpenFolder() = default;
+
+void OpenFolder::write_file(std::string_view name, std::string_view bytes,
+                            const NameSuffixes& suffixes) const {
+    write_file_safely(path_, name, bytes, suffixes);
+}
+
+void OpenFolder::write_text_file(std::string_view name, std::string_view text,
+                                 const NameSuffixes& suffixes) const {
+    write_text_file_safely(path_, name, text, suffixes);
+}
+
+bool OpenFolder::holds(std::string_view name) const {
+    return plain_name(name) &&
+           GetFileAttributesW((path_ / text::utf8_path(name)).wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool OpenFolder::remove(std::string_view name) const {
+    const std::filesystem::path file = path_ / text::utf8_path(name);
+    if (!plain_name(name)) fail(ERROR_INVALID_NAME, "cannot remove " + text::path_utf8(file));
+    // DeleteFileW removes a link itself, never what it leads to.
+    if (DeleteFileW(file.wstring().c_str())) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    fail(error, "cannot remove " + text::path_utf8(file) + " (DeleteFileW)");
+}
+
+std::string OpenFolder::read(std::string_view name, std::uint64_t max_bytes) const {
+    using Reason = InputFileError::Reason;
+    const std::filesystem::path file = path_ / text::utf8_path(name);
+    const std::string shown = text::path_utf8(file);
+    if (!plain_name(name)) throw InputFileError(Reason::cannot_open, shown + ": not a plain file name");
+    // The link itself is opened, never what it leads to, and then refused.
+    win32::UniqueHandle handle(
+        CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle)
+        throw InputFileError(Reason::cannot_open,
+                             win32::last_call_failure("OpenFolder::read " + shown, "CreateFileW"));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        throw InputFileError(Reason::not_regular, shown + " is not a regular file");
+    const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > max_bytes)
+        throw InputFileError(Reason::too_large, shown + " has " + std::to_string(size) + " bytes");
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    DWORD got = 0;
+    if (size > 0 && (!ReadFile(handle.get(), bytes.data(), static_cast<DWORD>(size), &got, nullptr)))
+        throw InputFileError(Reason::read_failed,
+                             win32::last_call_failure("OpenFolder::read " + shown, "ReadFile"));
+    bytes.resize(got);
+    return bytes;
 }
 
 }  // namespace desktop

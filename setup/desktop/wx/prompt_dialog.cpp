@@ -52,10 +52,11 @@ public:
         texts_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
         texts_->SetScrollRate(0, GetCharHeight());
         auto* text_sizer = new wxBoxSizer(wxVERTICAL);
-        summary_ = new wxStaticText(texts_, wxID_ANY, wx_text(view.summary));
+        // Names and paths may hold "&", which a label takes for a mnemonic.
+        summary_ = new wxStaticText(texts_, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view.summary)));
         text_sizer->Add(summary_, 0, wxEXPAND | wxBOTTOM, gap);
         for (const std::string& line : view.warnings) {
-            auto* warning = new wxStaticText(texts_, wxID_ANY, wx_text(line));
+            auto* warning = new wxStaticText(texts_, wxID_ANY, wxControl::EscapeMnemonics(wx_text(line)));
             warning->SetForegroundColour(wxColour(0xB0, 0x30, 0x00));
             warning->SetFont(warning->GetFont().Bold());
             warnings_.push_back(warning);
@@ -223,7 +224,7 @@ public:
                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
           preselected_(std::min(choice.preselected, choice.table.rows.size() - 1)) {
         auto* top = new wxBoxSizer(wxVERTICAL);
-        auto* text = new wxStaticText(this, wxID_ANY, wx_text(choice.text));
+        auto* text = new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx_text(choice.text)));
         top->Add(text, 0, wxEXPAND | wxALL, gap);
         list_ = new TextTableView(this, choice.table, true);
         top->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, gap);

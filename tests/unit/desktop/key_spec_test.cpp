@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"{VK_NUMPAD9}", {down(Key::numpad9), up(Key::numpad9)}},
         ValidCase{"^{VK_NUMPAD2}",
                   {down(Key::control), down(Key::numpad2), up(Key::numpad2), up(Key::control)}},
+        // The release of Ctrl before the first key, should a killed run have left it down.
+        ValidCase{"{VK_CONTROL up}", {up(Key::control)}}, ValidCase{"{ctrl up}", {up(Key::control)}},
         // Names: case-insensitive, aliases, the two-digit F keys, single characters in braces.
         ValidCase{"{f12}", {down(Key::f12), up(Key::f12)}}, ValidCase{"{F1}", {down(Key::f1), up(Key::f1)}},
         ValidCase{"{vk_numpad3}", {down(Key::numpad3), up(Key::numpad3)}},

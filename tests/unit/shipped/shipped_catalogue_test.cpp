@@ -267,6 +267,10 @@ const std::vector<ProgramKey>& program_keys() {
          {"%s", "%s", "%s"}},
         {"the pictures come from %s parts of the multicam: lay the clips out per segment as listed", {"%s"}},
         {"Set the EDIUS multicam to show at least %s cameras: the cuts switch to cameras %s.", {"%s", "%s"}},
+        {"cut %s at %s comes before cut %s at %s", {"%s", "%s", "%s", "%s"}},
+        {"cut %s: camera %s has no picture from %s to %s", {"%s", "%s", "%s", "%s"}},
+        {"cut %s: camera %s has no picture from %s to %s, and in %s more places",
+         {"%s", "%s", "%s", "%s", "%s"}},
         {"The sound of each cut comes with its picture: in EDIUS set *Mode \u25b8 Multicam Switching* to "
          "*Cut "
          "Video and Audio*.",
@@ -331,6 +335,19 @@ const std::vector<ProgramKey>& program_keys() {
          "damaged or of another kind.",
          {"%s"}},
         {"It starts with the mark of UTF-8 text, but its XML declaration says the encoding is %s.", {"%s"}},
+        {"Its XML declaration names the encoding %s, which does not match its bytes or is not one this tool "
+         "reads (UTF-8, UTF-16, UTF-32, ISO-8859-1, US-ASCII). Save it again as UTF-8.",
+         {"%s"}},
+        {"Its first bytes are those of the encoding %s, which this tool does not read (it reads UTF-8, "
+         "UTF-16, "
+         "UTF-32, ISO-8859-1 and US-ASCII). Save it again as UTF-8.",
+         {"%s"}},
+        {"Its XML declaration is longer than 1024 characters; no FCPXML export writes one that long, so the "
+         "file is damaged or of another kind.",
+         {}},
+        {"The timeline %s has more than %s cuts; no recording has that many, so the file is damaged or of "
+         "another kind.",
+         {"%s", "%s"}},
         {"The file ends in the middle of the element %s: it is cut short, perhaps by a copy or an export "
          "that did "
          "not finish.",

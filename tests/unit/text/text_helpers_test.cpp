@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/ascii_case.h"
+#include "text/character_references.h"
 #include "text/shortened.h"
 #include "text/trim.h"
 
@@ -64,6 +65,27 @@ TEST(Shortened, KeepsTheFirst64BytesWithoutSplittingACharacter) {
         {std::string(62, 'a') + "\xf0\x9f\x8e\xac", std::string(62, 'a') + "..."},
     };
     for (const Case& c : cases) EXPECT_EQ(text::shortened(c.value), c.shown) << c.value.size() << " bytes";
+}
+
+// What libxml2 hands over of an attribute, and the text the file means by it.
+TEST(CharacterReferences, AreDecodedOnceFromTheLeft) {
+    const struct {
+        const char* given;
+        const char* decoded;
+    } cases[] = {
+        {"Tom &#38; Jerry", "Tom & Jerry"},
+        {"&#38;#38;", "&#38;"},  // the file wrote "&amp;#38;": the text "&#38;"
+        {"&#38;amp;", "&amp;"},
+        {"Zo&#235; &#xE4;&#xe4; &#x1F3AC;", "Zo\xc3\xab \xc3\xa4\xc3\xa4 \xf0\x9f\x8e\xac"},
+        {"&#60;1&#62; &#34;q&#34; &#39;", "<1> \"q\" '"},
+        {"no references", "no references"},
+        {"", ""},
+        // No character XML allows, or no reference at all: as written.
+        {"&#0; &#xD800; &#x110000; &#99999999999;", "&#0; &#xD800; &#x110000; &#99999999999;"},
+        {"& &# &#; &#x; &#12 &#1a; &#X41; &amp;", "& &# &#; &#x; &#12 &#1a; &#X41; &amp;"},
+        {"end &", "end &"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::decode_character_references(c.given), c.decoded) << c.given;
 }
 
 }  // namespace

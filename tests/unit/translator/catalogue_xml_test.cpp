@@ -132,6 +132,10 @@ TEST(CatalogueParser, RefusesDocumentTypesEntitiesAndUnboundedShapes) {
         {"<r><e value='a&x;'>x</e></r>", "entity reference &x;"},
         {attributes(65), "more than 64 attributes"},
         {"<r>" + std::string(4 * 1024 * 1024, ' ') + "</r>", "larger than 4 MB"},
+        // Encodings in which '<', '=', '"' and '&' are other bytes than the check looks for.
+        {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><r><e value+AD0AIg-k+ACI->t</e></r>",
+         "the encoding UTF-7 is not read"},
+        {"\x4C\x6F\xA7\x94\x93\x40\xA5\x85\x99\xA2\x89\x96\x95", "the encoding EBCDIC is not read"},
     };
     for (const auto& c : refused) {
         try {

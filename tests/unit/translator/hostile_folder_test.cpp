@@ -2,11 +2,18 @@
 // planted where the catalogue creates, reads and tidies its files, and a racer that plants them
 // while the catalogue rewrites. Nothing outside the folder may be written, read into it or
 // removed, and the catalogue must stay whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "catalogue_fixture.h"
@@ -116,6 +123,104 @@ TEST_F(HostileFolder, LeftoverCleanUpRemovesOnlyPlainFilesOfItsOwnPattern) {
     EXPECT_TRUE(std::filesystem::is_directory(catalogue.disk_path("default.xml.tmp.17")));
     EXPECT_FALSE(catalogue.exists("de.tmp.0123456789abcdef"));
     EXPECT_EQ(read_file(victim), kOutside);
+}
+
+// Runs `action` on a thread of its own; when it has not ended after ten seconds, calls `unblock`
+// over and over until it does, so that a hanging catalogue fails the test instead of stalling it.
+// Whether it ended in time.
+bool ends_in_time(const std::function<void()>& action, const std::function<void()>& unblock) {
+    std::future<void> done = std::async(std::launch::async, action);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) unblock();
+    return false;
+}
+
+// Lets a reader blocked on the FIFO `path` go: a writer comes and goes, and the reader sees the end.
+void release_fifo_reader(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+}
+
+// A FIFO planted at a file the catalogue reads is refused as no regular file at once: the
+// lookups fall back as for a missing file. Opened without O_NONBLOCK, it waited for a writer for
+// ever, before the program showed any window.
+TEST_F(HostileFolder, FifoAtACatalogueFileIsRefusedWithoutWaiting) {
+    struct Case {
+        const char* name;
+        const char* expected;  ///< what gettext("Welcome") gives with the FIFO there
+    };
+    for (const Case& c : {Case{"de.xml", "Welcome"}, Case{"default.xml", "Willkommen"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string before = catalogue.get(c.name);
+        catalogue.remove(c.name);
+        ASSERT_EQ(::mkfifo(catalogue.disk_path(c.name).c_str(), 0600), 0) << std::strerror(errno);
+        std::string got;
+        const bool in_time = ends_in_time(
+            [&] {
+                Translator t(catalogue.options({.locale = "de", .update_version = false}));
+                got = t.gettext("Welcome");
+            },
+            [&] { release_fifo_reader(catalogue.disk_path(c.name)); });
+        EXPECT_TRUE(in_time) << "blocked on the FIFO";
+        EXPECT_EQ(got, c.expected);
+        std::filesystem::remove(catalogue.disk_path(c.name));
+        catalogue.put(c.name, before);
+    }
+}
+
+// Binds a Unix socket at `path`; the descriptor stays open until the test ends.
+int bind_socket(const std::filesystem::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (fd < 0 || text.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whatever kind of entry stands at ".lock", the rewrite takes a lock file of its own there within
+// the lock's wait. A FIFO at ".lock" opened, was no regular file and sent the wait round again
+// without ever reaching its deadline: 100 % of a core for ever.
+TEST_F(HostileFolder, FifoOrSocketAtTheLockIsReplacedWithinTheWait) {
+    enum class Planted { fifo, socket };
+    for (const Planted planted : {Planted::fifo, Planted::socket}) {
+        SCOPED_TRACE(planted == Planted::fifo ? "FIFO" : "socket");
+        const std::filesystem::path lock = catalogue.disk_path(".lock");
+        std::filesystem::remove(lock);
+        int socket = -1;
+        if (planted == Planted::fifo) {
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0) << std::strerror(errno);
+        } else {
+            socket = bind_socket(lock);
+            ASSERT_GE(socket, 0) << std::strerror(errno);
+        }
+        Translator t(catalogue.options({.locale = "de", .lock_wait = std::chrono::milliseconds(500)}));
+        std::string failure;
+        const bool in_time = ends_in_time(
+            [&] {
+                try {
+                    t.settext("Welcome", "Hallo");
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+            },
+            // Without the planted entry the wait ends, so the test can.
+            [&] { std::filesystem::remove(lock); });
+        if (socket >= 0) ::close(socket);
+        EXPECT_TRUE(in_time) << "the lock wait ran past its deadline";
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(t.gettext("Welcome"), "Hallo");
+        struct stat status {};
+        EXPECT_TRUE(::lstat(lock.c_str(), &status) == 0 && S_ISREG(status.st_mode));
+    }
 }
 
 // What this process's temporaries were named before they got a random suffix.

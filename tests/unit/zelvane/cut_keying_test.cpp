@@ -31,6 +31,12 @@ using Strings = std::vector<std::string>;
 // key, each key followed by its pause. A separator of the timecode has its focus check within
 // the pause of the digit before it.
 // clang-format off
+// Before the run's first key: V and Ctrl let go, should a run that died have left them down.
+const Strings kReleases{
+    "focus", "key {v up}", "pause 0.02",
+    "focus", "key {VK_CONTROL up}", "pause 0.02",
+};
+
 // 01:00:00:00 on camera 1.
 const Strings kCut1{
     "focus", "key {F5}", "pause 0.1",
@@ -177,7 +183,7 @@ using CutKeying = KeyingStage;
 TEST_F(CutKeying, KeysEveryCutThenLogsAndFinishes) {
     const std::string console = send();
 
-    EXPECT_EQ(fake.protocol.entries, concat({kCut1, kCut2, kCut3}));
+    EXPECT_EQ(fake.protocol.entries, concat({kReleases, kCut1, kCut2, kCut3}));
     EXPECT_EQ(read_file(log_path()), log_text("3", "01:00:00:00\n00:04:48:05\n01:02:03:12"));
     EXPECT_EQ(shown_kinds(), Strings{"yes_no: 3 of 3 cuts\n\nFINISHED_MSG"});
 
@@ -218,7 +224,7 @@ TEST_F(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
     const std::string console = send();
     _edius_tc = nullptr;
 
-    EXPECT_EQ(fake.protocol.entries, kCut1);
+    EXPECT_EQ(fake.protocol.entries, concat({kReleases, kCut1}));
     EXPECT_EQ(shown_kinds(), (Strings{"message: You click ESC, exit now.",
                                       "yes_no: Stopped after 1 of 3 cuts\nstopped before cut 2 (00:04:48:05)"
                                       "\n\nSTOPPED_LOG_MSG"}));
@@ -294,7 +300,7 @@ protected:
 // retry: that key and every later one stay unsent (but a held V is let go), and only the first
 // cut is logged.
 TEST_P(FocusLostBefore, NoFurtherKeyGoesOutAndOnlyCompleteCutsAreLogged) {
-    const Strings& first_cut = kCut1;
+    const Strings first_cut = concat({kReleases, kCut1});
     const Strings& second = kCut2;
     std::size_t keys = 0, cut_at = 0;
     for (std::size_t i = 0; i < second.size(); ++i)
@@ -424,10 +430,11 @@ TEST_F(CutKeying, EveryKeyButTheFirstGoesOutTheMomentItsPauseEnds) {
         ASSERT_GE(moments_at, 0);
         EXPECT_EQ(entries[static_cast<std::size_t>(moments_at) + 1], "focus") << "checked for key " << keys;
     }
-    EXPECT_EQ(keys, 3u * 15);
+    EXPECT_EQ(keys, 2u + 3u * 15);
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back(), "pause ends");
-    EXPECT_EQ(std::count(entries.begin(), entries.end(), "focus"), 3 * 18) << "each separator checked too";
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "focus"), 2 + 3 * 18)
+        << "each separator checked too";
 }
 
 TEST_F(CutKeying, TheLogInProgressNamesEachCutOnceItsLastKeyIsOut) {
@@ -463,7 +470,7 @@ TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatu
     std::filesystem::create_directory(log_path());
     send();
 
-    EXPECT_EQ(fake.protocol.entries.size(), kCut1.size() + kCut2.size() + kCut3.size());
+    EXPECT_EQ(fake.protocol.entries.size(), kReleases.size() + kCut1.size() + kCut2.size() + kCut3.size());
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const auto& box = fake.dialogs.shown[0];
     EXPECT_EQ(box.kind, "message");
@@ -484,7 +491,7 @@ TEST_F(KeyingStage, TheCutsHandedOverAreKeyedWhateverTheViewsHold) {
     cuts = {{"00:00:01:00", 2, 1.0, 25.0}};
     send();
 
-    EXPECT_EQ(fake.protocol.entries, kOneSecondOnCamera2);
+    EXPECT_EQ(fake.protocol.entries, concat({kReleases, kOneSecondOnCamera2}));
     EXPECT_EQ(read_file(log_path()), log_text("1", "00:00:01:00"));
 }
 
@@ -495,7 +502,7 @@ TEST_F(KeyingStage, KeyingFromALaterCutSendsAndLogsOnlyTheRestOfTheList) {
     first = 1;
     send();
 
-    EXPECT_EQ(fake.protocol.entries, concat({kCut2, kCut3}));
+    EXPECT_EQ(fake.protocol.entries, concat({kReleases, kCut2, kCut3}));
     std::string header = log_text("2", "");
     header.insert(header.size() - 2, "\nThis run continued a stopped transfer from cut 2 (00:04:48:05).");
     EXPECT_EQ(read_file(log_path()), header + "00:04:48:05\n01:02:03:12");
@@ -575,7 +582,8 @@ TEST_P(BrokenKeyingText, IsNamedAndEndsWithStatus6) {
     send();
 
     EXPECT_EQ(status, exit_status::transfer_failed);
-    EXPECT_EQ(fake.protocol.entries.size(), row.keyed ? kCut1.size() + kCut2.size() + kCut3.size() : 0u);
+    EXPECT_EQ(fake.protocol.entries.size(),
+              row.keyed ? kReleases.size() + kCut1.size() + kCut2.size() + kCut3.size() : 0u);
     Strings boxes{std::string("message: Broken ") + row.key + ": no value named \"nothing\""};
     boxes.insert(boxes.end(), row.boxes.begin(), row.boxes.end());
     EXPECT_EQ(shown_kinds(), boxes);

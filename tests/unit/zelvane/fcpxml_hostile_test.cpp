@@ -231,6 +231,27 @@ std::string utf16le(const std::string& ascii) {
     return wide;
 }
 
+// `ascii` with its '=' and '"' in UTF-7's base64, as a UTF-7 encoder may write them.
+std::string utf7_markup(const std::string& ascii) {
+    std::string text;
+    for (char c : ascii) text += c == '=' ? "+AD0-" : c == '"' ? "+ACI-" : std::string(1, c);
+    return text;
+}
+
+// `ascii` in EBCDIC (code page 037).
+std::string ebcdic(const std::string& ascii) {
+    static const unsigned char printable[] = {
+        0x40, 0x5a, 0x7f, 0x7b, 0x5b, 0x6c, 0x50, 0x7d, 0x4d, 0x5d, 0x5c, 0x4e, 0x6b, 0x60, 0x4b, 0x61,
+        0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0x7a, 0x5e, 0x4c, 0x7e, 0x6e, 0x6f,
+        0x7c, 0xc1, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xd1, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6,
+        0xd7, 0xd8, 0xd9, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xba, 0xe0, 0xbb, 0xb0, 0x6d,
+        0x79, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96,
+        0x97, 0x98, 0x99, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xc0, 0x4f, 0xd0, 0xa1};
+    std::string text;
+    for (char c : ascii) text += c == '\n' ? '\x25' : static_cast<char>(printable[c - ' ']);
+    return text;
+}
+
 // ` name="<n>"` attributes for one start tag.
 std::string attributes(std::size_t count) {
     std::string text;
@@ -252,6 +273,9 @@ const char* const too_many_attributes =
     "Line 2 holds an element with more than 256 attributes; no FCPXML export has that many, so the file is "
     "damaged or of another kind.";
 const char* const entities = "It declares XML entities, which this tool does not read.";
+const char* const declared_utf7 =
+    "Its XML declaration names the encoding UTF-7, which does not match its bytes or is not one this tool "
+    "reads (UTF-8, UTF-16, UTF-32, ISO-8859-1, US-ASCII). Save it again as UTF-8.";
 const char* const time_text =
     " cannot be read: it must be a number of seconds such as 1001/30000s, not negative, with a "
     "denominator above zero.";
@@ -481,7 +505,9 @@ std::vector<Row> rows() {
                             r.prolog = "<?xml version=\"1.0\" encoding=\"x-klingon\"?>\n";
                         }));
          },
-         "It is not well-formed XML (not a well-formed XML document: Unsupported encoding x-klingon"},
+         "Its XML declaration names the encoding x-klingon, which does not match its bytes or is not one "
+         "this "
+         "tool reads (UTF-8, UTF-16, UTF-32, ISO-8859-1, US-ASCII). Save it again as UTF-8."},
         // A byte order mark says UTF-8; a declaration that says otherwise contradicts it.
         {"Utf8BomDeclaredLatin1",
          [](const Places& at) {
@@ -523,6 +549,53 @@ std::vector<Row> rows() {
              write_file(at, text.substr(0, text.size() / 2 + 1));
          },
          "The file ends in the middle of the element \"mc-angle\": it is cut short"},
+        // libxml2 with iconv reads UTF-7 and EBCDIC, where the start-tag watch sees no markup.
+        {"Utf7WithAttributesTheWatchCannotSee",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) {
+                            r.prolog = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
+                            r.fcpxml_attributes = utf7_markup(attributes(300));
+                        }));
+         },
+         declared_utf7},
+        {"Utf7Plain",
+         [](const Places& at) {
+             write_file(at,
+                        with([](Recorder& r) { r.prolog = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n"; }));
+         },
+         declared_utf7},
+        {"Utf16DeclaringUtf7",
+         [](const Places& at) {
+             write_file(at, utf16le(with([](Recorder& r) {
+                            r.prolog = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n";
+                        })));
+         },
+         declared_utf7},
+        {"Ebcdic",
+         [](const Places& at) {
+             write_file(at, ebcdic(with([](Recorder& r) {
+                            r.prolog = "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n";
+                        })));
+         },
+         "Its first bytes are those of the encoding EBCDIC, which this tool does not read (it reads UTF-8, "
+         "UTF-16, UTF-32, ISO-8859-1 and US-ASCII). Save it again as UTF-8."},
+        {"DeclarationLongerThanAnyExport",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) {
+                            r.prolog =
+                                "<?xml version=\"1.0\"" + std::string(2000, ' ') + " encoding=\"UTF-7\"?>\n";
+                        }));
+         },
+         "Its XML declaration is longer than 1024 characters; no FCPXML export writes one that long, so the "
+         "file is damaged or of another kind."},
+        {"Latin1",
+         [](const Places& at) {
+             write_file(at, with([](Recorder& r) {
+                            r.prolog = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+                            r.format_name = "FFVideoFormat1080p25 K\xf6ln";
+                        }));
+         },
+         std::nullopt},
         {"CutShort",
          [](const Places& at) {
              const std::string text = Recorder().text();
@@ -627,10 +700,18 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
     }
     const std::string console = captured.take();
 
-    // The folder (for its listing) and the chosen entry are all that is opened, and no socket.
-    EXPECT_EQ(watch::opened, (std::vector<std::string>{at.folder.string(), at.file().string()}));
+    // The folder (for its listing) and the chosen entry are all that is opened, and no socket; a
+    // file that reads opens the working directory too, once, for the run's own files (the resume
+    // record is read there), and the transfer object holds it for the run.
+    std::vector<std::string> expected{at.folder.string(), at.file().string()};
+    std::multiset<std::string> held = descriptors;
+    if (!row.problem) {
+        expected.push_back(work.path().string());
+        held.insert(work.path().string());
+    }
+    EXPECT_EQ(watch::opened, expected);
     EXPECT_EQ(watch::sockets, 0);
-    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(open_descriptors(), held);
 
     std::string shown;
     for (const auto& dialog : fake.dialogs.shown) shown += dialog.box.text + "\n";

@@ -712,6 +712,94 @@ TEST(Scan, ASequenceInsideTheTimelinesStorylineIsNotATimelineOfItsOwn) {
     EXPECT_EQ(spine[1].record.at("offset"), "2s");
 }
 
+// A storyline element and everything kept inside it, as one line: kind, offset and children.
+std::string outline(const zelvane::StoryElement& element) {
+    std::string text = std::to_string(static_cast<int>(element.kind));
+    if (const auto offset = element.record.find("offset")) text += "@" + std::string(*offset);
+    if (element.children.empty()) return text;
+    text += "(";
+    for (const zelvane::StoryElement& child : element.children) text += outline(child) + " ";
+    return text + ")";
+}
+
+// Everything the pass keeps but the mc-clip counts, as lines.
+std::vector<std::string> outline(const zelvane::FcpxmlFacts& facts) {
+    std::vector<std::string> lines{"formats " + std::to_string(facts.formats.size()),
+                                   "assets " + std::to_string(facts.assets.size())};
+    for (const zelvane::MulticamFacts& multicam : facts.multicams) {
+        lines.push_back("multicam " + multicam.media_id);
+        for (const zelvane::AngleFacts& angle : multicam.angles)
+            lines.push_back("angle " + std::string(angle.record.find("angleID").value_or("")) + " " +
+                            angle.clip_ref.value_or("-") + " " + outline(angle.storyline));
+    }
+    for (const auto* list : {&facts.projects, &facts.compounds})
+        for (const zelvane::SequenceFacts& sequence : *list)
+            lines.push_back("sequence " + sequence.name + " " + sequence.path + " " +
+                            outline(sequence.spine));
+    for (const zelvane::EventClip& clip : facts.event_clips) lines.push_back("event clip " + clip.ref);
+    return lines;
+}
+
+// Inside a storyline nothing starts a document, a resource, an event or a project: each nested
+// shape, wherever in a storyline it stands, is skipped with all it holds, and the facts are those
+// of the same file without it. (A nested fcpxml used to start a document whose resources and
+// projects grew the facts under the open storylines.)
+TEST(Scan, DocumentsAndResourcesInsideAStorylineAreSkippedWithTheirContent) {
+    const std::string spine_of_gaps = "<spine><gap offset=\"0s\"/><gap offset=\"1s\"/></spine>";
+    const std::pair<const char*, std::string> shapes[] = {
+        {"fcpxml with a compound clip", "<fcpxml><resources><media id=\"x\" name=\"X\"><sequence>" +
+                                            spine_of_gaps + "</sequence></media></resources></fcpxml>"},
+        {"fcpxml with a library",
+         "<fcpxml><library><event name=\"X\"><ref-clip ref=\"x\"/><project name=\"X\"><sequence>" +
+             spine_of_gaps + "</sequence></project></event></library></fcpxml>"},
+        {"fcpxml with a multicam",
+         "<fcpxml><resources><format id=\"x\" frameDuration=\"1/25s\"/><asset id=\"x\"/><media id=\"x\">"
+         "<multicam><mc-angle angleID=\"x\"><asset-clip ref=\"x\"/></mc-angle></multicam></media>"
+         "</resources></fcpxml>"},
+        {"fcpxml with projects", "<fcpxml><project name=\"X\"><sequence>" + spine_of_gaps +
+                                     "</sequence></project><project name=\"Y\">" + "<sequence>" +
+                                     spine_of_gaps + "</sequence></project></fcpxml>"},
+        {"fcpxml in fcpxml", "<fcpxml><fcpxml><project name=\"X\"><sequence>" + spine_of_gaps +
+                                 "</sequence></project></fcpxml></fcpxml>"},
+        {"project", "<project name=\"X\"><sequence>" + spine_of_gaps + "</sequence></project>"},
+        {"library", "<library><event name=\"X\"><project name=\"X\"><sequence>" + spine_of_gaps +
+                        "</sequence></project></event></library>"},
+        {"event", "<event name=\"X\"><ref-clip ref=\"x\"/></event>"},
+        {"media", "<media id=\"x\" name=\"X\"><multicam><mc-angle angleID=\"x\"/></multicam><sequence>" +
+                      spine_of_gaps + "</sequence></media>"},
+    };
+    // Where in a storyline the shape stands; `%` marks the place.
+    const std::pair<const char*, const char*> places[] = {
+        {"the timeline's spine", "spine"}, {"a cut", "cut"},      {"an element skipped in a cut", "skipped"},
+        {"a secondary storyline", "lane"}, {"an angle", "angle"}, {"a compound clip's spine", "compound"},
+    };
+    const auto file = [&](std::string_view place, const std::string& shape) {
+        const auto at = [&](std::string_view here) { return place == here ? shape : std::string(); };
+        const std::string angles =
+            "<media id=\"mc\" name=\"MC\"><multicam><mc-angle name=\"A\" angleID=\"a\">"
+            "<asset-clip ref=\"r2\" offset=\"0s\"/>" +
+            at("angle") +
+            "<gap offset=\"5s\"/></mc-angle><mc-angle name=\"B\" angleID=\"b\"/>"
+            "</multicam></media>";
+        const std::string compound = "<media id=\"cc\" name=\"CC\"><sequence><spine><gap offset=\"0s\"/>" +
+                                     at("compound") + "<gap offset=\"3s\"/></spine></sequence></media>";
+        const std::string spine =
+            cut(R"(ref="mc" offset="1s")", video_a + at("cut") + "<marker start=\"0s\">" + at("skipped") +
+                                               "</marker>" + "<spine lane=\"1\"><gap offset=\"0s\"/>" +
+                                               at("lane") + "<gap offset=\"4s\"/></spine>") +
+            at("spine") + cut(R"(ref="mc" offset="2s")", video_a);
+        return document(format_25 + "<asset id=\"r2\" name=\"A\"/>" + angles + compound, spine);
+    };
+    for (const auto& [place_name, place] : places) {
+        const std::vector<std::string> plain = outline(zelvane::scan_fcpxml_bytes(file(place, "")));
+        ASSERT_EQ(plain.size(), 7u) << place_name;
+        for (const auto& [shape_name, shape] : shapes) {
+            SCOPED_TRACE(std::string(shape_name) + " in " + place_name);
+            EXPECT_EQ(outline(zelvane::scan_fcpxml_bytes(file(place, shape))), plain);
+        }
+    }
+}
+
 // Hostile documents: nothing they name may be read.
 class HostileXml : public testing::Test {
 protected:
@@ -777,6 +865,38 @@ TEST(XmlQuery, PlainDoctypeIsAcceptedAndFcpxmlMatchesAtAnyDepth) {
     EXPECT_EQ(assets[1].at("name"), "B");
     EXPECT_EQ(assets[1].find("src"), std::nullopt);
     EXPECT_EQ(console, "found in XML count: 2 //fcpxml/resources/asset\n");
+}
+
+// The streaming pass and the XPath way both give an attribute's value as the text the file
+// means: entities and character references decoded, each once.
+TEST(AttributeValues, AreTheTextTheFileMeans) {
+    const struct {
+        const char* written;
+        const char* text;
+    } cases[] = {
+        {"Tom &amp; Jerry", "Tom & Jerry"},
+        {"Tom &#38; Jerry &#x26; Co", "Tom & Jerry & Co"},
+        {"R&amp;#38;D", "R&#38;D"},
+        {"&amp;amp; &amp;lt;", "&amp; &lt;"},
+        {"&lt;1&gt; &quot;q&quot; &apos;s&apos;", "<1> \"q\" 's'"},
+        {"&#60;&#62;&#34;&#39;", "<>\"'"},
+        {"Zo&#235; K&#xF6;ln Zoë", "Zo\xc3\xab K\xc3\xb6ln Zo\xc3\xab"},
+        {"file:///a/Tom%20&amp;%20Jerry.mov", "file:///a/Tom%20&%20Jerry.mov"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string document = std::string("<fcpxml><resources><asset name=\"") + c.written +
+                                     "\" src='" + c.written + "'/></resources></fcpxml>";
+        const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(document);
+        ASSERT_EQ(facts.assets.size(), 1u);
+        EXPECT_EQ(facts.assets[0].record.find("name"), c.text);
+        EXPECT_EQ(facts.assets[0].record.find("src"), c.text);
+        fakes::ConsoleCapture captured;
+        const auto records =
+            zelvane::_xml_getDict_by_xpath(zelvane::read_untrusted_xml(document), "//fcpxml/resources/asset");
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].find("name"), c.text);
+    }
 }
 
 // A record keeps names and values in one string, so a lookup must match a whole name, never a

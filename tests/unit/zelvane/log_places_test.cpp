@@ -193,7 +193,8 @@ TEST_F(LogPlaces, WithoutAnyWritableFolderTheFinishBoxComesWithStatus6) {
     EXPECT_EQ(send(), exit_status::transfer_failed);
 
     // 18 focus checks (15 keys, 3 separators), 15 keys and 15 pauses a cut.
-    EXPECT_EQ(fake.protocol.entries.size(), 2u * 48) << "both cuts were keyed all the same";
+    // Both cuts, after the releases of V and Ctrl (six entries).
+    EXPECT_EQ(fake.protocol.entries.size(), 6u + 2u * 48) << "both cuts were keyed all the same";
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     const auto& box = fake.dialogs.shown[0];
     EXPECT_EQ(box.kind, "message");

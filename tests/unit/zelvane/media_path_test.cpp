@@ -28,6 +28,8 @@ TEST(MediaPath, DecodesFileUrlsIntoLocalPathsNamesAndFolders) {
         {"file:///d|/b.mov", "d:\\b.mov", "b.mov", "d:\\"},
         {"FILE://localhost/C:/x.mov", "C:\\x.mov", "x.mov", "C:\\"},
         {"file://nas/Share/Cam%20A/c.mov", "\\\\nas\\Share\\Cam A\\c.mov", "c.mov", "\\\\nas\\Share\\Cam A"},
+        {"file:////nas/Share/c.mov", "\\\\nas\\Share\\c.mov", "c.mov", "\\\\nas\\Share"},
+        {"file://localhost//nas/Share/c.mov", "\\\\nas\\Share\\c.mov", "c.mov", "\\\\nas\\Share"},
         {"file:///root.mov", "/root.mov", "root.mov", "/"},
         {"file:/short/form.mov", "/short/form.mov", "form.mov", "/short"},
         // A query or fragment is cut off; an encoded "#" or "?" is part of the name.
@@ -48,6 +50,35 @@ TEST(MediaPath, DecodesFileUrlsIntoLocalPathsNamesAndFolders) {
         EXPECT_EQ(media.path, c.path);
         EXPECT_EQ(media.file_name, c.file_name);
         EXPECT_EQ(media.folder, c.folder);
+    }
+}
+
+// A reference without a scheme is relative to the FCPXML file's folder (POSIX form here; Windows
+// joins with backslashes); file URLs, absolute paths and other schemes are not.
+TEST(MediaFile, ResolvesRelativeReferencesAgainstTheFilesFolder) {
+    const struct {
+        const char* src;
+        const char* folder;
+        const char* path;
+    } cases[] = {
+        {"CAM1.mov", "/shoot/Day 1", "/shoot/Day 1/CAM1.mov"},
+        {"clips/Tom%20%26%20Jerry%27s.mov", "/shoot", "/shoot/clips/Tom & Jerry's.mov"},
+        {"./cards/../CAM2.mov", "/shoot", "/shoot/CAM2.mov"},
+        // A name written as it is, with a "%" that escapes nothing.
+        {"R&D 100%.mov", "/shoot", "/shoot/R&D 100%.mov"},
+        {"file:CAM3.mov", "/shoot", "/shoot/CAM3.mov"},
+        {"file:///media/Card/A.mov", "/shoot", "/media/Card/A.mov"},
+        {"file:///C:/Clips/a.mov", "/shoot", "C:\\Clips\\a.mov"},
+        {"/abs/B.mov", "/shoot", "/abs/B.mov"},
+        {"D:\\Dreh\\C.mxf", "/shoot", "D:\\Dreh\\C.mxf"},
+        {"\\\\nas\\s\\D.mov", "/shoot", "\\\\nas\\s\\D.mov"},
+        {"https://example.com/E.mov", "/shoot", "https://example.com/E.mov"},
+        // Bytes in memory have no folder: the reference stays relative.
+        {"CAM1.mov", "", "CAM1.mov"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.src);
+        EXPECT_EQ(zelvane::media_file(c.src, c.folder), c.path);
     }
 }
 

@@ -99,4 +99,36 @@ TEST(PromptWarnings, SaysWhatTheUserMustKnowOneLineEach) {
     }
 }
 
+// Parts without a picture, one line per camera at its first: an audio-only clip after a picture,
+// a camera whose clips leave two holes, a camera without any clip (its track line tells) and cuts
+// keyed out of time order.
+TEST(PromptWarnings, TellsPartsWithoutPictureAndCutsOutOfOrder) {
+    auto clip = [](int camera, std::int64_t from, std::int64_t to, bool video = true) {
+        zelvane::ClipInstance i;
+        i.camera = camera;
+        i.timeline_in = from;
+        i.timeline_out = to;
+        i.media = "/S/Cam " + std::to_string(camera) + ".mov";
+        i.has_video = video;
+        return i;
+    };
+    auto lasting = [](zelvane::TimelineCut c, std::int64_t end) {
+        c.end_frame = end;
+        return c;
+    };
+    zelvane::TimelineLayout layout;
+    layout.clock = {{100, 2500}, zelvane::TimecodeFormat::ndf};
+    layout.cuts = {lasting(cut(0, 1), 100),   lasting(cut(100, 2), 200), lasting(cut(300, 2), 400),
+                   lasting(cut(200, 3), 300), lasting(cut(400, 2), 500), lasting(cut(500, 1), 600)};
+    layout.instances = {clip(1, 0, 50),    clip(1, 50, 100, false), clip(1, 500, 600),
+                        clip(2, 120, 200), clip(2, 300, 380),       clip(2, 400, 500)};
+    layout.segments = 1;
+    EXPECT_EQ(zelvane::prompt_warnings(layout),
+              (std::vector<std::string>{
+                  "cut 4 at 00:00:08:00 comes before cut 3 at 00:00:12:00",
+                  "cut 1: camera 1 has no picture from 00:00:02:00 to 00:00:04:00",
+                  "cut 2: camera 2 has no picture from 00:00:04:00 to 00:00:04:20, and in 1 more places",
+                  "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3."}));
+}
+
 }  // namespace

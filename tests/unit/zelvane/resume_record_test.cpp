@@ -15,7 +15,7 @@ namespace {
 const FileIdentity shoot{"/shoots/Köln/Multicam.fcpxml", 4096, 0x0123456789abcdefull};
 
 ResumeRecord stopped_at_five() {
-    return {shoot, "Interview", 40, 5, -3, false};
+    return {shoot, "Interview", 40, 5, -3, false, 7, ""};
 }
 
 TEST(ResumeRecord, TextReadsBackWhole) {
@@ -24,7 +24,7 @@ TEST(ResumeRecord, TextReadsBackWhole) {
     record.file.path = "C:\\Shoots\\Day 1\\a.fcpxml";
     EXPECT_EQ(parse_resume_record(resume_record_text(record)), record);
     EXPECT_EQ(resume_record_text(stopped_at_five()),
-              "fcpxml_mc_cut_transfer resume 1\n"
+              "fcpxml_mc_cut_transfer resume 2\n"
               "file /shoots/Köln/Multicam.fcpxml\n"
               "size 4096\n"
               "hash 0123456789abcdef\n"
@@ -32,7 +32,81 @@ TEST(ResumeRecord, TextReadsBackWhole) {
               "cuts 40\n"
               "sent 5\n"
               "shift -3\n"
-              "finished 0\n");
+              "finished 0\n"
+              "run 7\n"
+              "log \n");
+    record.log = "fcpxml_mc_cut_transfer_in_progress_1700000000.txt";
+    EXPECT_EQ(parse_resume_record(resume_record_text(record)), record);
+}
+
+// A record of the first kind, written before records counted runs and named their log.
+TEST(ResumeRecord, AFirstKindRecordReadsAsRunZeroWithoutALog) {
+    std::string text = resume_record_text(stopped_at_five());
+    text.replace(text.find("resume 2"), 8, "resume 1");
+    text.erase(text.find("run 7\n"));
+    ResumeRecord expected = stopped_at_five();
+    expected.run = 0;
+    EXPECT_EQ(parse_resume_record(text), expected);
+    EXPECT_EQ(parse_resume_record(text + "run 7\nlog \n"), std::nullopt) << "the first kind has no run";
+}
+
+// Only the prompt sets a shift, within its control's range: a record beyond it was never written
+// by a run and would key every cut that far off (a shift of 1000 keyed 35 cuts 40 s late, one of
+// 2147483647 keyed 10-digit timecodes).
+TEST(ResumeRecord, AShiftTheControlCannotSetMakesTheRecordVoid) {
+    const ShiftRange range = record_shift_range();
+    EXPECT_EQ(range.min, -100);
+    EXPECT_EQ(range.max, 100);
+    struct Row {
+        int shift;
+        bool whole;
+    } rows[] = {{-100, true}, {100, true},   {0, true},           {-101, false},
+                {101, false}, {1000, false}, {2147483647, false}, {-2147483647 - 1, false}};
+    for (const Row& row : rows) {
+        ResumeRecord record = stopped_at_five();
+        record.shift = row.shift;
+        std::string why;
+        const auto read = parse_resume_record(resume_record_text(record), &why);
+        EXPECT_EQ(read.has_value(), row.whole) << row.shift;
+        if (!row.whole) {
+            EXPECT_EQ(why, "has a shift the prompt cannot set") << row.shift;
+        }
+    }
+}
+
+TEST(ResumeRecord, TheInProgressLogCountsTheTimecodesAfterItsLastBlankLine) {
+    const std::string header = "Transfer in progress. These timecodes have reached EDIUS:\n\n";
+    struct Row {
+        const char* what;
+        std::string text;
+        std::optional<std::size_t> count;
+    } rows[] = {
+        {"none yet", header, 0},
+        {"two", header + "01:00:05:10\n01:00:13:18\n", 2},
+        {"drop-frame and 100 hours", header + "00:01:00;02\n100:00:00:00\n", 2},
+        {"CR LF", "Header\r\n\r\n01:00:05:10\r\n01:00:13:18\r\n", 2},
+        {"a header with a blank line of its own", "A\n\nB\n\n01:00:05:10\n", 1},
+        {"cut short in a line", header + "01:00:05:10\n01:00", std::nullopt},
+        {"not a timecode", header + "01:00:05:10\nhello\n", std::nullopt},
+        {"no blank line", "01:00:05:10\n", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Row& row : rows) EXPECT_EQ(logged_timecodes(row.text), row.count) << row.what;
+}
+
+TEST(ResumeRecord, ALaterRunIsNewerAndWithinARunTheOneFurtherOn) {
+    const ResumeRecord base = stopped_at_five();
+    ResumeRecord later_run = base, further = base, finished = base;
+    later_run.run += 1;
+    later_run.sent = 1;
+    further.sent += 1;
+    finished.finished = true;
+    EXPECT_TRUE(newer_record(later_run, base));
+    EXPECT_TRUE(newer_record(later_run, further));
+    EXPECT_TRUE(newer_record(further, base));
+    EXPECT_TRUE(newer_record(finished, base));
+    EXPECT_FALSE(newer_record(base, base));
+    EXPECT_FALSE(newer_record(base, later_run));
 }
 
 TEST(ResumeRecord, CRLFLineEndsReadBack) {
@@ -53,13 +127,15 @@ TEST(ResumeRecord, AnythingButAWholeRecordIsNone) {
         "",
         good.substr(0, good.size() - 1),        // cut short inside the last line
         good.substr(0, good.find("finished")),  // a line missing
-        replaced("resume 1", "resume 2"),       // another kind of record
+        replaced("resume 2", "resume 3"),       // another kind of record
         replaced("sent 5", "sent five"),
         replaced("sent 5", "sent 41"),  // more sent than cuts
         replaced("hash 0123456789abcdef", "hash 123"),
         replaced("finished 0", "finished yes"),
         replaced("shift -3", "shift"),
-        good + "sent 6\n",                     // a name twice
+        good + "sent 6\n",  // a name twice
+        replaced("run 7", "run -1"),
+        replaced("log \n", ""),                // a line missing
         replaced("Interview", "Inter\\view"),  // an escape that is none
     };
     for (const std::string& text : cases) EXPECT_EQ(parse_resume_record(text), std::nullopt) << text;

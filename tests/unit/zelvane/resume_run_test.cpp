@@ -2,6 +2,7 @@
 // with every seam faked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,19 @@ Strings cut_keys(const std::string& tc, int camera) {
 }
 
 using fakes::read_file;
+
+// What a run sends before its first key: V and Ctrl let go.
+const Strings kReleaseKeys{"key {v up}", "key {VK_CONTROL up}"};
+
+// The keys of a run that keys `cuts` (timecode and camera), in order.
+Strings run_keys(const std::vector<std::pair<std::string, int>>& cuts) {
+    Strings keys = kReleaseKeys;
+    for (const auto& [tc, camera] : cuts) {
+        const Strings cut = cut_keys(tc, camera);
+        keys.insert(keys.end(), cut.begin(), cut.end());
+    }
+    return keys;
+}
 
 // One run of the program: its own fakes, the shoot folder chosen.
 struct ProgramRun {
@@ -117,10 +131,7 @@ TEST_F(ResumeRun, ContinuingFromTheStopSendsExactlyTheCutsLeft) {
     EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:05:10)");
     EXPECT_EQ(second.prompt().resume->restart_label, "Start from cut 1");
 
-    Strings expected = cut_keys(kCuts[2].first, kCuts[2].second);
-    const Strings last = cut_keys(kCuts[3].first, kCuts[3].second);
-    expected.insert(expected.end(), last.begin(), last.end());
-    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.keys(), run_keys({kCuts[2], kCuts[3]}));
     EXPECT_EQ(second.status, std::nullopt);
     EXPECT_EQ(second.dialogs.shown.back().box.title, "Finished");
     EXPECT_EQ(second.finish_text().rfind("4 of 4 cuts\n\n", 0), 0u) << second.finish_text();
@@ -143,12 +154,7 @@ TEST_F(ResumeRun, StartingFromCutOneSendsEveryCut) {
     second.dialogs.prompt_answers.push_back({desktop::PromptButton::ok, 0, false});
     second.go(shoot);
     ASSERT_TRUE(second.prompt().resume);
-    Strings expected;
-    for (const auto& [tc, camera] : kCuts) {
-        const Strings keys = cut_keys(tc, camera);
-        expected.insert(expected.end(), keys.begin(), keys.end());
-    }
-    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.keys(), run_keys(kCuts));
 }
 
 // What lies between the stopped run and the next decides whether it may continue.
@@ -176,6 +182,14 @@ TEST_F(ResumeRun, OnlyTheSameBytesAndTimelineOfAStoppedRunOfferToContinue) {
              std::ofstream(record, std::ios::binary | std::ios::trunc) << "half a rec";
          },
          false, "resume record ignored:"},
+        {"shift beyond the shift control",
+         [](const fs::path&, const fs::path& record) {
+             // A shift of 1000 keyed 35 cuts 40 s late while the control showed 100.
+             ResumeRecord last = *parse_resume_record(read_file(record));
+             last.shift = 1000;
+             std::ofstream(record, std::ios::binary | std::ios::trunc) << resume_record_text(last);
+         },
+         false, "has a shift the prompt cannot set"},
         {"record is a folder",
          [](const fs::path&, const fs::path& record) {
              fs::remove(record);
@@ -193,7 +207,8 @@ TEST_F(ResumeRun, OnlyTheSameBytesAndTimelineOfAStoppedRunOfferToContinue) {
         ProgramRun second;
         second.go(shoot);
         EXPECT_EQ(second.prompt().resume.has_value(), c.offered);
-        EXPECT_EQ(second.keys().size(), (c.offered ? 2u : 4u) * cut_keys(kCuts[0].first, 1).size());
+        EXPECT_EQ(second.keys().size(),
+                  kReleaseKeys.size() + (c.offered ? 2u : 4u) * cut_keys(kCuts[0].first, 1).size());
         if (c.console) {
             EXPECT_NE(second.console.find(c.console), std::string::npos) << second.console;
         }
@@ -212,12 +227,100 @@ TEST_F(ResumeRun, TheShiftIsKeyedAndKeptForTheContinuingRun) {
     EXPECT_EQ(second.prompt().shift_value, 20);
     // 20 frames at a nominal 24: 01:00:05:10 becomes 01:00:06:06.
     EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:06:06)");
-    Strings expected = cut_keys("01:00:06:06", kCuts[2].second);
-    const Strings last = cut_keys("01:00:14:14", kCuts[3].second);
-    expected.insert(expected.end(), last.begin(), last.end());
-    EXPECT_EQ(second.keys(), expected);
+    EXPECT_EQ(second.keys(), run_keys({{"01:00:06:06", kCuts[2].second}, {"01:00:14:14", kCuts[3].second}}));
     EXPECT_EQ(second.fake.progress.texts, (Strings{"3 01:00:06:06", "4 01:00:14:14"}));
     EXPECT_EQ(parse_resume_record(read_file(record()))->shift, 20);
+}
+
+// Each folder may hold a record: the newest one of the file read wins, whichever folder holds it,
+// and the run that continues writes its record into both. The working directory's record used to
+// win always, so a stale one there offered "Continue from cut 2" after a later run reached cut 3
+// in the documents folder, and Enter keyed cut 2 and 3 again.
+TEST_F(ResumeRun, TheNewestRecordOfTheFileWinsInWhicheverFolderAndEveryFolderGetsTheNext) {
+    struct Case {
+        const char* name;
+        std::uint64_t working_run;
+        std::size_t working_sent;
+        bool working_other_file;
+        std::uint64_t documents_run;
+        std::size_t documents_sent;
+        const char* offered;
+    };
+    const std::vector<Case> cases{
+        {"later run in the documents folder", 1, 1, false, 2, 3, "Continue from cut 4 (01:00:13:18)"},
+        {"later run in the working directory", 2, 1, false, 1, 3, "Continue from cut 2 (01:00:00:10)"},
+        {"same run further on in the documents folder", 1, 1, false, 1, 2,
+         "Continue from cut 3 (01:00:05:10)"},
+        {"a newer record of another file", 5, 3, true, 1, 1, "Continue from cut 2 (01:00:00:10)"},
+    };
+    const fs::path documents = workdir.path() / "Documents";
+    fs::create_directory(documents);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(record());
+        stopped_run(1);
+        const ResumeRecord stopped = *parse_resume_record(read_file(record()));
+        ResumeRecord working = stopped, in_documents = stopped;
+        working.run = c.working_run;
+        working.sent = c.working_sent;
+        if (c.working_other_file) working.file.hash ^= 1;
+        in_documents.run = c.documents_run;
+        in_documents.sent = c.documents_sent;
+        std::ofstream(record(), std::ios::binary | std::ios::trunc) << resume_record_text(working);
+        std::ofstream(documents / resume_record_name, std::ios::binary) << resume_record_text(in_documents);
+
+        ProgramRun second;
+        second.fake.system.documents = documents;
+        second.go(shoot);
+        ASSERT_TRUE(second.prompt().resume);
+        EXPECT_EQ(second.prompt().resume->continue_label, c.offered);
+        EXPECT_EQ(second.status, std::nullopt);
+        // Both folders now hold this run's finished record, one run on from the newest found.
+        const auto here = parse_resume_record(read_file(record()));
+        const auto there = parse_resume_record(read_file(documents / resume_record_name));
+        ASSERT_TRUE(here && there);
+        EXPECT_EQ(*here, *there);
+        EXPECT_TRUE(here->finished);
+        EXPECT_EQ(here->sent, 4u);
+        EXPECT_EQ(here->run, std::max(c.working_run, c.documents_run) + 1);
+    }
+}
+
+// Another user who can write the working directory's parent swaps the folder for a link to one of
+// theirs while the cuts are keyed: the log, the resume record and the exports still go into the
+// folder the run opened, and nothing reaches theirs. Found by its path at every write, all of them
+// went through the link.
+TEST_F(ResumeRun, AWorkingDirectorySwappedForALinkDuringTheRunKeepsEveryFileOfTheRun) {
+    const fs::path theirs = workdir.path().string() + ".theirs";
+    const fs::path moved = workdir.path().string() + ".moved";
+    fs::create_directory(theirs);
+    ProgramRun run;
+    run.dialogs.prompt_answers.push_back({desktop::PromptButton::ok, 0, false});
+    bool swapped = false;
+    run.fake.protocol.observer = [&](const std::string& entry) {
+        if (swapped || entry.rfind("key ^", 0) != 0) return;
+        swapped = true;
+        fs::rename(workdir.path(), moved);
+        fs::create_directory_symlink(theirs, workdir.path());
+    };
+    run.go(shoot);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(run.status, std::nullopt) << run.console;
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(moved)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const bool theirs_empty = fs::is_empty(theirs);
+    fs::remove(workdir.path());
+    fs::rename(moved, workdir.path());
+    fs::remove_all(theirs);
+
+    EXPECT_TRUE(theirs_empty);
+    EXPECT_EQ(names, (Strings{"Shoot", "fcpxml_mc_cut_transfer_1700000000.edl",
+                              "fcpxml_mc_cut_transfer_1700000000_cut.xml",
+                              "fcpxml_mc_cut_transfer_1700000000_cuts.csv",
+                              "fcpxml_mc_cut_transfer_1700000000_layout.xml",
+                              "fcpxml_mc_cut_transfer_log_1700000000.txt", resume_record_name}));
 }
 
 TEST_F(ResumeRun, TheShiftControlSpansAHundredFramesEachWay) {

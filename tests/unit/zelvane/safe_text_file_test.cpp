@@ -113,7 +113,7 @@ TEST_F(SafeTextFile, ALinkAtTheFinalNameIsReplacedNotFollowed) {
         planted.plant(folder / name);
         const std::string kind = planted.name;
         if (kind == "folder") {
-            EXPECT_THROW(desktop::write_text_file_safely(folder, name, "LOG"), std::system_error);
+            EXPECT_THROW(desktop::write_text_file_safely(folder, name, "LOG"), desktop::TextFileError);
             EXPECT_TRUE(fs::is_directory(folder / name));
         } else {
             desktop::write_text_file_safely(folder, name, "LOG");
@@ -137,7 +137,7 @@ TEST_F(SafeTextFile, ASourceThatNeverGivesAFreeNameFailsWithoutWriting) {
     try {
         desktop::write_text_file_safely(folder, name, "LOG", [] { return std::string("same"); });
         ADD_FAILURE() << "no error";
-    } catch (const std::system_error& failure) {
+    } catch (const desktop::TextFileError& failure) {
         EXPECT_EQ(failure.code(), std::errc::file_exists);
         EXPECT_EQ(
             std::string(failure.what()).rfind("cannot write " + (folder / "log.txt.tmp.same").string(), 0),
@@ -171,14 +171,14 @@ TEST_F(SafeTextFile, TheBytesVariantWritesEveryByteAsGivenAndNeverThroughALink) 
         EXPECT_FALSE(fs::exists(work.path() / "created.txt"));
         expect_outside_untouched();
     }
-    EXPECT_THROW(desktop::write_file_safely(folder, "../escaped.csv", bytes), std::system_error);
+    EXPECT_THROW(desktop::write_file_safely(folder, "../escaped.csv", bytes), desktop::TextFileError);
     EXPECT_FALSE(fs::exists(work.path() / "escaped.csv"));
 }
 
 TEST_F(SafeTextFile, OnlyAPlainNameIsWritten) {
     for (const char* name : {"", ".", "..", "../escaped.txt", "sub/x.txt"}) {
         SCOPED_TRACE(name);
-        EXPECT_THROW(desktop::write_text_file_safely(folder, name, "LOG"), std::system_error);
+        EXPECT_THROW(desktop::write_text_file_safely(folder, name, "LOG"), desktop::TextFileError);
     }
     EXPECT_TRUE(names_in(folder).empty());
     EXPECT_FALSE(fs::exists(work.path() / "escaped.txt"));

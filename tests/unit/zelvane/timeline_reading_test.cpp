@@ -87,8 +87,10 @@ TEST(TimelineReading, AnglesSyncedByGapsWithRestartsAndASlippedCut) {
     EXPECT_EQ(layout.instances[3].source.frame.nominal_rate(), 48);
     EXPECT_EQ(layout.instances[3].media_start, 0);
     EXPECT_EQ(layout.instances[0].media_start, 86400);
+    // The guest's restart leaves ten seconds of the second cut without a picture.
     EXPECT_EQ(reading.prompt.warnings,
               (std::vector<std::string>{
+                  "cut 2: camera 2 has no picture from 01:00:45:04 to 01:00:55:04",
                   "the pictures come from 2 parts of the multicam: lay the clips out per segment as listed",
                   "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
                   "In 1 cuts the sound comes from another angle than the picture, from cut 2 at 01:00:40:00 "

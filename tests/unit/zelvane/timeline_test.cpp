@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,153 @@ TEST(Timeline, ReportsAnUnreadableTimeOutsideTheExcerpt) {
         EXPECT_EQ(failure.value, "later");
         EXPECT_EQ(failure.attribute, "start");
         EXPECT_EQ(failure.cut, 2u);
+    }
+}
+
+// A compound clip an event lists is a timeline of its own unless a project or another listed
+// clip reaches it, through any number of compound clips and at any depth of their storylines;
+// reaching itself does not count, a clip that no event lists passes the reach on.
+TEST(Timeline, ListsTheCompoundClipsThatNoOtherListedClipUses) {
+    const auto compound = [](const std::string& id, const std::string& spine) {
+        return "<media id=\"" + id + "\" name=\"" + id + "\"><sequence><spine>" + spine +
+               "</spine></sequence></media>";
+    };
+    const auto ref = [](const std::string& id) {
+        return "<ref-clip ref=\"" + id + "\" offset=\"0s\" duration=\"1s\"/>";
+    };
+    const std::string text =
+        "<fcpxml><resources>" + compound("c1", "<gap offset=\"0s\" duration=\"1s\">" + ref("c2") + "</gap>") +
+        compound("c2", ref("c3")) + compound("c3", "") + compound("c4", ref("c4")) +
+        compound("c5", ref("c1")) + compound("c6", "") + compound("c7", "") + compound("c8", ref("c7")) +
+        compound("c9", ref("c10")) + compound("c10", ref("c9")) + compound("c11", ref("c8")) +
+        "</resources><library><event name=\"E\"><project name=\"P\"><sequence><spine>" + ref("c6") +
+        "</spine></sequence></project>"
+        "<ref-clip ref=\"c3\"/><ref-clip ref=\"c1\"/><ref-clip ref=\"c2\"/><ref-clip ref=\"c4\"/>"
+        "<ref-clip ref=\"c5\"/><ref-clip ref=\"c6\"/><ref-clip ref=\"c7\"/><ref-clip ref=\"c9\"/>"
+        "<ref-clip ref=\"c10\"/><ref-clip ref=\"c5\"/><ref-clip ref=\"nothing\"/></event></library></fcpxml>";
+    const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(text);
+    std::vector<std::string> names;
+    for (const zelvane::Storyline& storyline : zelvane::storylines(facts))
+        names.push_back(storyline.sequence->name);
+    // c1, c2, c3 are reached from c5; c6 from the project; c9 and c10 from each other. c7 is
+    // reached only through c8, which no event lists, and c8 only from c11, which none lists either.
+    EXPECT_EQ(names, (std::vector<std::string>{"P", "c4", "c5", "c7"}));
+}
+
+// Runs `body` on a thread of its own with a stack of `bytes`, and rethrows what it threw.
+void on_small_stack(std::size_t bytes, const std::function<void()>& body) {
+    struct Call {
+        const std::function<void()>* body;
+        std::exception_ptr failure;
+    } call{&body, nullptr};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        Call& c = *static_cast<Call*>(argument);
+        try {
+            (*c.body)();
+        } catch (...) {
+            c.failure = std::current_exception();
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &call), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    if (call.failure) std::rethrow_exception(call.failure);
+}
+
+const std::string one_angle =
+    R"(<media id="mc" name="MC"><multicam><mc-angle name="A" angleID="a"/></multicam></media>)";
+
+std::string mc_clip(std::size_t offset) {
+    return "<mc-clip ref=\"mc\" offset=\"" + std::to_string(offset) +
+           "s\" duration=\"1s\"><mc-source angleID=\"a\"/></mc-clip>";
+}
+
+std::string project(const std::string& resources, const std::string& spine) {
+    return R"(<fcpxml><resources><format id="r1" frameDuration="100/2500s"/>)" + one_angle + resources +
+           R"(</resources><library><event name="E"><project name="P"><sequence format="r1"><spine>)" + spine +
+           "</spine></sequence></project></event></library></fcpxml>";
+}
+
+// A chain of 100 000 compound clips, each holding the next, walked on a 1 MB stack: the walk for
+// the compound clips that others use follows it link by link, and the flattening stops at its
+// depth limit before it goes deeper.
+TEST(Timeline, WalksAChainOfCompoundClipsOnASmallStack) {
+    constexpr std::size_t links = 100'000;
+    std::string compounds;
+    for (std::size_t i = 0; i < links; ++i)
+        compounds += "<media id=\"c" + std::to_string(i) + "\" name=\"C\"><sequence><spine>" +
+                     (i + 1 < links
+                          ? "<ref-clip ref=\"c" + std::to_string(i + 1) + "\" offset=\"0s\" duration=\"1s\"/>"
+                          : mc_clip(0)) +
+                     "</spine></sequence></media>";
+    const zelvane::FcpxmlFacts facts =
+        zelvane::scan_fcpxml_bytes(project(compounds, R"(<ref-clip ref="c0" offset="0s" duration="1s"/>)"));
+    ASSERT_EQ(facts.compounds.size(), links);
+    on_small_stack(1 << 20, [&] {
+        const std::vector<zelvane::Storyline> storylines = zelvane::storylines(facts);
+        ASSERT_EQ(storylines.size(), 1u);
+        EXPECT_EQ(storylines[0].sequence->name, "P");
+        try {
+            zelvane::candidates(facts);
+            ADD_FAILURE() << "a chain deeper than the limit was flattened";
+        } catch (const zelvane::UnusableFile& unusable) {
+            EXPECT_EQ(unusable.text, "Its compound clips lie inside each other more than 16 levels deep.");
+        }
+    });
+}
+
+// At most 100 000 cuts a timeline, however they come: excerpts of a compound clip multiply its
+// cuts (N excerpts of N cuts would give N squared), and the flattening stops at the limit.
+TEST(Timeline, RefusesATimelineOfMoreThanAHundredThousandCuts) {
+    const auto excerpts = [](std::size_t count, std::size_t cuts) {
+        std::string inner, spine;
+        for (std::size_t j = 0; j < cuts; ++j) inner += mc_clip(j);
+        for (std::size_t k = 0; k < count; ++k)
+            spine += "<ref-clip ref=\"cc\" offset=\"" + std::to_string(k * cuts) + "s\" duration=\"" +
+                     std::to_string(cuts) + "s\"/>";
+        return project(
+            "<media id=\"cc\" name=\"CC\"><sequence><spine>" + inner + "</spine></sequence></media>", spine);
+    };
+    const auto direct = [](std::size_t cuts) {
+        std::string spine;
+        for (std::size_t j = 0; j < cuts; ++j) spine += mc_clip(j);
+        return project("", spine);
+    };
+    const std::string refused =
+        "The timeline \"P\" has more than 100000 cuts; no recording has that many, so the file is damaged or "
+        "of another kind.";
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t cuts;  // 0: refused
+    } cases[] = {
+        {"250 excerpts of 400 cuts", excerpts(250, 400), 100'000},
+        {"251 excerpts of 400 cuts", excerpts(251, 400), 0},
+        {"317 excerpts of 317 cuts", excerpts(317, 317), 0},
+        {"100 001 cuts of its own", direct(100'001), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zelvane::FcpxmlFacts facts = zelvane::scan_fcpxml_bytes(c.text);
+        if (c.cuts > 0) {
+            const std::vector<zelvane::TimelineCandidate> found = zelvane::candidates(facts);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].cuts, c.cuts);
+            continue;
+        }
+        try {
+            zelvane::candidates(facts);
+            ADD_FAILURE() << "flattened";
+        } catch (const zelvane::UnusableFile& unusable) {
+            EXPECT_EQ(unusable.text, refused);
+        }
+        EXPECT_THROW(zelvane::flatten(facts, {zelvane::Storyline::Kind::project, &facts.projects[0]}),
+                     zelvane::TooManyCuts);
     }
 }
 

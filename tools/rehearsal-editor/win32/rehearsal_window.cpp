@@ -1,6 +1,7 @@
 // The Win32 rehearsal editor's window: its menu, controls and keys, and the record it writes.
 #include "rehearsal_window.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,13 +53,22 @@ void set_mode(bool single) {
     show_status();
 }
 
-// The timeline list, one line a cut in timeline order.
-void show_cuts() {
-    SendMessageW(editor().timeline, LB_RESETCONTENT, 0, 0);
-    for (const Cut& cut : editor().keys.cuts()) {
-        const std::wstring line = widen(cut.timecode + "  Cam " + std::to_string(cut.camera));
-        SendMessageW(editor().timeline, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    }
+// The timeline list, one line a cut in timeline order. Only the cut just made changes: refilling
+// the whole list takes longer than a cut's pause once it holds a few dozen lines under Wine, and
+// the keys behind it would wait in the queue.
+void show_cut_at_position() {
+    const std::vector<Cut>& cuts = editor().keys.cuts();
+    const std::string& position = editor().keys.position();
+    const auto found =
+        std::find_if(cuts.begin(), cuts.end(), [&](const Cut& cut) { return cut.timecode == position; });
+    if (found == cuts.end()) return;
+    const auto index = static_cast<WPARAM>(found - cuts.begin());
+    // As many lines as cuts: the switch replaced the camera of a cut already listed.
+    const auto lines = SendMessageW(editor().timeline, LB_GETCOUNT, 0, 0);
+    if (lines == static_cast<LRESULT>(cuts.size()))
+        SendMessageW(editor().timeline, LB_DELETESTRING, index, 0);
+    const std::wstring line = widen(found->timecode + "  Cam " + std::to_string(found->camera));
+    SendMessageW(editor().timeline, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 void record_key(const MSG& message, bool down) {
@@ -73,7 +83,7 @@ void record_key(const MSG& message, bool down) {
     const std::vector<std::string> lines = key_events(editor().keys, keysym, down, ctrl);
     for (const std::string& line : lines) editor().record->write(line);
     if (!down) return;
-    if (lines.back().rfind("cut ", 0) == 0) show_cuts();
+    if (lines.back().rfind("cut ", 0) == 0) show_cut_at_position();
     show_status();
 }
 

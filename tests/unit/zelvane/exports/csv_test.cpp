@@ -122,6 +122,26 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"two\nlines", "\"two\nlines\""}, FieldCase{"cr\rhere", "\"cr\rhere\""},
                     FieldCase{"crlf\r\n", "\"crlf\r\n\""}, FieldCase{" padded ", " padded "},
                     FieldCase{"semi;colon", "semi;colon"}, FieldCase{"Zürich", "Zürich"},
-                    FieldCase{"bad\xff", "bad\xEF\xBF\xBD"}));
+                    FieldCase{"bad\xff", "bad\xEF\xBF\xBD"},
+                    // What a spreadsheet would start a formula with gets a leading quote, before
+                    // the quoting; the same characters further in are left alone.
+                    FieldCase{"=SUM(A1:A9)", "'=SUM(A1:A9)"}, FieldCase{"+49 Cam", "'+49 Cam"},
+                    FieldCase{"-cam 2", "'-cam 2"}, FieldCase{"@home", "'@home"},
+                    FieldCase{"\tTab", "'\tTab"}, FieldCase{"\rCR", "\"'\rCR\""},
+                    FieldCase{"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+                    FieldCase{"a=b-c+d@e", "a=b-c+d@e"}, FieldCase{" =x", " =x"}, FieldCase{"'=x", "'=x"}));
+
+// An angle and a path that begin like a formula come out as text, the rest of the row as it was.
+TEST(CutsCsv, AnAngleNamedLikeAFormulaIsWrittenAsText) {
+    TimelineLayout layout = sample_shoot();
+    layout.cuts[0].angle = "=CAM1+1";
+    layout.instances[0].media = "-clips/CAM1.mov";
+    std::string error;
+    const Rows rows = read_csv(cuts_csv(layout), error);
+    EXPECT_EQ(error, "");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "10:00:00:00", "1", "'=CAM1+1", "'-clips/CAM1.mov",
+                                                 "10:00:00:00", "1"}));
+}
 
 }  // namespace

@@ -89,8 +89,8 @@ TEST(EdlText, SampleShootIsTheExpectedList) {
     expect_cmx_columns(lists[0]);
 }
 
-// Source timecodes come from each source's own clock: the 59.94 camera counts two frames a
-// timeline frame and labels non-drop; the drop-frame records skip ;00 and ;01 at 01:01.
+// One clock for the list: the 59.94 camera's source frames are counted at 29.97 drop frame, and
+// its own non-drop timecodes stay in a comment; the drop-frame records skip ;00 and ;01 at 01:01.
 TEST(EdlText, DropFrameShowRoundTrips) {
     const std::vector<std::string> lists = edl_lists(drop_frame_show());
     ASSERT_EQ(lists.size(), 1u);
@@ -105,7 +105,7 @@ TEST(EdlText, DropFrameShowRoundTrips) {
     };
     const Row expected[] = {
         {"A001", "AA/V", "01:00:00;00", "01:00:33;10", "01:00:00;00", "01:00:33;10"},
-        {"B001", "V", "00:00:17:40", "00:00:51:00", "01:00:33;10", "01:01:06;22"},
+        {"B001", "V", "00:00:17;20", "00:00:51;00", "01:00:33;10", "01:01:06;22"},
         {"A002", "AA/V", "02:00:07;06", "02:00:40;16", "01:01:06;22", "01:01:40;02"},
     };
     for (std::size_t i = 0; i < 3; ++i) {
@@ -120,6 +120,10 @@ TEST(EdlText, DropFrameShowRoundTrips) {
         EXPECT_EQ(e.record_in, expected[i].record_in);
         EXPECT_EQ(e.record_out, expected[i].record_out);
     }
+    EXPECT_EQ(list.events[0].comments, std::vector<std::string>{"FROM CLIP NAME: A001.MOV"});
+    EXPECT_EQ(list.events[1].comments,
+              (std::vector<std::string>{"FROM CLIP NAME: B001.MOV",
+                                        "SOURCE TC: 00:00:17:40 00:00:51:00 (59.94 NDF)"}));
     const std::map<std::string, std::string> reels{
         {"A001", "A001.MOV"}, {"A002", "A002.MOV"}, {"B001", "B001.MOV"}};
     EXPECT_EQ(list.reel_clips, reels);
@@ -273,6 +277,30 @@ TEST(EdlText, TitleIsAsciiAndAtMostSeventyCharacters) {
     for (int i = 0; i < 995; ++i) layout.cuts.push_back(cut(901128 + i, 901129 + i, 1, "CAM1"));
     // 1000 cuts: the suffix " (1/2)" keeps its place inside the seventy.
     EXPECT_EQ(read_edl(edl_lists(layout).at(0)).title, "Grosse Ete " + std::string(53, 'x') + " (1/2)");
+}
+
+// A reader that splits lines at every Unicode line or paragraph separator still sees each
+// comment as one line: they all become blanks, in the angle's name and in the clip's.
+TEST(EdlText, CommentsKeepToOneLine) {
+    const char* breaks[] = {"\n", "\r", "\r\n", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    for (const char* line_break : breaks) {
+        SCOPED_TRACE(testing::PrintToString(line_break));
+        TimelineLayout layout = sample_shoot();
+        layout.cuts.resize(2);
+        layout.cuts[1].angle = std::string("CAM") + line_break + "2";
+        layout.instances[0].media = std::string("/a/CAM") + line_break + "1.mov";
+        layout.instances.erase(layout.instances.begin() + 1);
+        const std::string text = edl_lists(layout).at(0);
+        const std::string blanks = std::string(line_break) == "\r\n" ? "  " : " ";
+        EXPECT_NE(text.find("\n* FROM CLIP NAME: CAM" + blanks + "1.mov\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n* NO CLIP FOUND FOR ANGLE: CAM" + blanks + "2 (CAMERA 2)\n"),
+                  std::string::npos)
+            << text;
+        // Nothing else in the list breaks a line.
+        for (const char* other : {"\r", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"})
+            EXPECT_EQ(text.find(other), std::string::npos);
+        EXPECT_EQ(lines_of(text).size(), 9u);
+    }
 }
 
 TEST(EdlText, HundredHoursDoNotFitTheColumns) {

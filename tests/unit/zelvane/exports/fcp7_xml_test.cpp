@@ -189,7 +189,10 @@ std::string url_to_path(const std::string& url) {
     std::string path;
     if (decoded.rfind(local, 0) == 0) {
         path = decoded.substr(local.size() - 1);
-        if (path.size() >= 3 && path[2] == ':') {
+        if (path.rfind("//", 0) == 0) {
+            for (char& c : path)
+                if (c == '/') c = '\\';
+        } else if (path.size() >= 3 && path[2] == ':') {
             path = path.substr(1);
             for (char& c : path)
                 if (c == '/') c = '\\';
@@ -226,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"C:\\Shows\\Zürich\\A001.MOV", "file://localhost/C:/Shows/Z%C3%BCrich/A001.MOV",
                 "C:\\Shows\\Zürich\\A001.MOV"},
         UrlCase{"d:/Media/a#b%c?.mxf", "file://localhost/d:/Media/a%23b%25c%3F.mxf", "d:\\Media\\a#b%c?.mxf"},
-        UrlCase{"\\\\nas\\share\\Clip 1.mov", "file://nas/share/Clip%201.mov", "\\\\nas\\share\\Clip 1.mov"},
+        UrlCase{"\\\\nas\\share\\Clip 1.mov", "file://localhost//nas/share/Clip%201.mov",
+                "\\\\nas\\share\\Clip 1.mov"},
         UrlCase{"/tmp/back\\slash&co;x.mov", "file://localhost/tmp/back%5Cslash%26co%3Bx.mov",
                 "/tmp/back\\slash&co;x.mov"},
         UrlCase{"/東京/カメラ.mp4", "file://localhost/%E6%9D%B1%E4%BA%AC/%E3%82%AB%E3%83%A1%E3%83%A9.mp4",

@@ -68,16 +68,23 @@ FrameClock clock_of(const File& file) {
 // One event as both files tell it: record in and out, source in and out, the clip's file.
 using Event = std::vector<std::string>;
 
-// The cut file's picture and sound are the edit list's events with a clip, in order.
+// The cut file's picture and sound are the edit list's events with a clip, in order. The list
+// counts every source in its own clock; where a source runs at another rate, its own timecodes
+// are the event's SOURCE TC comment, and those are the ones the cut file's in and out give.
 void expect_the_edl_events(const Sequence& cut, const TimelineLayout& layout) {
     std::vector<Event> edl_video, edl_audio;
     for (const std::string& text : zelvane::exports::edl_lists(layout))
         for (const EdlEvent& event : read_edl(text).events) {
             if (event.reel == "BL") continue;
-            std::string clip;
-            for (const std::string& comment : event.comments)
+            std::string clip, source_in = event.source_in, source_out = event.source_out;
+            for (const std::string& comment : event.comments) {
                 if (comment.rfind("FROM CLIP NAME: ", 0) == 0) clip = comment.substr(16);
-            const Event told{event.record_in, event.record_out, event.source_in, event.source_out, clip};
+                if (comment.rfind("SOURCE TC: ", 0) == 0) {
+                    source_in = comment.substr(11, 11);
+                    source_out = comment.substr(23, 11);
+                }
+            }
+            const Event told{event.record_in, event.record_out, source_in, source_out, clip};
             if (event.channel.find('V') != std::string::npos) edl_video.push_back(told);
             if (event.channel.find("AA") != std::string::npos) edl_audio.push_back(told);
         }
@@ -110,6 +117,13 @@ struct Expected {
 
 const fs::path fixtures = fs::path(ZV_FIXTURES) / "fcpxml";
 
+// The pathurl of a file of the bundled sample: its src is relative, so it names the file beside
+// the sample, by its full path on the local host.
+std::string sample_url(const std::string& name) {
+    const std::string path = std::string(ZV_SAMPLES) + "/shoot/" + name;
+    return "file://localhost" + std::string(path.front() == '/' ? "" : "/") + path;
+}
+
 TEST(LayoutFile, HoldsTheCameraTracksOfEveryKindOfTimeline) {
     const std::string no_width = "<media/video/format/samplecharacteristics/width?>";
     const std::string no_height = "<media/video/format/samplecharacteristics/height?>";
@@ -129,11 +143,14 @@ TEST(LayoutFile, HoldsTheCameraTracksOfEveryKindOfTimeline) {
           {{"CAM3", 0, 8022, 0, 8022, "file-3"}}},
          {},
          {{"file-1",
-           {"CAM1.mov", "CAM1.mov", "25", "FALSE", "10:00:00:00", "900000", "NDF", "8022", "video"}},
+           {"CAM1.mov", sample_url("CAM1.mov"), "25", "FALSE", "10:00:00:00", "900000", "NDF", "8022",
+            "video"}},
           {"file-2",
-           {"CAM2.mov", "CAM2.mov", "25", "FALSE", "10:00:00:00", "900000", "NDF", "8022", "video"}},
+           {"CAM2.mov", sample_url("CAM2.mov"), "25", "FALSE", "10:00:00:00", "900000", "NDF", "8022",
+            "video"}},
           {"file-3",
-           {"CAM3.mov", "CAM3.mov", "25", "FALSE", "10:00:00:00", "900000", "NDF", "8022", "video"}}},
+           {"CAM3.mov", sample_url("CAM3.mov"), "25", "FALSE", "10:00:00:00", "900000", "NDF", "8022",
+            "video"}}},
          40,
          {{"CAM1", 0, 216, 0, 216, "file-1"}, {"CAM2", 216, 396, 216, 396, "file-2"}}},
         // Synced by gaps, 23.976: camera 2 has two clips with a gap between them, two segments, a
@@ -174,8 +191,11 @@ TEST(LayoutFile, HoldsTheCameraTracksOfEveryKindOfTimeline) {
           {"file-5",
            {"Room.wav", "file://localhost/Volumes/Panel/Room.wav", "24", "TRUE", "00:00:00:00", "0", "NDF",
             "3000", "audio"}}},
-         3,
-         {{"Host", 0, 960, 151, 1111, "file-1"}, {"Guest", 960, 1440, 1076, 1556, "file-2"}}},
+         // Cut 2 shows camera 2's two clips with the gap between them: two items.
+         4,
+         {{"Host", 0, 960, 151, 1111, "file-1"},
+          {"Guest", 960, 1084, 1076, 1200, "file-2"},
+          {"Guest 2", 1324, 1440, 0, 116, "file-3"}}},
         // Three excerpts of a compound clip: three segments, a second take of camera 2 in the last,
         // a sound-only camera 3; the format names no frame size.
         {"compound_excerpts.fcpxml",
@@ -268,6 +288,11 @@ TEST(LayoutFile, HoldsTheCameraTracksOfEveryKindOfTimeline) {
                                     cut.tracks[0].begin() + static_cast<long>(c.cut_begins.size())),
                   c.cut_begins);
         expect_the_edl_events(cut, layout);
+        // A file whose sound a cut takes says it has sound (the sample's cuts enable it, its assets
+        // do not say so).
+        for (const auto& track : cut.audio_tracks)
+            for (const Clip& item : track)
+                EXPECT_NE(cut.files.at(item.file_id).media.find("audio"), std::string::npos);
     }
 }
 
