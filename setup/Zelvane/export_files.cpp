@@ -31,7 +31,8 @@ std::vector<ExportFile> export_files(const TimelineLayout& layout,
     const exports::ExportNames names = exports::export_names(now, lists.size());
     std::vector<ExportFile> files;
     for (std::size_t i = 0; i < lists.size(); ++i) files.push_back({names.edl[i], lists[i]});
-    files.push_back({names.layout, exports::fcp7_xml(layout)});
+    files.push_back({names.layout, exports::layout_xml(layout)});
+    files.push_back({names.cut, exports::cut_xml(layout)});
     files.push_back({names.cuts, exports::cuts_csv(layout)});
     return files;
 }
@@ -123,6 +124,23 @@ void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome) {
         desktop.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
         throw QuietStop{exit_status::export_failed};
     }
+}
+
+std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& layout,
+                               const RunFolders& folders) {
+    const ExportOutcome outcome = write_exports(layout, desktop.clock.now(), folders);
+    if (outcome.files.empty()) {
+        std::string text = fill_named(outcome.refused ? "EXPORT_REFUSED_MSG" : "LAYOUT_NOT_WRITTEN_MSG",
+                                      {{"reason", outcome.reason}});
+        console_line(text);
+        return text;
+    }
+    std::filesystem::path layout_file = outcome.files.front();
+    for (const auto& file : outcome.files) {
+        console_line("exported", text::path_utf8(file));
+        if (text::path_utf8(file.filename()).ends_with("_layout.xml")) layout_file = file;
+    }
+    return fill_named("LAYOUT_WRITTEN_MSG", {{"path", text::path_utf8(layout_file)}});
 }
 
 std::string export_after_keying(const TimelineLayout& layout, std::chrono::system_clock::time_point now,

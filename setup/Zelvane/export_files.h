@@ -38,6 +38,13 @@ std::string export_failure_text(const ExportOutcome& outcome);
 /// opened, CatalogueTextFault for a text that does not fit.
 void show_export_end(desktop::Desktop& desktop, const ExportOutcome& outcome);
 
+/// The prompt's "Write layout file": writes the exports of `layout` named by the clock's second
+/// through the run's opened folders (the working directory, else the documents folder), prints
+/// where, and returns the prompt's line: the layout file's full path, or what went wrong and what
+/// to do. Throws CatalogueTextFault for a text that does not fit.
+std::string write_layout_files(desktop::Desktop& desktop, const TimelineLayout& layout,
+                               const RunFolders& folders);
+
 /// Writes the exports of a keying named by `now`, the log's time, beside the log in `log_folder`
 /// (nullopt when no log was written), and prints where. Returns the finish dialog's line on them:
 /// the folder and the files, or what went wrong and what to do. Throws CatalogueTextFault for a

@@ -414,11 +414,23 @@ void lay_out_cuts(Reading& r, TimelineLayout& layout) {
     layout.segments = number_segments(layout.cuts);
 }
 
+// A frame size in pixels from the format's attribute; 0 when it is absent or no plain number.
+int pixels(const AttributeRecord& format, std::string_view attribute) {
+    const auto text = format.find(attribute);
+    int value = 0;
+    if (!text ||
+        std::from_chars(text->data(), text->data() + text->size(), value).ptr != text->data() + text->size())
+        return 0;
+    return value > 0 ? value : 0;
+}
+
 // Every cut and camera clip where the timeline shows it.
 TimelineLayout lay_out(Reading& r) {
     TimelineLayout layout;
     layout.name = r.sequence.name;
     layout.clock = {r.result.frame, r.result.timecode_format};
+    layout.width = pixels(*r.format, "width");
+    layout.height = pixels(*r.format, "height");
     std::vector<const AngleFacts*> cameras;
     if (r.result.editors_form) {
         for (const AngleFacts& angle : r.multicam->angles) cameras.push_back(&angle);

@@ -9,6 +9,7 @@
 #include "cut_shift.h"
 #include "desktop/input_file.h"
 #include "edius_shogun.h"
+#include "export_files.h"
 #include "fcpxml_reader.h"
 #include "globals.h"
 #include "messages.h"
@@ -201,8 +202,16 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     const FoundResume records = find_resume_record(*run_folders(), identity);
     const std::optional<ResumeOffer> resume =
         resume_offer(records.last, identity, reading->prompt.timeline, reading->cuts.size());
-    const PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume, *file) : std::nullopt,
-                            true};
+    PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume, *file) : std::nullopt, true, {}};
+    // The layout file for the shift set: the cuts move, the camera clips stay where they are.
+    offer.write_layout = [this, &reading](int shift) {
+        if (std::optional<std::string> refused = shift_refusal(reading->prompt.layout, shift))
+            return *refused;
+        std::vector<Cut> cuts = reading->cuts;
+        TimelineLayout layout = reading->prompt.layout;
+        shift_cuts(cuts, layout, shift);
+        return write_layout_files(desktop_, layout, *run_folders());
+    };
     desktop::PromptAnswer answer;
     try {
         answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt, offer);

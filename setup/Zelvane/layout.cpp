@@ -161,9 +161,13 @@ ClipInstance instance_of(const FcpxmlFacts& facts, const StoryElement& item, con
     const StoryElement& labelled = item.record.find("tcFormat") || !source.media ? item : *source.media;
     instance.source = source_clock(facts, asset, labelled.record, timeline);
     // The asset's own start is the media file's first frame; a compound clip has none.
-    if (asset)
+    if (asset) {
         if (asset->record.find("start"))
             instance.media_start = time_or(asset->record, "start", {}).frame(instance.source.frame);
+        if (asset->record.find("duration"))
+            instance.media_length = time_or(asset->record, "duration", {}).frame(instance.source.frame);
+        instance.has_audio = asset->record.find("hasAudio") == "1";
+    }
     instance.has_video = shows_video(asset);
     return instance;
 }

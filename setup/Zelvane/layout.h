@@ -43,8 +43,11 @@ struct ClipInstance {
     std::int64_t source_in = 0;               ///< the source frame shown at timeline_in, counted in `source`
     FrameClock source;                        ///< the source's own frame duration and labels
     std::optional<std::int64_t> media_start;  ///< the source frame the media file starts on, when known
-    std::size_t segment = 1;                  ///< the segment it is laid out for, 1-based
-    bool has_video = true;                    ///< its media has a picture (an audio-only one gives sound)
+    std::size_t segment = 1;  ///< the segment it is laid out for, 1-based
+    bool has_video = true;    ///< its media has a picture (an audio-only one gives sound)
+    bool has_audio = false;   ///< its media carries sound
+    /// The media file's length in source frames, when known.
+    std::optional<std::int64_t> media_length = std::nullopt;
 };
 
 /// The whole layout of one timeline.
@@ -53,6 +56,8 @@ struct TimelineLayout {
     FrameClock clock;                     ///< the timeline's frame duration and labels
     std::int64_t start_frame = 0;         ///< the start timecode as a frame
     std::int64_t end_frame = 0;           ///< the frame after the timeline's last (exclusive)
+    int width = 0;                        ///< the frame's width in pixels; 0 when the format gives none
+    int height = 0;                       ///< the frame's height in pixels; 0 when the format gives none
     std::vector<std::string> angles;      ///< the angles' names in camera order (camera = index + 1)
     std::vector<TimelineCut> cuts;        ///< in the order they are keyed (the file's)
     std::vector<ClipInstance> instances;  ///< by segment, then camera, then timeline_in

@@ -334,6 +334,15 @@ desktop::PromptView preparation_view(const PreparationFacts& facts, const Prompt
         view.resume = std::move(choice);
         view.shift_value = point.shift;
     }
+    if (offer.write_layout) {
+        view.summary +=
+            "\n\n" +
+            fill_named("IMPORT_LAYOUT_MSG",
+                       {{"cameras", std::to_string(facts.cameras.empty() ? 0 : facts.cameras.back())},
+                        {"button", _("Write layout file")}});
+        view.write_layout_label = _("Write layout file");
+        view.write_layout = offer.write_layout;
+    }
     view.ok_label = _("OK");
     if (offer.export_only) view.export_only_label = _("Export only");
     view.cancel_label = _("Cancel");

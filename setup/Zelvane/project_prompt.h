@@ -1,6 +1,7 @@
 #pragma once
 // The prompt that tells the user how to prepare the EDIUS project before any keystroke is sent.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ struct ResumePoint {
 struct PromptOffer {
     std::optional<ResumePoint> resume;  ///< offers to continue there, preselected
     bool export_only = false;           ///< offers the "Export only" button
+    /// Offers the "Write layout file" button and its steps in the text: writes the layout file
+    /// (and the other cut lists) for the shift set and returns the line the prompt shows.
+    std::function<std::string(int)> write_layout = nullptr;
 };
 
 /// A timecode label as shown to the user: with drop-frame labels ";" before the frames
@@ -70,8 +74,10 @@ std::string shift_range_text(int least, int most);
 /// shift with which way it moves the cuts and where cut 1 then starts.
 desktop::ShiftVerdict shift_verdict(const TimelineLayout& layout, std::string_view text, int least, int most);
 
-/// Everything the prompt dialog shows, built from the facts: the summary (preparation_prompt_text),
-/// the warnings, the camera strip and the layout table, all in the catalogue's words.
+/// Everything the prompt dialog shows, built from the facts: the summary (preparation_prompt_text,
+/// then with a write_layout offer _("IMPORT_LAYOUT_MSG"): import the layout file, set the
+/// multicam's cameras, press OK), the warnings, the camera strip and the layout table, all in the
+/// catalogue's words.
 desktop::PromptView preparation_view(const PreparationFacts& facts, const PromptOffer& offer = {});
 
 /// The prompt's whole text for the console: the warnings, the summary, then one line per layout row.

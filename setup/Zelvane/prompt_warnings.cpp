@@ -108,23 +108,56 @@ void cuts_before_the_start(const TimelineLayout& layout, std::vector<std::string
 
 void cameras_to_show(const TimelineLayout& layout, std::vector<std::string>& warnings) {
     std::set<int> cameras;
-    std::size_t other_sound = 0;
-    for (const TimelineCut& cut : layout.cuts) {
-        cameras.insert(cut.camera);
-        if (cut.audio_camera && *cut.audio_camera != cut.camera) ++other_sound;
-    }
+    for (const TimelineCut& cut : layout.cuts) cameras.insert(cut.camera);
     if (cameras.empty()) return;
     std::string listed;
     for (int camera : cameras) listed += (listed.empty() ? "" : ", ") + std::to_string(camera);
     warnings.push_back(
         fill_positional("Set the EDIUS multicam to show at least %s cameras: the cuts switch to cameras %s.",
                         {std::to_string(*cameras.rbegin()), listed}));
-    if (other_sound > 0)
+}
+
+// The switching mode the cuts' sound needs: EDIUS cuts the sound with the picture (Cut Video and
+// Audio) or leaves one track's sound running through every cut (Cut Video).
+void switching_mode(const TimelineLayout& layout, std::vector<std::string>& warnings) {
+    std::set<int> sound_cameras;
+    std::size_t other_sound = 0;
+    const TimelineCut* first_other = nullptr;
+    for (const TimelineCut& cut : layout.cuts) {
+        if (!cut.audio_camera) continue;
+        sound_cameras.insert(*cut.audio_camera);
+        if (*cut.audio_camera == cut.camera) continue;
+        ++other_sound;
+        if (!first_other) first_other = &cut;
+    }
+    if (sound_cameras.empty()) return;
+    if (other_sound == 0 && sound_cameras.size() > 1) {
         warnings.push_back(
-            fill_positional("In %s cuts the sound comes from another angle than the picture: EDIUS's "
-                            "multicam switching mode decides "
-                            "whether the sound follows the camera.",
-                            {std::to_string(other_sound)}));
+            _("The sound of each cut comes with its picture: in EDIUS set *Mode ▸ Multicam "
+              "Switching* to *Cut Video and Audio*."));
+        return;
+    }
+    if (sound_cameras.size() == 1) {
+        const int camera = *sound_cameras.begin();
+        std::string angle;
+        for (const TimelineCut& cut : layout.cuts)
+            if (cut.camera == camera) {
+                angle = cut.angle;
+                break;
+            }
+        if (angle.empty() && camera >= 1 && static_cast<std::size_t>(camera) <= layout.angles.size())
+            angle = layout.angles[static_cast<std::size_t>(camera - 1)];
+        warnings.push_back(fill_positional(
+            "The sound of camera %s (angle %s) runs through every cut: in EDIUS, *Mode ▸ Multicam "
+            "Switching* is *Cut Video* by default; leave it on *Cut Video*.",
+            {std::to_string(camera), "\"" + angle + "\""}));
+        return;
+    }
+    warnings.push_back(fill_positional(
+        "In %s cuts the sound comes from another angle than the picture, from cut %s at %s on: neither of "
+        "EDIUS's multicam switching modes follows that; set the sound on its own track after the keying.",
+        {std::to_string(other_sound), std::to_string(first_other - layout.cuts.data() + 1),
+         shown_timecode(first_other->frame, layout.clock)}));
 }
 
 }  // namespace
@@ -145,6 +178,7 @@ std::vector<std::string> prompt_warnings(const TimelineLayout& layout) {
             "lists them.",
             {std::to_string(parts)}));
     cameras_to_show(layout, warnings);
+    switching_mode(layout, warnings);
     return warnings;
 }
 

@@ -104,7 +104,12 @@ struct PromptView {
     std::optional<ResumeChoice> resume;            ///< absent when there is nothing to continue
     std::string ok_label;                          ///< the default button; Enter takes it
     std::optional<std::string> export_only_label;  ///< a third button, when offered
-    std::string cancel_label;                      ///< Escape takes it
+    /// A button that writes the layout file while the prompt stays open, when offered.
+    std::optional<std::string> write_layout_label;
+    /// Called by that button with the shift set; returns the line to show under the buttons (where
+    /// the file went, or what went wrong and what to do).
+    std::function<std::string(int)> write_layout;
+    std::string cancel_label;  ///< Escape takes it
 };
 
 /// The button the prompt was left by.
@@ -146,7 +151,8 @@ public:
     /// Shows the preparation prompt, centred and never taller than the screen. OK is the default
     /// button; Escape and closing the window answer cancel. OK stays disabled while check_shift
     /// refuses the shift's text, and the refusal is shown; the editor check's button may be
-    /// pressed any number of times before the prompt is left.
+    /// pressed any number of times before the prompt is left. The write-layout button calls
+    /// write_layout and shows its line; the prompt stays open.
     virtual PromptAnswer prompt(const PromptView& view) = 0;
 
     /// Shows the list of timelines, `preselected` selected; Enter, a double click and OK take the

@@ -960,9 +960,10 @@ def expected_channels(document, sequence):
 
 
 def check_exports(args):
-    """The three files beside the log read back: the edit list, the FCP 7 XML and the CSV all give
-    the fixture's cuts part by part (timecodes, cameras and clip files, in time order) and its frame
-    count mode."""
+    """The four files beside the log read back: the edit list, the CSV, the layout file and the cut
+    file all give the fixture's cuts part by part (timecodes, cameras and clip files, in time order),
+    its cameras and its frame count mode; with --layout-seen, the same files written from the prompt
+    before the keying."""
     cuts = fixture_cuts(args.fixture)
     document, found = fixture_timelines(args.fixture)
     root = document.root
@@ -972,15 +973,27 @@ def check_exports(args):
     expected = [(label(tc, drop_frame), camera) for _, tc, camera, _, _ in parts]
     folder = args.workdir
     names = sorted(os.listdir(folder))
+    seen = None
+    if args.layout_seen:
+        # What "Write layout file" in the prompt wrote, before the keying started.
+        with open(args.layout_seen, encoding="utf-8") as listing:
+            seen = listing.read().split("\n")
+        check("cuts 0" in seen, "the editor had made no cut when the layout file was there: %r" % seen[-2:])
+        names = [n for n in names if n not in seen]
+        check_layout_written(args, [n for n in seen if n.startswith("fcpxml_mc_cut_transfer_")], folder, root,
+                             sequence, cuts)
     edls = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+\.edl", n)]
     layouts = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+_layout\.xml", n)]
+    switched_cuts = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+_cut\.xml", n)]
     tables = [n for n in names if re.fullmatch(r"fcpxml_mc_cut_transfer_\d+_cuts\.csv", n)]
-    if not check(len(edls) == len(layouts) == len(tables) == 1, "one of each export in %s: %r" % (folder, names)):
+    if not check(len(edls) == len(layouts) == len(switched_cuts) == len(tables) == 1,
+                 "one of each export in %s: %r" % (folder, names)):
         return
     seconds = edls[0][len("fcpxml_mc_cut_transfer_"):-len(".edl")]
-    check(layouts[0].startswith("fcpxml_mc_cut_transfer_" + seconds) and
-          tables[0].startswith("fcpxml_mc_cut_transfer_" + seconds), "the exports share one second")
-    print("exports: %s" % ", ".join(os.path.join(folder, n) for n in (edls[0], layouts[0], tables[0])))
+    check(all(n[0].startswith("fcpxml_mc_cut_transfer_" + seconds + "_") for n in (layouts, switched_cuts, tables)),
+          "the exports share one second")
+    print("exports: %s" % ", ".join(os.path.join(folder, n) for n in (edls[0], layouts[0], switched_cuts[0],
+                                                                        tables[0])))
 
     with open(os.path.join(folder, tables[0]), newline="", encoding="utf-8") as table:
         rows = [[csv_text(field) for field in row] for row in csv.reader(table)]
@@ -1038,28 +1051,19 @@ def check_exports(args):
             check(os.path.isabs(row[4]) and row[4] == paths.get(os.path.basename(row[4])),
                   "CSV clip file %r, the fixture's asset is %r" % (row[4], paths.get(os.path.basename(row[4]))))
 
-    xml = ET.parse(os.path.join(folder, layouts[0])).getroot()
-    check(xml.tag == "xmeml", "the layout is an xmeml document")
-    seq = xml.find("sequence")
-    form = next(f for f in root.findall("resources/format") if f.get("id") == sequence.get("format"))
-    ntsc = rational(form.get("frameDuration")).numerator == 1001
-    check(seq.findtext("rate/ntsc") == ("TRUE" if ntsc else "FALSE"), "sequence NTSC flag")
-    check(seq.findtext("timecode/displayformat") == ("DF" if drop_frame else "NDF"), "sequence display format")
-    tracks = seq.findall("media/video/track")
-    cameras = max(camera for _, camera in cuts)
-    check(len(tracks) >= cameras + 1, "%d video tracks for %d cameras and the cut" % (len(tracks), cameras))
-    for number, track in enumerate(tracks[:-1], start=1):
-        for item in track.findall("clipitem"):
-            check(int(item.findtext("start")) < int(item.findtext("end")), "track %d clip in order" % number)
+    layout_path = os.path.join(folder, layouts[0])
+    cut_path = os.path.join(folder, switched_cuts[0])
+    check_layout_file(layout_path, root, sequence, cuts)
+    check_cut_file(cut_path, events)
     # Every pathurl on the local host, naming the file the CSV names.
     from urllib.parse import unquote
-    urls = [url.text or "" for url in seq.iter("pathurl")]
+    urls = [url.text or "" for path in (layout_path, cut_path) for url in ET.parse(path).getroot().iter("pathurl")]
     check(all(url.startswith("file://localhost/") for url in urls), "pathurls %r" % urls)
     check({row[4] for row in rows[1:] if row[4]} <= {unquote(url[len("file://localhost"):]) for url in urls},
           "the CSV's clip files %r are the XML's %r" % (sorted({row[4] for row in rows[1:]}), urls))
-    switched = tracks[-1].findall("clipitem")
+    switched = ET.parse(cut_path).getroot().findall("sequence/media/video/track/clipitem")
     with_picture = [part for part in parts if part[4]]
-    check(len(switched) == len(with_picture), "the top track holds %d parts, expected %d"
+    check(len(switched) == len(with_picture), "the cut file holds %d parts, expected %d"
           % (len(switched), len(with_picture)))
 
     events_seen = record_events(args.record)
@@ -1081,7 +1085,70 @@ def check_exports(args):
         if args.dialog:
             with open(args.dialog, encoding="utf-8") as dialog:
                 line = dialog.read().strip().rpartition("\n\n")[2]
-            check_exports_line(line, folder, [edls[0], layouts[0], tables[0]])
+            check_exports_line(line, folder, [edls[0], layouts[0], switched_cuts[0], tables[0]])
+def check_layout_file(path, root, sequence, cuts):
+    """The layout file: one sequence at the fixture's rate, drop-frame flag, frame size and start
+    timecode, one video track per camera and no more, each track enabled and unlocked, clip items
+    in order."""
+    seq_list = ET.parse(path).getroot().findall("sequence")
+    if not check(len(seq_list) == 1, "%s holds one sequence, not %d" % (path, len(seq_list))):
+        return
+    seq = seq_list[0]
+    form = next(f for f in root.findall("resources/format") if f.get("id") == sequence.get("format"))
+    frame = rational(form.get("frameDuration"))
+    drop_frame = sequence.get("tcFormat") == "DF"
+    check(seq.findtext("rate/ntsc") == ("TRUE" if frame.numerator == 1001 else "FALSE"), "sequence NTSC flag")
+    check(seq.findtext("timecode/displayformat") == ("DF" if drop_frame else "NDF"), "sequence display format")
+    start = label(timecode(rational(sequence.get("tcStart", "0s")), frame, drop_frame), drop_frame)
+    check(seq.findtext("timecode/string") == start, "sequence timecode %r, expected %r"
+          % (seq.findtext("timecode/string"), start))
+    sample = seq.find("media/video/format/samplecharacteristics")
+    check(sample is not None and sample.findtext("width") == form.get("width") and
+          sample.findtext("height") == form.get("height"), "the format's frame size")
+    angles = max(len(m.findall("mc-angle")) for m in root.iter("multicam"))
+    cameras = max([angles] + [camera for _, camera in cuts])
+    tracks = seq.findall("media/video/track")
+    check(len(tracks) == cameras, "%d video tracks for %d cameras" % (len(tracks), cameras))
+    for kind in ("video", "audio"):
+        for number, track in enumerate(seq.findall("media/%s/track" % kind), start=1):
+            check(track.findtext("enabled") == "TRUE" and track.findtext("locked") == "FALSE",
+                  "%s track %d enabled and unlocked" % (kind, number))
+            ends = 0
+            for item in track.findall("clipitem"):
+                check(ends <= int(item.findtext("start")) < int(item.findtext("end")),
+                      "%s track %d clips in order" % (kind, number))
+                check(item.findtext("duration") is not None, "%s track %d clip duration" % (kind, number))
+                ends = int(item.findtext("end"))
+
+
+def check_cut_file(path, events):
+    """The cut file: one video track, one clip item per edit list event with a picture, at its record
+    timecodes."""
+    seq = ET.parse(path).getroot().find("sequence")
+    tracks = seq.findall("media/video/track")
+    if not check(len(tracks) == 1, "the cut file has one video track, not %d" % len(tracks)):
+        return
+    with_picture = [e for e in events if e[1] != "BL" and "V" in e[2]]
+    items = tracks[0].findall("clipitem")
+    check(len(items) == len(with_picture), "the cut file holds %d cuts, the edit list %d"
+          % (len(items), len(with_picture)))
+
+
+def check_layout_written(args, seen, folder, root, sequence, cuts):
+    """The prompt's "Write layout file" left the four exports of one second before the keying, the
+    console names them, and the layout file holds the camera tracks."""
+    layouts = [n for n in seen if n.endswith("_layout.xml")]
+    if not check(len(layouts) == 1, "one layout file written from the prompt: %r" % seen):
+        return
+    stem = layouts[0][:-len("_layout.xml")]
+    check(sorted(seen) == sorted([stem + ".edl", stem + "_cut.xml", stem + "_cuts.csv", layouts[0]]),
+          "the prompt wrote the edit list, the layout, the cut and the CSV: %r" % seen)
+    lines = console()
+    check("exported " + os.path.join(folder, layouts[0]) in lines, "the console names the layout file written")
+    check_layout_file(os.path.join(folder, layouts[0]), root, sequence, cuts)
+    print("layout written from the prompt: %s" % os.path.join(folder, layouts[0]))
+
+
 def check_layout_rows(lines, path):
     """The console shows the prompt's layout rows of `path`, one a line, together and in order, after
     the prompt's summary and before its answer."""
@@ -1364,6 +1431,8 @@ def main():
         if name == "exports":
             scenario.add_argument("--export-only", action="store_true")
             scenario.add_argument("--dialog", help="the finish dialog's text after a keying")
+            scenario.add_argument("--layout-seen", help="what the prompt's \"Write layout file\" wrote, as "
+                                  "zv_write_layout lists it")
         if name != "killed":
             scenario.add_argument("--windows", required=True)
             scenario.add_argument("--chooser-title")

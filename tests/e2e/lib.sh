@@ -39,8 +39,10 @@
 #                           (default zv_choose_folder) in the chooser titled $ZV_CHOOSER_TITLE
 #                           (default: the catalogue's title), "Exit" with EXIT_KEY...; with
 #                           ZV_TIMELINE_KEYS set, answers the timeline chooser with those keys
-#                           before the prompt; fails when a dialog did not appear or did not take
-#                           its answer
+#                           before the prompt; with ZV_WRITE_LAYOUT=FILE, presses the prompt's
+#                           "Write layout file" once and, once the files are in ZV_WRITE_LAYOUT_DIR,
+#                           writes their names and the editor's cuts so far to FILE (zv_write_layout);
+#                           fails when a dialog did not appear or did not take its answer
 # zv_show_run WORKDIR RECORD WINDOWS STATUS   prints the console, the record, the windows, the status
 # $ZV_WELCOME_TITLE         the welcome box's title, with the version from CMakeLists.txt
 #
@@ -219,6 +221,25 @@ zv_answer() {
   return 1
 }
 
+# The files the prompt's "Write layout file" writes are all in: the CSV comes last.
+zv_layout_written() { ls "$ZV_WRITE_LAYOUT_DIR" 2>/dev/null | grep -q '^fcpxml_mc_cut_transfer_[0-9]*_cuts\.csv$'; }
+
+# "Write layout file" is made just before OK, which has the focus: Shift+Tab reaches it, Space
+# presses it, and the prompt stays open. Then FILE gets the exports in the folder, one a line, and
+# "cuts N", the cuts the editor has made by then.
+zv_write_layout() {
+  local title=$1 record=$2 id
+  id=$(zv_wait_window "$title") || return 1
+  zv_focus "$id"
+  xdotool key --delay 80 shift+Tab space
+  zv_await $((${ZV_PATIENCE:-20} * 10)) "$ZV_PROGRAM_PID" zv_layout_written ||
+    { zv_log "no layout file in $ZV_WRITE_LAYOUT_DIR"; return 1; }
+  {
+    ls "$ZV_WRITE_LAYOUT_DIR" | grep '^fcpxml_mc_cut_transfer_[0-9]*[._]'
+    echo "cuts $(grep -c ' cut ' "$record")"
+  } >"$ZV_WRITE_LAYOUT"
+}
+
 zv_choose_folder() {
   local title=$1 folder=$2 id attempt mark
   id=$(zv_wait_window "$title") || return 1
@@ -370,7 +391,13 @@ zv_scenario_steps() {
     step zv_answer_exit $((patience * 3)) "$@"
     return $failed
   fi
-  step zv_answer "Please read carefully" Return
+  if [ -n "${ZV_WRITE_LAYOUT:-}" ]; then
+    step zv_write_layout "Please read carefully" "$record"
+    # The focus is on "Write layout file", where Enter would press it again: Tab back to OK.
+    step zv_answer "Please read carefully" Tab Return
+  else
+    step zv_answer "Please read carefully" Return
+  fi
   case $kind in
     transfer) step zv_answer_exit $((patience * 3)) "$@" ;;
     escape)

@@ -109,8 +109,12 @@ case $scenario in
     documents="$tmp/Documents"
     export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt"
     ;;
-  # After a keying the finish dialog names the exports.
-  exports-*) export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt" ;;
+  # After a keying the finish dialog names the exports; the layout file is written from the prompt
+  # first.
+  exports-*)
+    export ZV_READ_DIALOGS=1 ZV_FINISH_TEXT="$tmp/finish.txt"
+    export ZV_WRITE_LAYOUT="$tmp/layout_seen.txt" ZV_WRITE_LAYOUT_DIR="$workdir"
+    ;;
 esac
 case $scenario in
   log-read-only)
@@ -234,7 +238,7 @@ case $scenario in
   exports-* | export-only-*)
     extra=()
     [[ $scenario = export-only-* ]] && extra=(--export-only)
-    [[ $scenario = exports-* ]] && extra=(--dialog "$ZV_FINISH_TEXT")
+    [[ $scenario = exports-* ]] && extra=(--dialog "$ZV_FINISH_TEXT" --layout-seen "$ZV_WRITE_LAYOUT")
     python3 "$here/checker.py" exports --fixture "$shoot" --record "$record" --workdir "$workdir" \
       --status "$status" --windows "$windows" "${extra[@]}" || failed=1 ;;
   killed)

@@ -56,6 +56,10 @@ public:
     /// What each press put in the warning's place ("found: TEXT" or "missing: TEXT"), in order,
     /// over all prompts.
     std::vector<std::string> editor_checks;
+    /// How often each prompt's write-layout button is pressed (with the answer's shift) before it
+    /// answers; taken one per prompt, none when empty.
+    std::deque<int> write_layout_presses;
+    std::vector<std::string> write_layout_lines;            ///< what each press showed, in order
     std::vector<desktop::TimelineChoice> timeline_choices;  ///< each timeline chooser shown
     /// Rows chosen in the timeline chooser; nullopt is Cancel. The preselected row when empty.
     std::deque<std::optional<std::size_t>> timeline_answers;
@@ -77,6 +81,13 @@ public:
             if (before_check_again) before_check_again(press);
             const desktop::EditorLook look = view.editor_check->look_again();
             editor_checks.push_back((look.found ? "found: " : "missing: ") + look.text);
+        }
+        const int presses = write_layout_presses.empty() ? 0 : write_layout_presses.front();
+        if (!write_layout_presses.empty()) write_layout_presses.pop_front();
+        for (int press = 0; press < presses; ++press) {
+            if (!view.write_layout_label || !view.write_layout)
+                throw std::logic_error("scripted prompt presses a write-layout button it does not show");
+            write_layout_lines.push_back(view.write_layout(answer.shift_frames));
         }
         // As in the dialog: a refused shift cannot leave it by OK or Export only.
         std::optional<std::string> refusal;

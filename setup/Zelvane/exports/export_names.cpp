@@ -14,6 +14,7 @@ ExportNames export_names(std::chrono::system_clock::time_point now, std::size_t 
             names.edl.push_back(stem + "_" + std::to_string(k) + ".edl");
     }
     names.layout = stem + "_layout.xml";
+    names.cut = stem + "_cut.xml";
     names.cuts = stem + "_cuts.csv";
     return names;
 }

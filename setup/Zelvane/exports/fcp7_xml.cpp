@@ -1,4 +1,4 @@
-// The xmeml sequence, written with libxml2's text writer.
+// The xmeml sequences of the layout file and the cut file, written with libxml2's text writer.
 #include "fcp7_xml.h"
 
 #include <libxml/xmlwriter.h>
@@ -8,6 +8,7 @@
 #include <numeric>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "cut_source.h"
 #include "text/error.h"
@@ -127,19 +128,48 @@ std::string file_key(const ClipInstance& instance) {
     return "offline:" + (instance.clip_name.empty() ? instance.angle : instance.clip_name);
 }
 
-class LayoutWriter {
+// What the sequence says of each media file, gathered over every instance that shows it.
+struct MediaFile {
+    std::int64_t start = 0;  ///< the source frame the file starts on
+    std::int64_t end = 0;    ///< the source frame after its last known one
+    bool video = false, audio = false;
+};
+
+enum class Kind { video, audio };
+
+// One sequence of xmeml: the head, then video and audio tracks of clip items.
+class SequenceWriter {
 public:
-    explicit LayoutWriter(const TimelineLayout& layout) : layout_(layout) {
+    explicit SequenceWriter(const TimelineLayout& layout) : layout_(layout) {
         for (const ClipInstance& instance : layout.instances) {
-            const std::string key = file_key(instance);
             const std::int64_t start = instance.media_start.value_or(instance.source_in);
-            auto [at, added] = media_start_.emplace(key, start);
-            if (!added && !instance.media_start) at->second = std::min(at->second, start);
-            if (instance.media_start) at->second = *instance.media_start;
+            auto [at, added] = files_.emplace(file_key(instance), MediaFile{start, start, false, false});
+            MediaFile& file = at->second;
+            if (instance.media_start) {
+                file.start = *instance.media_start;
+            } else if (!added) {
+                file.start = std::min(file.start, start);
+            }
+            file.end = std::max(file.end, source_frame_at(instance, layout.clock, instance.timeline_out));
+            if (instance.media_start && instance.media_length)
+                file.end = std::max(file.end, *instance.media_start + *instance.media_length);
+            file.video = file.video || instance.has_video;
+            file.audio = file.audio || instance.has_audio;
         }
     }
 
-    std::string text() {
+    // The part of `instance` from timeline frame `from` to `to`, as a video or an audio item.
+    struct Item {
+        const ClipInstance* instance;
+        std::int64_t from, to;
+    };
+    using Track = std::vector<Item>;
+
+    std::string text(const std::vector<Track>& video, const std::vector<Track>& audio) {
+        // A file whose sound a cut takes (a recorder's cut with its sound enabled) has sound,
+        // whether or not its asset says so.
+        for (const Track& track : audio)
+            for (const Item& item : track) files_.at(file_key(*item.instance)).audio = true;
         out_.doctype("xmeml");
         out_.start("xmeml");
         out_.attribute("version", "5");
@@ -151,19 +181,22 @@ public:
         write_timecode(out_, layout_.start_frame, layout_.clock);
         out_.start("media");
         out_.start("video");
-        for (int camera = 1; camera <= cameras(); ++camera) {
-            out_.start("track");
-            for (const ClipInstance& instance : layout_.instances)
-                if (instance.camera == camera)
-                    clip_item(instance, instance.timeline_in, instance.timeline_out);
+        out_.start("format");
+        out_.start("samplecharacteristics");
+        write_rate(out_, layout_.clock.frame);
+        if (layout_.width > 0 && layout_.height > 0) {
+            out_.element("width", layout_.width);
+            out_.element("height", layout_.height);
+        }
+        out_.end();  // samplecharacteristics
+        out_.end();  // format
+        for (const Track& track : video) write_track(track, Kind::video);
+        out_.end();  // video
+        if (!audio.empty()) {
+            out_.start("audio");
+            for (const Track& track : audio) write_track(track, Kind::audio);
             out_.end();
         }
-        out_.start("track");
-        for (const CutPart& part : cut_parts(layout_))
-            if (part.instance != nullptr && layout_.cuts[part.cut].has_video && part.instance->has_video)
-                clip_item(*part.instance, part.frame, part.end_frame);
-        out_.end();
-        out_.end();  // video
         out_.end();  // media
         out_.end();  // sequence
         out_.end();  // xmeml
@@ -171,25 +204,28 @@ public:
     }
 
 private:
-    int cameras() const {
-        int count = static_cast<int>(layout_.angles.size());
-        for (const ClipInstance& instance : layout_.instances) count = std::max(count, instance.camera);
-        return count;
+    void write_track(const Track& track, Kind kind) {
+        out_.start("track");
+        for (const Item& item : track) clip_item(item, kind);
+        out_.element("enabled", "TRUE");
+        out_.element("locked", "FALSE");
+        out_.end();
     }
 
-    // The part of `instance` from timeline frame `from` to `to`.
-    void clip_item(const ClipInstance& instance, std::int64_t from, std::int64_t to) {
+    void clip_item(const Item& item, Kind kind) {
+        const ClipInstance& instance = *item.instance;
         const std::string key = file_key(instance);
-        const std::int64_t media_start = media_start_.at(key);
+        const MediaFile& file = files_.at(key);
         out_.start("clipitem");
         out_.attribute("id", "clipitem-" + std::to_string(++clip_items_));
         out_.element("name", instance.clip_name.empty() ? instance.angle : instance.clip_name);
-        out_.element("enabled", "TRUE");
+        out_.element("duration", file.end - file.start);
         write_rate(out_, instance.source.frame);
-        out_.element("start", from - layout_.start_frame);
-        out_.element("end", to - layout_.start_frame);
-        out_.element("in", source_frame_at(instance, layout_.clock, from) - media_start);
-        out_.element("out", source_frame_at(instance, layout_.clock, to) - media_start);
+        out_.element("start", item.from - layout_.start_frame);
+        out_.element("end", item.to - layout_.start_frame);
+        out_.element("enabled", "TRUE");
+        out_.element("in", source_frame_at(instance, layout_.clock, item.from) - file.start);
+        out_.element("out", source_frame_at(instance, layout_.clock, item.to) - file.start);
         auto [id, added] = file_ids_.emplace(key, "file-" + std::to_string(file_ids_.size() + 1));
         out_.start("file");
         out_.attribute("id", id->second);
@@ -198,21 +234,36 @@ private:
                                                 : key.substr(std::string_view("offline:").size()));
             if (instance.media) out_.element("pathurl", path_to_url(*instance.media));
             write_rate(out_, instance.source.frame);
-            write_timecode(out_, media_start, instance.source);
+            out_.element("duration", file.end - file.start);
+            write_timecode(out_, file.start, instance.source);
             out_.start("media");
-            out_.empty("video");
+            if (file.video || !file.audio) out_.empty("video");
+            if (file.audio) out_.empty("audio");
             out_.end();
         }
         out_.end();  // file
+        if (kind == Kind::audio) {
+            out_.start("sourcetrack");
+            out_.element("mediatype", "audio");
+            out_.element("trackindex", 1);
+            out_.end();
+        }
         out_.end();  // clipitem
     }
 
     const TimelineLayout& layout_;
     Writer out_;
-    std::map<std::string, std::int64_t> media_start_;
+    std::map<std::string, MediaFile> files_;
     std::map<std::string, std::string> file_ids_;
     std::size_t clip_items_ = 0;
 };
+
+int highest_camera(const TimelineLayout& layout) {
+    int count = static_cast<int>(layout.angles.size());
+    for (const ClipInstance& instance : layout.instances) count = std::max(count, instance.camera);
+    for (const TimelineCut& cut : layout.cuts) count = std::max(count, cut.camera);
+    return count;
+}
 
 }  // namespace
 
@@ -226,8 +277,39 @@ std::string path_to_url(std::string_view path) {
     return percent_encoded(path, false);
 }
 
-std::string fcp7_xml(const TimelineLayout& layout) {
-    return LayoutWriter(layout).text();
+std::string layout_xml(const TimelineLayout& layout) {
+    const auto cameras = static_cast<std::size_t>(highest_camera(layout));
+    std::vector<SequenceWriter::Track> video(cameras), audio(cameras);
+    bool sound = false;
+    for (const ClipInstance& instance : layout.instances) {
+        if (instance.camera < 1) continue;
+        const auto track = static_cast<std::size_t>(instance.camera - 1);
+        const SequenceWriter::Item item{&instance, instance.timeline_in, instance.timeline_out};
+        if (instance.has_video) video[track].push_back(item);
+        if (instance.has_audio) audio[track].push_back(item);
+        sound = sound || instance.has_audio;
+    }
+    if (!sound) audio.clear();
+    return SequenceWriter(layout).text(video, audio);
+}
+
+std::string cut_xml(const TimelineLayout& layout) {
+    std::vector<SequenceWriter::Track> video(1), audio(1);
+    bool sound = false;
+    // One item per part of a cut, as the edit list has one event per part.
+    for (const CutPart& part : cut_parts(layout)) {
+        const ClipInstance* instance = part.instance;
+        if (instance == nullptr || !instance->media) continue;
+        const TimelineCut& cut = layout.cuts[part.cut];
+        const SequenceWriter::Item item{instance, part.frame, part.end_frame};
+        if (cut.has_video && instance->has_video) video[0].push_back(item);
+        if (cut.audio_camera == cut.camera) {
+            audio[0].push_back(item);
+            sound = true;
+        }
+    }
+    if (!sound) audio.clear();
+    return SequenceWriter(layout).text(video, audio);
 }
 
 }  // namespace zelvane::exports

@@ -149,6 +149,12 @@ public:
         top->Add(shift_said_, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
 
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        // Made before OK, so that Shift+Tab from OK reaches it.
+        if (view.write_layout_label && view.write_layout) {
+            write_layout_ = new wxButton(this, wxID_ANY, wx_text(*view.write_layout_label));
+            buttons->Add(write_layout_, 0, wxRIGHT, gap);
+            write_layout_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { write_layout(); });
+        }
         buttons->AddStretchSpacer();
         ok_ = new wxButton(this, wxID_OK, wx_text(view.ok_label));
         buttons->Add(ok_, 0, wxLEFT, gap);
@@ -159,6 +165,10 @@ public:
         }
         buttons->Add(new wxButton(this, wxID_CANCEL, wx_text(view.cancel_label)), 0, wxLEFT, gap);
         top->Add(buttons, 0, wxEXPAND | wxALL, gap);
+        if (write_layout_) {
+            written_ = new wxStaticText(this, wxID_ANY, "");
+            top->Add(written_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+        }
 
         ok_->SetDefault();
         SetAffirmativeId(wxID_OK);
@@ -221,11 +231,25 @@ private:
         return verdict;
     }
 
+    // Writes the layout file and says where it went; the dialog stays open.
+    void write_layout() {
+        std::string line;
+        try {
+            line = view_.write_layout(verdict_.frames.value_or(0));
+        } catch (const std::exception& failure) {
+            line = failure.what();
+        }
+        written_->SetLabel(wxControl::EscapeMnemonics(wx_text(line)));
+        written_->Wrap(summary_width_);
+        fit_to_screen(*this);
+    }
+
     void check_shift() {
         verdict_ = judge(shift_->GetValue().utf8_string());
         const bool refused = !verdict_.frames;
         ok_->Enable(!refused);
         if (export_only_) export_only_->Enable(!refused);
+        if (write_layout_) write_layout_->Enable(!refused);
         if (verdict_.frames) steps_->SetValue(*verdict_.frames);
         const wxString text = wx_text(refused ? verdict_.refusal : verdict_.effect);
         shift_said_->SetForegroundColour(refused ? wxColour(0xC0, 0x00, 0x00)
@@ -328,6 +352,8 @@ private:
     wxButton* ok_ = nullptr;
     wxButton* export_only_ = nullptr;
     ShiftVerdict verdict_;
+    wxButton* write_layout_ = nullptr;
+    wxStaticText* written_ = nullptr;
     int summary_width_ = 600;
     int warning_width_ = 600;
 };

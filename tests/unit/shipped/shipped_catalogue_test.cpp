@@ -273,9 +273,22 @@ const std::vector<ProgramKey>& program_keys() {
         {"Cut %s: camera %s has no picture from %s to %s.", {"%s", "%s", "%s", "%s"}},
         {"Cut %s: camera %s has no picture from %s to %s, and in %s more places.",
          {"%s", "%s", "%s", "%s", "%s"}},
-        {"In %s cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
-         "decides whether the sound follows the camera.",
-         {"%s"}},
+        {"The sound of each cut comes with its picture: in EDIUS set *Mode \u25b8 Multicam Switching* to "
+         "*Cut "
+         "Video and Audio*.",
+         {}},
+        {"The sound of camera %s (angle %s) runs through every cut: in EDIUS, *Mode \u25b8 Multicam "
+         "Switching* is "
+         "*Cut Video* by default; leave it on *Cut Video*.",
+         {"%s", "%s"}},
+        {"In %s cuts the sound comes from another angle than the picture, from cut %s at %s on: neither of "
+         "EDIUS's multicam switching modes follows that; set the sound on its own track after the keying.",
+         {"%s", "%s", "%s"}},
+        // The layout file the prompt writes.
+        {"Write layout file", {}},
+        {"IMPORT_LAYOUT_MSG", {"%(button)s", "%(cameras)s"}},
+        {"LAYOUT_WRITTEN_MSG", {"%(path)s"}},
+        {"LAYOUT_NOT_WRITTEN_MSG", {"%(reason)s"}},
         // The prompt dialog, the timeline chooser and the finish dialog's stopped run.
         {"Multicam clips elsewhere in the file, not transferred: %s", {"%s"}},
         {"Camera", {}},

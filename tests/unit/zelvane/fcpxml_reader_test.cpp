@@ -45,6 +45,7 @@ void write_text(const fs::path& file, const std::string& text) {
 std::string plain_prompt_lookup(std::string_view key, const std::source_location&) {
     if (key == "Please open EDIUS. Create project")
         return "hint=%(project_settings)s\n%(track_assign)s\nstart=%(timecode_start)s";
+    if (key == "IMPORT_LAYOUT_MSG") return "import by %(button)s, set %(cameras)s cameras";
     if (key == "TIMELINE_DETAILS")
         return "%(timeline)s at %(frame_rate)s, %(timecode_format)s: %(cut_count)s cuts "
                "%(first_cut)s..%(last_cut)s "
@@ -121,7 +122,8 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
               "Track Cam 1: please put clip Cam1_0001.mov  (/media/SHOGUN) (angle Cam1)\n"
               "Track Cam 2: please put clip Cam2_0001.mov  (/media/SHOGUN) (angle Cam2)\n"
               "Track Cam 3: please put clip Cam3_0001.mov  (/media/SHOGUN) (angle Cam3)\n"
-              "start=10:00:00:00");
+              "start=10:00:00:00\n\n"
+              "import by Write layout file, set 3 cameras");
     // The recorder's form: camera by name, time from start.
     ASSERT_TRUE(transfer.cut_list.has_value());
     std::vector<std::pair<std::string, int>> cuts;
@@ -201,7 +203,8 @@ TEST_F(Reader, NumbersAnglesInFileOrderAndStartsAtTheProjectRate) {
               "hint='1080p 29.97'\n"
               "Track Cam 1: please put clip Cam2.mov  (/media) (angle Cam2)\n"
               "Track Cam 2: please put clip Cam1.mov  (/media) (angle Cam1)\n"
-              "start=01:00:00:00");
+              "start=01:00:00:00\n\n"
+              "import by Write layout file, set 2 cameras");
 }
 
 TEST_F(Reader, PicksTheLastListedFileWhoseNameEndsInFcpxml) {
@@ -340,7 +343,8 @@ TEST_F(Reader, PromptNamesEveryAngleWithItsClipAndTheTimeline) {
               "Track Cam 1: please put clip A.mov  (/media) (angle Close)\n"
               "Track Cam 2: please put clip Wide.mov  (/media) (angle Wide)\n"
               "Track Cam 3: please put clip no clip found (angle Audio)\n"
-              "start=00:00:00:00");
+              "start=00:00:00:00\n\n"
+              "import by Write layout file, set 2 cameras");
     EXPECT_EQ(transfer.mc_angle_dict, (zelvane::AngleNumbers{{"Close", 1}, {"Wide", 2}, {"Audio", 3}}));
 }
 

@@ -71,8 +71,9 @@ TEST(Layout, LaysOutEveryCameraClipPerSegment) {
             "The pictures come from 3 parts of the multicam: lay the clips out per segment as the table "
             "lists them.",
             "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
-            "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
-            "decides whether the sound follows the camera."}));
+            "In 1 cuts the sound comes from another angle than the picture, from cut 2 at 00:00:02:00 "
+            "on: neither of EDIUS's multicam switching modes follows that; set the sound on its own "
+            "track after the keying."}));
 }
 
 // The recorder's form: each camera's asset where its own start places it.
@@ -117,6 +118,10 @@ std::vector<std::string> edl_events(const zelvane::TimelineLayout& layout) {
 TEST(Layout, FindsEveryClipWhereFinalCutProShowsIt) {
     const std::string two_cameras =
         "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.";
+    // Every cut's sound comes from its own camera: the switch must cut the sound too.
+    const std::string sound_with_picture =
+        "The sound of each cut comes with its picture: in EDIUS set *Mode \u25b8 Multicam Switching* to "
+        "*Cut Video and Audio*.";
     const struct {
         const char* fixture;
         std::vector<std::string> keys;
@@ -133,7 +138,7 @@ TEST(Layout, FindsEveryClipWhereFinalCutProShowsIt) {
           "* FROM CLIP NAME: A001.mov",
           "002  B001     AA/V  C        01:00:13:00 01:00:25:00 10:00:08:00 10:00:20:00",
           "* FROM CLIP NAME: B001.mov"},
-         {two_cameras}},
+         {two_cameras, sound_with_picture}},
         {"sync_clip_angles.fcpxml",
          {"00:00:00:00 1", "00:00:05:00 2"},
          // Camera 2's video starts 10 s into its media under the sync-clip's 02:00:00:00.
@@ -143,7 +148,7 @@ TEST(Layout, FindsEveryClipWhereFinalCutProShowsIt) {
           "* FROM CLIP NAME: Cam1.mov",
           "002  CAM2     AA/V  C        02:00:17:00 02:00:22:00 00:00:05:00 00:00:10:00",
           "* FROM CLIP NAME: Cam2.mov"},
-         {two_cameras}},
+         {two_cameras, sound_with_picture}},
         {"compound_angles.fcpxml",
          {"00:00:00:00 1", "00:00:15:00 2"},
          // Camera A's compound clip holds two cards; the second is used from 100 s on.
@@ -156,7 +161,7 @@ TEST(Layout, FindsEveryClipWhereFinalCutProShowsIt) {
           "* FROM CLIP NAME: A002.mov",
           "003  B001     AA/V  C        00:00:25:00 00:00:35:00 00:00:15:00 00:00:25:00",
           "* FROM CLIP NAME: B001.mov"},
-         {two_cameras}},
+         {two_cameras, sound_with_picture}},
         {"clip_inside_cut.fcpxml",
          {"00:00:00:00 2", "00:00:30:00 1"},
          {{1, 1, "Wide", "00:00:00:00", "00:00:40:00", "00:00:00:00"},
@@ -171,7 +176,8 @@ TEST(Layout, FindsEveryClipWhereFinalCutProShowsIt) {
           "* FROM CLIP NAME: Close2.mov",
           "004  WIDE     AA/V  C        00:00:30:00 00:00:40:00 00:00:30:00 00:00:40:00",
           "* FROM CLIP NAME: Wide.mov"},
-         {"Cut 1: camera 2 has no picture from 00:00:00:00 to 00:00:10:20.", two_cameras}},
+         {"Cut 1: camera 2 has no picture from 00:00:00:00 to 00:00:10:20.", two_cameras,
+          sound_with_picture}},
         {"cuts_out_of_order.fcpxml",
          // The keys stay in the file's order.
          {"00:00:00:00 1", "00:04:48:05 2", "00:00:10:12 3", "00:04:48:05 1", "00:06:00:00 2"},
@@ -220,8 +226,8 @@ TEST(Layout, NamesTheClipInsideSyncAndCompoundClips) {
     }
 }
 
-// The CSV and the XML follow the parts: a row per part, numbered by its cut; a clip item on the
-// switched track per part with a picture.
+// The CSV and the cut file follow the parts: a row per part, numbered by its cut; a clip item on
+// the cut file's video track per part with a picture.
 TEST(Layout, ExportsFollowTheParts) {
     const zelvane::MulticamReading order = zelvane::read_candidate(
         zelvane::scan_fcpxml(fixtures / "cuts_out_of_order.fcpxml", zelvane::max_fcpxml_bytes), 0);
@@ -233,12 +239,12 @@ TEST(Layout, ExportsFollowTheParts) {
               "5,00:06:00:00,2,CAM2,/media/SHOGUN/CAM2.mov,00:06:00:00,1\r\n");
     const zelvane::MulticamReading inside = zelvane::read_candidate(
         zelvane::scan_fcpxml(fixtures / "clip_inside_cut.fcpxml", zelvane::max_fcpxml_bytes), 0);
-    const std::string xml = zelvane::exports::fcp7_xml(inside.prompt.layout);
-    const std::size_t switched = xml.rfind("<track>");
+    const std::string xml = zelvane::exports::cut_xml(inside.prompt.layout);
+    const std::size_t switched = xml.find("<track>");
     ASSERT_NE(switched, std::string::npos);
+    const std::size_t end = xml.find("</track>", switched);
     std::vector<std::string> items;
-    for (std::size_t at = xml.find("<clipitem", switched); at != std::string::npos;
-         at = xml.find("<clipitem", at + 1)) {
+    for (std::size_t at = xml.find("<clipitem", switched); at < end; at = xml.find("<clipitem", at + 1)) {
         const std::size_t name = xml.find("<name>", at) + 6;
         const std::size_t start = xml.find("<start>", at) + 7;
         items.push_back(xml.substr(name, xml.find('<', name) - name) + " " +

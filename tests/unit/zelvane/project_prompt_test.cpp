@@ -395,6 +395,45 @@ TEST_F(PromptView, OffersToContinueAndToExportOnlyWhenAsked) {
     EXPECT_EQ(view.cancel_label, "Abbrechen");
 }
 
+// "Write layout file" only when the run offers it: then the text says, in the user's language, to
+// import the file as a Final Cut Pro XML sequence, camera N on track N, and how many cameras the
+// multicam needs; the button hands the shift set to the run and shows what it returns.
+TEST_F(PromptView, OffersWriteLayoutFileWithItsStepsWhenAsked) {
+    use_catalogue(dir.path() / "shipped", "en");
+    const desktop::PromptView plain = zelvane::preparation_view(laid_out_facts());
+    EXPECT_FALSE(plain.write_layout_label.has_value());
+    EXPECT_FALSE(plain.write_layout);
+    EXPECT_EQ(plain.summary.find("Final Cut Pro XML"), std::string::npos) << plain.summary;
+
+    std::vector<int> shifts;
+    zelvane::PromptOffer offer;
+    offer.write_layout = [&shifts](int shift) {
+        shifts.push_back(shift);
+        return std::string("written");
+    };
+    zelvane::PreparationFacts facts = laid_out_facts();
+    facts.cameras = {1, 3};
+    const desktop::PromptView view = zelvane::preparation_view(facts, offer);
+    EXPECT_EQ(view.write_layout_label, "Write layout file");
+    const std::string steps =
+        "Quickest way: press \"Write layout file\", then import that file into the EDIUS project as a Final "
+        "Cut Pro XML sequence, so that camera 1 lands on track 1, camera 2 on track 2 and so on. Then set "
+        "the "
+        "multicam to 3 cameras and press OK.";
+    EXPECT_TRUE(view.summary.ends_with("\n\n" + steps)) << view.summary;
+    ASSERT_TRUE(view.write_layout);
+    EXPECT_EQ(view.write_layout(-2), "written");
+    EXPECT_EQ(shifts, std::vector<int>{-2});
+
+    use_catalogue(dir.path() / "shipped", "de");
+    const desktop::PromptView german = zelvane::preparation_view(facts, offer);
+    EXPECT_EQ(german.write_layout_label, "Layout-Datei schreiben");
+    EXPECT_NE(german.summary.find("als Final-Cut-Pro-XML-Sequenz, sodass Kamera 1 auf Spur 1 landet"),
+              std::string::npos)
+        << german.summary;
+    EXPECT_NE(german.summary.find("Multicam auf 3 Kameras"), std::string::npos) << german.summary;
+}
+
 // A stopped run's shift is named in the choice to continue and shown at first; the dialog
 // keeps it while continuing and drops it for "Start from cut 1" (resume->shift against 0).
 TEST_F(PromptView, NamesTheShiftAStoppedRunCarries) {

@@ -61,9 +61,33 @@ TEST(PromptWarnings, SaysWhatTheUserMustKnowOneLineEach) {
          {"The pictures come from 2 parts of the multicam: lay the clips out per segment as the table "
           "lists them.",
           "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
-          "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching mode "
-          "decides "
-          "whether the sound follows the camera."}},
+          "In 1 cuts the sound comes from another angle than the picture, from cut 1 at 00:00:00:00 on: "
+          "neither of EDIUS's multicam switching modes follows that; set the sound on its own track after "
+          "the keying."}},
+        // The switching mode follows from where each cut's sound comes from.
+        {"sound with each picture",
+         ndf,
+         0,
+         {cut(0, 1, true, 1), cut(10, 2, true, 2), cut(20, 1, true, 1)},
+         1,
+         {"Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
+          "The sound of each cut comes with its picture: in EDIUS set *Mode \u25b8 Multicam Switching* to "
+          "*Cut "
+          "Video and Audio*."}},
+        {"sound of one angle throughout",
+         ndf,
+         0,
+         {cut(0, 1, true, 2), cut(10, 2, true, 2), cut(20, 1, true, 2)},
+         1,
+         {"Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
+          "The sound of camera 2 (angle \"Cam 2\") runs through every cut: in EDIUS, *Mode \u25b8 Multicam "
+          "Switching* is *Cut Video* by default; leave it on *Cut Video*."}},
+        {"no sound at all",
+         ndf,
+         0,
+         {cut(0, 1), cut(10, 2)},
+         1,
+         {"Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -324,6 +324,7 @@ TEST_F(ResumeRun, AWorkingDirectorySwappedForALinkDuringTheRunKeepsEveryFileOfTh
 
     EXPECT_TRUE(theirs_empty);
     EXPECT_EQ(names, (Strings{"Shoot", "fcpxml_mc_cut_transfer_1700000000.edl",
+                              "fcpxml_mc_cut_transfer_1700000000_cut.xml",
                               "fcpxml_mc_cut_transfer_1700000000_cuts.csv",
                               "fcpxml_mc_cut_transfer_1700000000_layout.xml",
                               "fcpxml_mc_cut_transfer_log_1700000000.txt", resume_record_name}));

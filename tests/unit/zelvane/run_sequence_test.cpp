@@ -211,9 +211,9 @@ TEST_F(RunSequence, TheReadersCutsReachTheKeysTheProgressWindowAndTheLog) {
 }
 
 // The exports of the fixed clock's second, as export_names gives them.
-const std::vector<std::string> export_files{"fcpxml_mc_cut_transfer_1700000000.edl",
-                                            "fcpxml_mc_cut_transfer_1700000000_layout.xml",
-                                            "fcpxml_mc_cut_transfer_1700000000_cuts.csv"};
+const std::vector<std::string> export_files{
+    "fcpxml_mc_cut_transfer_1700000000.edl", "fcpxml_mc_cut_transfer_1700000000_layout.xml",
+    "fcpxml_mc_cut_transfer_1700000000_cut.xml", "fcpxml_mc_cut_transfer_1700000000_cuts.csv"};
 
 // The export texts, short, with every value they are given.
 fakes::Texts export_texts() {
@@ -280,7 +280,7 @@ TEST_F(RunSequence, ExportOnlyWritesTheFilesOpensTheFolderAndNeverReachesTheEdit
         EXPECT_TRUE(fs::is_regular_file(workdir.path() / name)) << name;
     EXPECT_FALSE(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"));
     EXPECT_EQ(read_all(workdir.path() / export_files[0]).rfind("TITLE: ", 0), 0u);
-    EXPECT_EQ(read_all(workdir.path() / export_files[2])
+    EXPECT_EQ(read_all(workdir.path() / export_files[3])
                   .rfind("Number,Timecode,Camera,Angle,Clip file,Source timecode,Segment\r\n", 0),
               0u);
 
@@ -301,6 +301,58 @@ TEST_F(RunSequence, ExportOnlyWritesTheFilesOpensTheFolderAndNeverReachesTheEdit
     expect_listener_started_and_stopped();
 }
 
+// "Write layout file" in the prompt: the cut lists go into the log's folder before any key, the
+// prompt shows the layout file's path and stays open; the shift set moves the cut, not the camera
+// clips. When no folder takes them the prompt says why and what to do.
+TEST_F(RunSequence, WriteLayoutFileWritesTheCutListsWhileThePromptIsOpen) {
+    fakes::Texts texts = export_texts();
+    texts.insert({{"LAYOUT_WRITTEN_MSG", "Layout at %(path)s"},
+                  {"LAYOUT_NOT_WRITTEN_MSG", "No layout: %(reason)s. Lay out by hand."},
+                  {"IMPORT_LAYOUT_MSG", "Press %(button)s, import, set %(cameras)s cameras."}});
+    fakes::BoundCatalogue catalogue(texts);
+    choose_shoot("shoot_25p.fcpxml");
+    dialogs.write_layout_presses = {1};
+    dialogs.prompt_answers = {{desktop::PromptButton::cancel, 5, false}};
+    EXPECT_EQ(run(), 0);
+
+    ASSERT_EQ(dialogs.prompts.size(), 1u);
+    EXPECT_EQ(dialogs.prompts[0].write_layout_label, "Write layout file");
+    const std::string& summary = dialogs.prompts[0].summary;
+    EXPECT_NE(summary.find("\n\nPress Write layout file, import, set 3 cameras."), std::string::npos)
+        << summary;
+    EXPECT_EQ(dialogs.write_layout_lines,
+              std::vector<std::string>{"Layout at " + (workdir.path() / export_files[1]).string()});
+    EXPECT_FALSE(sent_keys());
+    EXPECT_TRUE(fake.editor.attach_calls.empty());
+    for (const std::string& name : export_files)
+        EXPECT_TRUE(fs::is_regular_file(workdir.path() / name)) << name;
+    // Shifted by 5 frames the cut starts 5 frames later; the camera clips stay at the start.
+    const std::string layout = read_all(workdir.path() / export_files[1]);
+    const std::string cut = read_all(workdir.path() / export_files[2]);
+    EXPECT_NE(layout.find("<start>0</start>"), std::string::npos) << layout;
+    EXPECT_EQ(layout.find("<start>5</start>"), std::string::npos) << layout;
+    EXPECT_NE(cut.find("<start>5</start>"), std::string::npos) << cut;
+    EXPECT_NE(read_all(workdir.path() / export_files[0]).find("10:00:00:05"), std::string::npos);
+
+    // Neither the working directory nor the documents folder takes the CSV.
+    for (const std::string& name : export_files) fs::remove(workdir.path() / name);
+    const fs::path documents = workdir.path() / "Documents";
+    fs::create_directory(documents);
+    fake.system.documents = documents;
+    fs::create_directory(workdir.path() / export_files[3]);
+    fs::create_directory(documents / export_files[3]);
+    dialogs.write_layout_presses = {1};
+    dialogs.prompt_answers = {{desktop::PromptButton::cancel, 0, false}};
+    dialogs.folder_answers.push_back(shoot.string());
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(dialogs.write_layout_lines.size(), 2u);
+    EXPECT_EQ(dialogs.write_layout_lines[1].rfind("No layout: ", 0), 0u) << dialogs.write_layout_lines[1];
+    EXPECT_TRUE(dialogs.write_layout_lines[1].ends_with(". Lay out by hand."))
+        << dialogs.write_layout_lines[1];
+    EXPECT_FALSE(fs::exists(workdir.path() / export_files[1]));
+    EXPECT_FALSE(fs::exists(documents / export_files[1]));
+}
+
 // A keyed run leaves the exports beside its log, of the same second, with one CSV row per cut;
 // the finish dialog names them in one line after the log's.
 TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
@@ -311,7 +363,7 @@ TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
     EXPECT_TRUE(fs::exists(workdir.path() / "fcpxml_mc_cut_transfer_log_1700000000.txt"));
     for (const std::string& name : export_files)
         EXPECT_TRUE(fs::is_regular_file(workdir.path() / name)) << name;
-    const std::string csv = read_all(workdir.path() / export_files[2]);
+    const std::string csv = read_all(workdir.path() / export_files[3]);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;  // the header and four cuts
     EXPECT_NE(csv.find("\r\n1,00:59:56:10,2,"), std::string::npos) << csv;
     for (const auto& shown : dialogs.shown) EXPECT_NE(shown.box.title, "Error") << shown.box.text;
@@ -319,7 +371,7 @@ TEST_F(RunSequence, AKeyedRunWritesTheExportsBesideTheLog) {
     const auto& end = dialogs.shown.back();
     EXPECT_EQ(end.kind + ":" + end.box.title, "yes_no:Finished");
     const std::string line = "\n\nAlso in " + workdir.path().string() + ": " + export_files[0] + ", " +
-                             export_files[1] + ", " + export_files[2];
+                             export_files[1] + ", " + export_files[2] + ", " + export_files[3];
     EXPECT_EQ(end.box.text.substr(end.box.text.size() - std::min(end.box.text.size(), line.size())), line)
         << end.box.text;
     EXPECT_TRUE(fake.shell.opened.empty());
@@ -349,6 +401,7 @@ TEST_F(RunSequence, TheKeyedExportsShareTheLogsSecondAlsoWhenStopped) {
         const std::vector<std::string> exports =
             names_starting(folder.path(), "fcpxml_mc_cut_transfer_" + seconds);
         EXPECT_EQ(exports, (std::vector<std::string>{"fcpxml_mc_cut_transfer_" + seconds + ".edl",
+                                                     "fcpxml_mc_cut_transfer_" + seconds + "_cut.xml",
                                                      "fcpxml_mc_cut_transfer_" + seconds + "_cuts.csv",
                                                      "fcpxml_mc_cut_transfer_" + seconds + "_layout.xml"}));
         // The whole cut list, however far the keying got.
@@ -373,7 +426,7 @@ TEST_F(RunSequence, ExportOnlyFallsBackToTheDocumentsFolderWhole) {
     const fs::path documents = workdir.path() / "Documents";
     fs::create_directory(documents);
     fake.system.documents = documents;
-    fs::create_directory(workdir.path() / export_files[2]);  // the CSV cannot be renamed into place
+    fs::create_directory(workdir.path() / export_files[3]);  // the CSV cannot be renamed into place
     choose_shoot("shoot_25p.fcpxml");
     dialogs.prompt_answers = {{desktop::PromptButton::export_only, 0, false}};
     EXPECT_EQ(run(), std::nullopt);

@@ -95,8 +95,9 @@ TEST(TimelineReading, AnglesSyncedByGapsWithRestartsAndASlippedCut) {
             "The pictures come from 2 parts of the multicam: lay the clips out per segment as the table "
             "lists them.",
             "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 2, 3.",
-            "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching "
-            "mode decides whether the sound follows the camera."}));
+            "In 1 cuts the sound comes from another angle than the picture, from cut 2 at 01:00:40:00 "
+            "on: neither of EDIUS's multicam switching modes follows that; set the sound on its own "
+            "track after the keying."}));
 }
 
 // No project: the compound clip that the event lists is the timeline. Its media lie under paths
@@ -129,8 +130,10 @@ TEST(TimelineReading, ACompoundClipAloneIsTheTimelineAndMediaPathsAreLocal) {
     EXPECT_EQ(reading.prompt.warnings,
               (std::vector<std::string>{
                   "Set the EDIUS multicam to show at least 3 cameras: the cuts switch to cameras 1, 3.",
-                  "In 1 cuts the sound comes from another angle than the picture: EDIUS's multicam switching "
-                  "mode decides whether the sound follows the camera."}));
+                  "In 1 cuts the sound comes from another angle than the picture, from cut 2 at 10:00:04:00 "
+                  "on: neither "
+                  "of EDIUS's multicam switching modes follows that; set the sound on its own track "
+                  "after the keying."}));
 }
 
 // A project without mc-clips does not count; a compound clip that a project uses is no candidate
@@ -178,14 +181,17 @@ TEST(TimelineReading, WarnsOfLiveAnglesWithoutAPicture) {
     std::vector<bool> pictures;
     for (const auto& cut : reading.prompt.layout.cuts) pictures.push_back(cut.has_video);
     EXPECT_EQ(pictures, (std::vector<bool>{true, false, false, false}));
-    EXPECT_EQ(reading.prompt.warnings,
-              (std::vector<std::string>{
-                  // By camera, each at its first cut.
-                  "Camera 3 (angle \"Desk\") has no picture, but it is live from cut 3 at 01:00:08:00: EDIUS "
-                  "shows no picture there.",
-                  "Camera 4 (angle \"Zoom H6\") has no picture, but it is live from cut 2 at 01:00:04:00: "
-                  "EDIUS shows no picture there.",
-                  "Set the EDIUS multicam to show at least 4 cameras: the cuts switch to cameras 1, 3, 4."}));
+    EXPECT_EQ(
+        reading.prompt.warnings,
+        (std::vector<std::string>{
+            // By camera, each at its first cut.
+            "Camera 3 (angle \"Desk\") has no picture, but it is live from cut 3 at 01:00:08:00: EDIUS "
+            "shows no picture there.",
+            "Camera 4 (angle \"Zoom H6\") has no picture, but it is live from cut 2 at 01:00:04:00: "
+            "EDIUS shows no picture there.",
+            "Set the EDIUS multicam to show at least 4 cameras: the cuts switch to cameras 1, 3, 4.",
+            "The sound of each cut comes with its picture: in EDIUS set *Mode \u25b8 Multicam Switching* "
+            "to *Cut Video and Audio*."}));
 }
 
 // The recorder's angles hold no clips: each is named after its asset, whose hasVideo counts, so a
@@ -239,7 +245,10 @@ TEST(TimelineReading, WarnsOfCutsBeforeTheStartTimecode) {
         (std::vector<std::string>{
             "1 cuts lie before the start timecode 01:00:00;00, the first at 00:59:56;20: EDIUS cannot reach "
             "them unless the project starts that early.",
-            "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2."}));
+            "Set the EDIUS multicam to show at least 2 cameras: the cuts switch to cameras 1, 2.",
+            "The sound of each cut comes with its picture: in EDIUS set *Mode \u25b8 Multicam Switching* to "
+            "*Cut "
+            "Video and Audio*."}));
 }
 
 // Compound clips two deep: the top timeline shows a part of "Middle", which shows two excerpts of

@@ -315,6 +315,7 @@ TEST(ExportNames, NumberTheListsOnlyWhenThereAreSeveral) {
     const auto one = zelvane::exports::export_names(now, 1);
     EXPECT_EQ(one.edl, std::vector<std::string>{"fcpxml_mc_cut_transfer_1700000000.edl"});
     EXPECT_EQ(one.layout, "fcpxml_mc_cut_transfer_1700000000_layout.xml");
+    EXPECT_EQ(one.cut, "fcpxml_mc_cut_transfer_1700000000_cut.xml");
     EXPECT_EQ(one.cuts, "fcpxml_mc_cut_transfer_1700000000_cuts.csv");
     EXPECT_EQ(zelvane::exports::export_names(now, 0).edl, one.edl);
     EXPECT_EQ(zelvane::exports::export_names(now, 3).edl,

@@ -163,23 +163,28 @@ TEST_F(RecorderFile, NamesAndPathsReachEveryOutputAsWritten) {
                   "5,01:00:14:00,2," +
                   zoë + "," + second + ",01:00:14:00,1\r\n");
 
-    const std::string xml = zelvane::exports::fcp7_xml(layout);
-    // The camera tracks, then the switched cut.
-    EXPECT_EQ(texts(xml, "//media/video/track/clipitem/name"),
-              (std::vector<std::string>{bühne, zoë, crew, bühne, zoë, crew, bühne, zoë}));
-    // Each file described once, in whatever order.
-    std::vector<std::string> files = texts(xml, "//file/name");
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"Cam & Crew <3>.mov", "R&D Zo\xc3\xab.mov", bühne + ".mov"}));
-    std::vector<std::optional<std::string>> paths;
-    for (const std::string& url : texts(xml, "//file/pathurl")) {
-        EXPECT_EQ(url.find_first_of("&<>\"' "), std::string::npos) << url;
-        paths.push_back(url_path(url));
+    // The layout file holds the camera tracks, the cut file the switched cut.
+    const std::string xml = zelvane::exports::layout_xml(layout);
+    const std::string cut = zelvane::exports::cut_xml(layout);
+    EXPECT_EQ(texts(xml, "//media/video/track/clipitem/name"), (std::vector<std::string>{bühne, zoë, crew}));
+    EXPECT_EQ(texts(cut, "//media/video/track/clipitem/name"),
+              (std::vector<std::string>{bühne, zoë, crew, bühne, zoë}));
+    for (const std::string* text : {&xml, &cut}) {
+        // Each file described once, in whatever order.
+        std::vector<std::string> files = texts(*text, "//file/name");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{"Cam & Crew <3>.mov", "R&D Zo\xc3\xab.mov", bühne + ".mov"}));
+        std::vector<std::optional<std::string>> paths;
+        for (const std::string& url : texts(*text, "//file/pathurl")) {
+            EXPECT_EQ(url.find_first_of("&<>\"' "), std::string::npos) << url;
+            paths.push_back(url_path(url));
+        }
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::optional<std::string>> expected_paths{first, second, third};
+        std::sort(expected_paths.begin(), expected_paths.end());
+        EXPECT_EQ(paths, expected_paths);
     }
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::optional<std::string>> expected_paths{first, second, third};
-    std::sort(expected_paths.begin(), expected_paths.end());
-    EXPECT_EQ(paths, expected_paths);
 }
 
 // Picture and sound from the one angle: AA/V; the sound of another angle or none: V.
