@@ -43,9 +43,9 @@ struct ClipInstance {
     std::int64_t source_in = 0;               ///< the source frame shown at timeline_in, counted in `source`
     FrameClock source;                        ///< the source's own frame duration and labels
     std::optional<std::int64_t> media_start;  ///< the source frame the media file starts on, when known
-    std::size_t segment = 1;  ///< the segment it is laid out for, 1-based
-    bool has_video = true;    ///< its media has a picture (an audio-only one gives sound)
-    bool has_audio = false;   ///< its media carries sound
+    std::size_t segment = 1;                  ///< the segment it is laid out for, 1-based
+    bool has_video = true;                    ///< its media has a picture (an audio-only one gives sound)
+    bool has_audio = false;                   ///< its media carries sound
     /// The media file's length in source frames, when known.
     std::optional<std::int64_t> media_length = std::nullopt;
 };
