@@ -65,7 +65,7 @@ TEST(SystemTextFile, AFolderThatIsNotThereFailsNamingTheFile) {
     try {
         desktop::write_system_text_file(file, "text");
         FAIL() << "no failure";
-    } catch (const std::system_error& e) {
+    } catch (const desktop::TextFileError& e) {
         EXPECT_NE(std::string(e.what()).find(text::path_utf8(file)), std::string::npos) << e.what();
         EXPECT_NE(e.code().value(), 0);
     }
