@@ -23,12 +23,8 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool drop_labels(const FrameClock& clock) {
-    return drops_frames(clock.frame.nominal_rate(), clock.format);
-}
-
 std::string label_of(std::int64_t frame, const FrameClock& clock) {
-    return shown_timecode(frame_label(frame, clock.frame.nominal_rate(), clock.format), drop_labels(clock));
+    return shown_frame_label(frame, clock.frame.nominal_rate(), clock.format);
 }
 
 // The file name first, then the folder it is in, for a file URL or a local path of either platform.
@@ -168,13 +164,6 @@ std::string frame_rate_text(FrameDuration frame) {
     while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
     if (!decimals.empty()) text += _(".") + decimals;
     return text;
-}
-
-std::string shown_timecode(std::string_view label, bool drop_frame) {
-    std::string shown(label);
-    if (!drop_frame) return shown;
-    if (const std::size_t colon = shown.rfind(':'); colon != std::string::npos) shown[colon] = ';';
-    return shown;
 }
 
 std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames) {

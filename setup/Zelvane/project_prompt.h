@@ -55,10 +55,6 @@ struct PromptOffer {
     std::function<std::string(int)> write_layout = nullptr;
 };
 
-/// A timecode label as shown to the user: with drop-frame labels ";" before the frames
-/// (01:11:00;02); the label is returned as it is otherwise.
-std::string shown_timecode(std::string_view label, bool drop_frame);
-
 /// Why shifting every cut by `frames` is refused, or nullopt when the shift may be used: no cut may
 /// start before frame 0 (00:00:00:00). One shift for all keeps the cuts' spacing, so none meet.
 std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames);

@@ -11,10 +11,7 @@
 namespace zelvane {
 
 std::string shown_timecode(std::int64_t frame, const FrameClock& clock) {
-    const std::int64_t rate = clock.frame.nominal_rate();
-    std::string label = frame_label(frame, rate, clock.format);
-    if (drops_frames(rate, clock.format)) label[label.rfind(':')] = ';';
-    return label;
+    return shown_frame_label(frame, clock.frame.nominal_rate(), clock.format);
 }
 
 std::vector<std::size_t> shown_segments(const TimelineLayout& layout) {

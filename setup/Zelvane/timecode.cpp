@@ -112,6 +112,17 @@ std::string frame_label(std::int64_t frame, std::int64_t nominal_rate, TimecodeF
     return text;
 }
 
+std::string shown_timecode(std::string_view label, bool drop_frame) {
+    std::string shown(label);
+    if (!drop_frame) return shown;
+    if (const std::size_t colon = shown.rfind(':'); colon != std::string::npos) shown[colon] = ';';
+    return shown;
+}
+
+std::string shown_frame_label(std::int64_t frame, std::int64_t nominal_rate, TimecodeFormat format) {
+    return shown_timecode(frame_label(frame, nominal_rate, format), drops_frames(nominal_rate, format));
+}
+
 std::string timecode_of(RationalTime time, FrameDuration frame, TimecodeFormat format) {
     return frame_label(frame.frame_index(time), frame.nominal_rate(), format);
 }

@@ -61,6 +61,13 @@ bool drops_frames(std::int64_t nominal_rate, TimecodeFormat format);
 /// second; hours do not wrap. Throws TimeValueError for values out of range.
 std::string frame_label(std::int64_t frame, std::int64_t nominal_rate, TimecodeFormat format);
 
+/// `label` as it is shown and written: with drop-frame labels ";" before the frames
+/// (01:11:00;02); the label as it is otherwise.
+std::string shown_timecode(std::string_view label, bool drop_frame);
+
+/// frame_label as it is shown and written: ";" before the frames where drop-frame labels apply.
+std::string shown_frame_label(std::int64_t frame, std::int64_t nominal_rate, TimecodeFormat format);
+
 /// The label of the frame that `time` falls on.
 std::string timecode_of(RationalTime time, FrameDuration frame, TimecodeFormat format);
 

@@ -54,9 +54,7 @@ bool is_drop_frame(const FrameClock& clock) {
 }
 
 std::string edit_label(std::int64_t frame, const FrameClock& clock) {
-    std::string label = frame_label(frame, clock.frame.nominal_rate(), clock.format);
-    if (is_drop_frame(clock)) label[label.rfind(':')] = ';';
-    return label;
+    return shown_frame_label(frame, clock.frame.nominal_rate(), clock.format);
 }
 
 std::string_view file_name_of(std::string_view path) {

@@ -189,6 +189,22 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"21/2s", "100/2500s", NDF, 262, "00:00:10:12"},
         LabelCase{"360000s", "1/25s", NDF, 9000000, "100:00:00:00"}));
 
+// The label as shown and written carries ";" before the frames only where frames are dropped.
+TEST(Timecode, ShownLabelMarksDropFrameOnly) {
+    const struct {
+        std::int64_t frame;
+        std::int64_t rate;
+        zelvane::TimecodeFormat format;
+        const char* shown;
+    } cases[] = {
+        {1800, 30, DF, "00:01:00;02"},  {3600, 60, DF, "00:01:00;04"},  {0, 30, DF, "00:00:00;00"},
+        {1800, 30, NDF, "00:01:00:00"}, {90000, 25, DF, "01:00:00:00"}, {86314, 24, DF, "00:59:56:10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zelvane::shown_frame_label(c.frame, c.rate, c.format), c.shown)
+            << c.frame << " at " << c.rate;
+}
+
 TEST(TimeValue, ReadsTheLargestValuesThatFit) {
     const auto time = zelvane::RationalTime::from_text("9223372036854775807/1s");
     EXPECT_EQ(time.num, INT64_MAX);
