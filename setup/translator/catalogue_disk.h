@@ -106,6 +106,34 @@ private:
     std::filesystem::path path_;
 };
 
+/// What one try at a folder's ".lock" came to.
+enum class LockTry {
+    held,    ///< the lock is ours
+    busy,    ///< another holder has it: wait a moment, then try again
+    passed,  ///< taken, but the name no longer leads to that file: try again at once
+    remade,  ///< ".lock" was missing or no lock file of ours and is made anew: try again at once
+};
+
+/// The platform's part of Folder::lock: one try at a time; the wait around it is the same on
+/// every platform (wait_for_lock).
+class LockTurns {
+public:
+    virtual ~LockTurns() = default;
+    /// One try; `held` is filled when it returns LockTry::held.
+    virtual LockTry try_once(std::unique_ptr<CatalogueLock>& held) = 0;
+    /// Throws the failure for a ".lock" that keeps being taken away as it is made.
+    [[noreturn]] virtual void give_up() = 0;
+};
+
+/// How often ".lock" may be made anew in one wait before the wait gives up.
+inline constexpr int max_lock_remakes = 100;
+
+/// Tries `turns` until the lock is held: a busy lock is tried again after a pause of 1 to 5 ms
+/// until `wait` has passed, then LockError names `folder` and `lock`; after max_lock_remakes
+/// remade names, turns.give_up().
+std::unique_ptr<CatalogueLock> wait_for_lock(LockTurns& turns, std::chrono::milliseconds wait,
+                                             const std::string& folder, const std::string& lock);
+
 /// Locks the catalogue folder `folder` as Folder::lock does, for the returned object's lifetime.
 std::unique_ptr<CatalogueLock> lock_folder(const std::filesystem::path& folder,
                                            std::chrono::milliseconds wait);

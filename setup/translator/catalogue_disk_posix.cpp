@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <thread>
 
 #include "text/utf8_path.h"
 #include "translator/catalogue_disk.h"
@@ -334,83 +333,101 @@ void Folder::sync() {
         fail("fsync", text::path_utf8(path_), errno);
 }
 
-std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
-    const int folder = descriptor(handle_);
-    const std::string path = where(path_, ".lock");
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    auto pause = std::chrono::milliseconds(1);
-    int attempts = 0;
-    const auto timed_out = [&] {
-        return LockError("another program is writing the catalogue in " + text::path_utf8(path_) +
-                         " (its lock " + path + " stayed taken for " + std::to_string(wait.count()) +
-                         " ms); try again when it has finished");
-    };
-    // Every way round the loop either makes a lock file (at most 100 times), waits for the holder
-    // or meets the deadline, so no kind of ".lock" keeps it going for ever.
-    for (;;) {
-        // O_NONBLOCK: a FIFO at the name opens at once instead of waiting for a writer.
-        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        int fd = retrying([&] { return ::openat(folder, ".lock", O_RDWR | flags); });
-        if (fd < 0 && errno == EACCES) {
-            // A folder that cannot be written may still hold a lock file that can be read.
-            fd = retrying([&] { return ::openat(folder, ".lock", O_RDONLY | flags); });
-        }
-        if (fd >= 0) {
-            struct stat opened {};
-            if (::fstat(fd, &opened) != 0) {
-                const int error = errno;
-                ::close(fd);
-                fail("fstat", path, error);
-            }
-            if (!S_ISREG(opened.st_mode)) {
-                // A FIFO, socket or device is no lock file of ours: it goes as a link does.
-                ::close(fd);
-                fd = -1;
-                errno = ELOOP;
-            }
-        }
+namespace {
+
+// One try at ".lock": open it, never through a link, and flock it without waiting.
+class PosixLockTurns final : public LockTurns {
+public:
+    PosixLockTurns(Folder& owner, int folder, std::string path)
+        : owner_(owner), folder_(folder), path_(std::move(path)) {}
+
+    LockTry try_once(std::unique_ptr<CatalogueLock>& held) override {
+        const int fd = open_lock();
         if (fd < 0) {
-            const int error = errno;
-            if (error != ENOENT && error != ELOOP && error != ENXIO) fail("open", path, error);
-            // A link (or a socket, which does not open) there is never followed: it goes, and a lock
-            // file of our own takes the name.
-            if (error != ENOENT && kind(".lock") == Kind::other && ::unlinkat(folder, ".lock", 0) != 0 &&
-                errno != ENOENT)
-                fail("unlink", path, errno);
-            // Made under a name of its own, then moved to ".lock" by a move that never replaces
-            // the lock file that another process may have made meanwhile.
-            Created fresh = create_temporary(".lock");
-            fresh.file->close();
-            try {
-                move_to(fresh.name, *this, ".lock");
-            } catch (const IoError&) {
-                // Someone else's ".lock" came first, or the holder's clean-up of leftovers took ours.
-                try {
-                    remove(fresh.name);
-                } catch (const IoError&) {
-                }
-            }
-            if (++attempts > 100) fail("open", path, ENOENT);
-            continue;
+            remake(errno);
+            return LockTry::remade;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // Held, but only counts while the name still leads to this very file.
-            struct stat held {
-            }, named{};
-            if (::fstat(fd, &held) == 0 && ::fstatat(folder, ".lock", &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(named.st_mode) && same_file(held, named))
-                return std::make_unique<FolderLock>(fd);
-            ::close(fd);
-            if (std::chrono::steady_clock::now() >= deadline) throw timed_out();
-            continue;
+            if (!still_named(fd)) {
+                ::close(fd);
+                return LockTry::passed;
+            }
+            held = std::make_unique<FolderLock>(fd);
+            return LockTry::held;
         }
         const int error = errno;
         ::close(fd);
-        if (error != EWOULDBLOCK && error != EINTR) fail("flock", path, error);
-        if (std::chrono::steady_clock::now() >= deadline) throw timed_out();
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(5));
+        if (error != EWOULDBLOCK && error != EINTR) fail("flock", path_, error);
+        return LockTry::busy;
     }
+
+    [[noreturn]] void give_up() override { fail("open", path_, ENOENT); }
+
+private:
+    // The lock file's descriptor, or -1 with errno set; anything but a regular file is ELOOP.
+    int open_lock() {
+        // O_NONBLOCK: a FIFO at the name opens at once instead of waiting for a writer.
+        constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = retrying([&] { return ::openat(folder_, ".lock", O_RDWR | flags); });
+        if (fd < 0 && errno == EACCES) {
+            // A folder that cannot be written may still hold a lock file that can be read.
+            fd = retrying([&] { return ::openat(folder_, ".lock", O_RDONLY | flags); });
+        }
+        if (fd < 0) return fd;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            const int error = errno;
+            ::close(fd);
+            fail("fstat", path_, error);
+        }
+        if (S_ISREG(opened.st_mode)) return fd;
+        // A FIFO, socket or device is no lock file of ours: it goes as a link does.
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
+    }
+
+    // A link (or a socket, which does not open) there is never followed: it goes, and a lock
+    // file of our own takes the name.
+    void remake(int error) {
+        if (error != ENOENT && error != ELOOP && error != ENXIO) fail("open", path_, error);
+        if (error != ENOENT && owner_.kind(".lock") == Kind::other && ::unlinkat(folder_, ".lock", 0) != 0 &&
+            errno != ENOENT)
+            fail("unlink", path_, errno);
+        // Made under a name of its own, then moved to ".lock" by a move that never replaces
+        // the lock file that another process may have made meanwhile.
+        Created fresh = owner_.create_temporary(".lock");
+        fresh.file->close();
+        try {
+            owner_.move_to(fresh.name, owner_, ".lock");
+        } catch (const IoError&) {
+            // Someone else's ".lock" came first, or the holder's clean-up of leftovers took ours.
+            try {
+                owner_.remove(fresh.name);
+            } catch (const IoError&) {
+            }
+        }
+    }
+
+    // A held lock only counts while the name still leads to this very file.
+    bool still_named(int fd) const {
+        struct stat held {
+        }, named{};
+        return ::fstat(fd, &held) == 0 && ::fstatat(folder_, ".lock", &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(named.st_mode) && same_file(held, named);
+    }
+
+    Folder& owner_;
+    int folder_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
+    const std::string path = where(path_, ".lock");
+    PosixLockTurns turns(*this, descriptor(handle_), path);
+    return wait_for_lock(turns, wait, text::path_utf8(path_), path);
 }
 
 }  // namespace translator::disk

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "text/utf8_path.h"
 #include "text/win32/system_message.h"
@@ -327,66 +328,89 @@ void Folder::sync() {
     // MOVEFILE_WRITE_THROUGH has flushed the renames; Windows cannot flush a folder by handle.
 }
 
-std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
-    const std::filesystem::path path = inside(path_, ".lock");
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-        if (kind(".lock") == Kind::other && !DeleteFileW(path.c_str()) && !RemoveDirectoryW(path.c_str()))
-            fail("DeleteFileW", path, GetLastError());
-        handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-            // A folder that cannot be written may still hold a lock file that can be read.
-            handle = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+namespace {
+
+// One try at ".lock": open it once, never through a link or junction, then LockFileEx it without
+// waiting; the handle stays open between busy tries.
+class Win32LockTurns final : public LockTurns {
+public:
+    Win32LockTurns(Folder& owner, std::filesystem::path path) : owner_(owner), path_(std::move(path)) {}
+    ~Win32LockTurns() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    Win32LockTurns(const Win32LockTurns&) = delete;
+    Win32LockTurns& operator=(const Win32LockTurns&) = delete;
+
+    LockTry try_once(std::unique_ptr<CatalogueLock>& held) override {
+        if (handle_ == INVALID_HANDLE_VALUE && !open_lock()) return LockTry::remade;
+        OVERLAPPED region{};
+        if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region)) {
+            held = std::make_unique<FolderLock>(std::exchange(handle_, INVALID_HANDLE_VALUE));
+            return LockTry::held;
         }
-        if (handle != INVALID_HANDLE_VALUE && (is_reparse_point(handle) || !is_disk_file(handle))) {
-            // No lock file of ours: it goes at the next turn, as a link does.
-            CloseHandle(handle);
-            handle = INVALID_HANDLE_VALUE;
-            if (attempt == 10) fail("CreateFileW", path, ERROR_INVALID_FUNCTION);
-            continue;
-        }
-        if (handle != INVALID_HANDLE_VALUE) break;
         const DWORD error = GetLastError();
-        if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) || attempt == 10)
-            fail("CreateFileW", path, error);
-        // Made under a name of its own, then moved to ".lock" without replacing the lock file
-        // another process may have made meanwhile.
-        Created fresh = create_temporary(".lock");
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) fail("LockFileEx", path_, error);
+        return LockTry::busy;
+    }
+
+    [[noreturn]] void give_up() override { fail("CreateFileW", path_, last_error_); }
+
+private:
+    // Opens the lock file into handle_; false when it had to be made anew (or was no lock file).
+    bool open_lock() {
+        const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        if (owner_.kind(".lock") == Kind::other && !DeleteFileW(path_.c_str()) &&
+            !RemoveDirectoryW(path_.c_str()))
+            fail("DeleteFileW", path_, GetLastError());
+        handle_ = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+            // A folder that cannot be written may still hold a lock file that can be read.
+            handle_ = CreateFileW(path_.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        }
+        if (handle_ != INVALID_HANDLE_VALUE && (is_reparse_point(handle_) || !is_disk_file(handle_))) {
+            // No lock file of ours: it goes at the next turn, as a link does.
+            CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+            last_error_ = ERROR_INVALID_FUNCTION;
+            return false;
+        }
+        if (handle_ != INVALID_HANDLE_VALUE) return true;
+        last_error_ = GetLastError();
+        if (last_error_ != ERROR_FILE_NOT_FOUND && last_error_ != ERROR_PATH_NOT_FOUND)
+            fail("CreateFileW", path_, last_error_);
+        remake();
+        return false;
+    }
+
+    // Made under a name of its own, then moved to ".lock" without replacing the lock file
+    // another process may have made meanwhile.
+    void remake() {
+        Created fresh = owner_.create_temporary(".lock");
         fresh.file->close();
         try {
-            move_to(fresh.name, *this, ".lock");
+            owner_.move_to(fresh.name, owner_, ".lock");
         } catch (const IoError&) {
             // Someone else's ".lock" came first, or the holder's clean-up of leftovers took ours.
             try {
-                remove(fresh.name);
+                owner_.remove(fresh.name);
             } catch (const IoError&) {
             }
         }
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        OVERLAPPED region{};
-        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region))
-            return std::make_unique<FolderLock>(handle);
-        DWORD error = GetLastError();
-        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-            CloseHandle(handle);
-            fail("LockFileEx", path, error);
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            CloseHandle(handle);
-            throw LockError("another program is writing the catalogue in " + text::path_utf8(path_) +
-                            " (its lock " + text::path_utf8(path) + " stayed taken for " +
-                            std::to_string(wait.count()) + " ms); try again when it has finished");
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(5));
-    }
+    Folder& owner_;
+    std::filesystem::path path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    DWORD last_error_ = ERROR_FILE_NOT_FOUND;
+};
+
+}  // namespace
+
+std::unique_ptr<CatalogueLock> Folder::lock(std::chrono::milliseconds wait) {
+    const std::filesystem::path path = inside(path_, ".lock");
+    Win32LockTurns turns(*this, path);
+    return wait_for_lock(turns, wait, text::path_utf8(path_), text::path_utf8(path));
 }
 
 }  // namespace translator::disk

@@ -1,0 +1,36 @@
+// The wait for a catalogue folder's lock, shared by the platforms' single tries.
+#include <algorithm>
+#include <thread>
+
+#include "translator/catalogue_disk.h"
+#include "translator/catalogue_errors.h"
+
+namespace translator::disk {
+
+std::unique_ptr<CatalogueLock> wait_for_lock(LockTurns& turns, std::chrono::milliseconds wait,
+                                             const std::string& folder, const std::string& lock) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    int remakes = 0;
+    // Every turn either holds, remakes the name (a bounded number of times) or meets the
+    // deadline, so no kind of ".lock" keeps the wait going for ever.
+    for (;;) {
+        std::unique_ptr<CatalogueLock> held;
+        const LockTry result = turns.try_once(held);
+        if (result == LockTry::held) return held;
+        if (result == LockTry::remade) {
+            if (++remakes > max_lock_remakes) turns.give_up();
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw LockError("another program is writing the catalogue in " + folder + " (its lock " + lock +
+                            " stayed taken for " + std::to_string(wait.count()) +
+                            " ms); try again when it has finished");
+        if (result == LockTry::busy) {
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(5));
+        }
+    }
+}
+
+}  // namespace translator::disk
