@@ -2,39 +2,13 @@
 #include "translator/catalogue_text.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "text/utf8_decode.h"
 #include "text/utf8_encode.h"
 
 namespace translator {
 namespace {
-
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// The next code point of UTF-8 text at `at`, moving `at` past it; kInvalid (one byte consumed)
-// for a malformed sequence, so that such bytes pass through untouched.
-char32_t next_code_point(std::string_view text, std::size_t& at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || at + length > text.size()) {
-        ++at;
-        return kInvalid;
-    }
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return kInvalid;
-        }
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    at += length;
-    return code;
-}
 
 // Simple case pairs of the scripts European language names use. upper == lower: uncased.
 struct CasePair {
@@ -77,12 +51,14 @@ std::string title_case(std::string_view text) {
     bool previous_cased = false;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t start = at;
-        char32_t c = next_code_point(text, at);
-        if (c == kInvalid) {
+        const std::optional<char32_t> code = text::next_code_point(text, at);
+        if (!code) {
+            // A malformed byte passes through untouched.
             result += text.substr(start, at - start);
             previous_cased = false;
             continue;
         }
+        const char32_t c = *code;
         CasePair pair = case_pair(c);
         char32_t mapped = c == 0xDF ? c : previous_cased ? pair.lower : pair.upper;
         text::append_utf8(result, mapped);

@@ -4,7 +4,9 @@
 #include <libxml/parser.h>
 
 #include <cstdio>
+#include <optional>
 
+#include "text/utf8_decode.h"
 #include "translator/catalogue_errors.h"
 #include "translator/catalogue_text.h"
 
@@ -62,26 +64,11 @@ std::string describe_code_point(char32_t code) {
     return text;
 }
 
-// The next code point of `text`, strictly decoded; throws XmlError for malformed UTF-8.
+// The next code point of `text`; throws XmlError for malformed UTF-8.
 char32_t decode(std::string_view text, std::size_t& at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    std::size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size()) throw XmlError("text is not valid UTF-8");
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) throw XmlError("text is not valid UTF-8");
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        throw XmlError("text is not valid UTF-8");
-    at += length;
-    return code;
+    const std::optional<char32_t> code = text::next_code_point(text, at);
+    if (!code) throw XmlError("text is not valid UTF-8");
+    return *code;
 }
 
 // Character data or an attribute value, escaped, with everything outside ASCII as a decimal

@@ -1,53 +1,15 @@
 // ASCII folding and UTF-8 cleaning for the exported files.
 #include "utf8_text.h"
 
-#include <cstdint>
 #include <optional>
 
+#include "text/utf8_decode.h"
 #include "text/utf8_encode.h"
 
 namespace zelvane::exports {
 namespace {
 
-// The next code point of `text` from `at`, advancing `at`; nullopt (one byte consumed) for a byte
-// that does not start a well-formed, shortest-form sequence of a scalar value.
-std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, least = 0x10000;
-    } else {
-        ++at;
-        return std::nullopt;
-    }
-    if (at + length > text.size()) {
-        ++at;
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return std::nullopt;
-        }
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++at;
-        return std::nullopt;
-    }
-    at += length;
-    return value;
-}
+using text::next_code_point;
 
 // U+00C0 to U+00FF without their marks; "?" for the two signs among them.
 constexpr const char* latin1_letters[64] = {

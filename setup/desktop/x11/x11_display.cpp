@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "desktop/editor_automation.h"
+#include "text/utf8_encode.h"
 
 namespace desktop::x11 {
 namespace {
@@ -45,15 +46,7 @@ int record_error(Display* display, XErrorEvent* event) {
 std::string latin1_to_utf8(const unsigned char* text, std::size_t size) {
     std::string out;
     out.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        unsigned char c = text[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (std::size_t i = 0; i < size; ++i) ::text::append_utf8(out, text[i]);
     return out;
 }
 
