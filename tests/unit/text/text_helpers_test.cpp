@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
 #include "text/ascii_case.h"
 #include "text/character_references.h"
 #include "text/shortened.h"
 #include "text/trim.h"
+#include "text/utf8_decode.h"
+#include "text/utf8_encode.h"
 
 namespace {
 
@@ -86,6 +89,47 @@ TEST(CharacterReferences, AreDecodedOnceFromTheLeft) {
         {"end &", "end &"},
     };
     for (const auto& c : cases) EXPECT_EQ(text::decode_character_references(c.given), c.decoded) << c.given;
+}
+
+// The one decoder: a well-formed sequence is one code point; anything else is one byte refused,
+// so that the caller can go on at the next byte.
+TEST(Utf8Decode, ReadsWellFormedSequencesAndRefusesOneByteOfAnythingElse) {
+    const struct {
+        const char* bytes;
+        std::optional<char32_t> code;
+        std::size_t used;
+    } cases[] = {
+        {"A", U'A', 1},
+        {"\xC3\xA9", U'\u00E9', 2},
+        {"\xE2\x82\xAC", U'\u20AC', 3},
+        {"\xF0\x9F\x8E\xAC", U'\U0001F3AC', 4},
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+        {"\xC0\xAF", std::nullopt, 1},          // overlong "/"
+        {"\xE0\x80\xAF", std::nullopt, 1},      // overlong "/"
+        {"\xF0\x80\x80\xAF", std::nullopt, 1},  // overlong "/"
+        {"\xED\xA0\x80", std::nullopt, 1},      // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt, 1},  // beyond U+10FFFF
+        {"\xE2\x82", std::nullopt, 1},          // cut short
+        {"\xE2\x28\xA1", std::nullopt, 1},      // a byte that does not continue it
+        {"\x80", std::nullopt, 1},              // a continuation byte alone
+        {"\xF8\x88\x80\x80\x80", std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(text::next_code_point(c.bytes, at), c.code) << c.bytes;
+        EXPECT_EQ(at, c.used) << c.bytes;
+    }
+}
+
+TEST(Utf8Decode, EveryScalarValueRoundTripsThroughTheEncoder) {
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF) continue;
+        std::string bytes;
+        text::append_utf8(bytes, code);
+        std::size_t at = 0;
+        ASSERT_EQ(text::next_code_point(bytes, at), code);
+        ASSERT_EQ(at, bytes.size());
+    }
 }
 
 }  // namespace

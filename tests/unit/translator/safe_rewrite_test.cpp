@@ -162,6 +162,9 @@ TEST(TitleCase, CapitalisesEveryRunOfLetters) {
         {"\xD1\x80\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
          "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
         {"o'neil 2nd", "O'Neil 2Nd"},
+        // Malformed bytes pass through untouched and end a run: an overlong "A", a lone byte.
+        {"\301\201bc", "\301\201Bc"},
+        {"ab\377cd", "Ab\377Cd"},
         {"", ""},
     };
     for (const auto& [input, expected] : cases) EXPECT_EQ(translator::title_case(input), expected) << input;
