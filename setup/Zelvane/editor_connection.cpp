@@ -15,6 +15,51 @@ constexpr const char* dual_mode_control = "CtsGuiClass.Halview";
 // Long enough for a window manager to act on a focus request, short against a cut's 0.7 s.
 constexpr double focus_retry_pause = 0.05;
 
+// Windows silently drops synthesised keys aimed at a process of higher integrity, so an
+// elevated EDIUS would receive nothing while the transfer looked successful.
+void refuse_elevated_editor(EDIUS_SHOGUN& transfer, desktop::EditorAutomation& editor,
+                            desktop::WindowHandle window) {
+    const desktop::IntegrityLevels levels = editor.integrity_levels(window);
+    if (levels.editor <= levels.own) return;
+    transfer.message_box_error(
+        _("EDIUS runs as administrator, so Windows drops the keys this tool sends. Please close this "
+          "tool and start it as administrator."));
+    throw QuietStop{exit_status::editor_not_found};
+}
+
+bool reads_single_mode(EDIUS_SHOGUN& transfer, desktop::EditorAutomation& editor,
+                       desktop::WindowHandle window) {
+    try {
+        return editor.is_menu_item_checked(window, mode_menu_item);
+    } catch (const desktop::InvalidMenuPath&) {
+        transfer.message_box_error(_("please open EDIUS and prepare the project"));
+        throw QuietStop{exit_status::menu_path_rejected};
+    } catch (const desktop::ElementNotFound&) {
+        transfer.message_box_error(_("please open EDIUS and prepare the project"));
+        throw QuietStop{exit_status::menu_item_not_found};
+    } catch (const std::exception& failure) {
+        // Without the mode no cut can be keyed right: a failed read must not pass as success.
+        transfer.message_box_error(fill_positional(
+            "The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS "
+            "and start this tool again.",
+            {failure.what()}));
+        throw QuietStop{exit_status::menu_item_not_found};
+    }
+}
+
+void click_viewer_control(EDIUS_SHOGUN& transfer, desktop::EditorAutomation& editor,
+                          desktop::WindowHandle window, bool single_mode) {
+    try {
+        editor.click_control(window, single_mode ? single_mode_control : dual_mode_control);
+    } catch (const std::exception& failure) {
+        transfer.message_box_error(fill_positional(
+            "The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main "
+            "window and start this tool again.",
+            {failure.what()}));
+        throw QuietStop{exit_status::startup_failed};
+    }
+}
+
 }  // namespace
 
 desktop::WindowHandle EDIUS_SHOGUN::EDIUS_get_app() {
@@ -27,45 +72,10 @@ desktop::WindowHandle EDIUS_SHOGUN::EDIUS_get_app() {
         throw QuietStop{exit_status::editor_not_found};
     }
     canopusedius = window;
-
-    // Windows silently drops synthesised keys aimed at a process of higher integrity, so an
-    // elevated EDIUS would receive nothing while the transfer looked successful.
-    const desktop::IntegrityLevels levels = editor.integrity_levels(window);
-    if (levels.editor > levels.own) {
-        message_box_error(
-            _("EDIUS runs as administrator, so Windows drops the keys this tool sends. Please close this "
-              "tool and start it as administrator."));
-        throw QuietStop{exit_status::editor_not_found};
-    }
-
-    bool single_mode = false;
-    try {
-        single_mode = editor.is_menu_item_checked(window, mode_menu_item);
-    } catch (const desktop::InvalidMenuPath&) {
-        message_box_error(_("please open EDIUS and prepare the project"));
-        throw QuietStop{exit_status::menu_path_rejected};
-    } catch (const desktop::ElementNotFound&) {
-        message_box_error(_("please open EDIUS and prepare the project"));
-        throw QuietStop{exit_status::menu_item_not_found};
-    } catch (const std::exception& failure) {
-        // Without the mode no cut can be keyed right: a failed read must not pass as success.
-        message_box_error(fill_positional(
-            "The viewer mode of EDIUS cannot be read: %s. Please close any open menu or dialog of EDIUS "
-            "and start this tool again.",
-            {failure.what()}));
-        throw QuietStop{exit_status::menu_item_not_found};
-    }
-
+    refuse_elevated_editor(*this, editor, window);
+    const bool single_mode = reads_single_mode(*this, editor, window);
     console_line(single_mode ? "single mode, 6" : "dual mode, 11");
-    try {
-        editor.click_control(window, single_mode ? single_mode_control : dual_mode_control);
-    } catch (const std::exception& failure) {
-        message_box_error(fill_positional(
-            "The viewer control of EDIUS cannot be clicked: %s. Please check that EDIUS shows its main "
-            "window and start this tool again.",
-            {failure.what()}));
-        throw QuietStop{exit_status::startup_failed};
-    }
+    click_viewer_control(*this, editor, window, single_mode);
     return window;
 }
 

@@ -98,34 +98,47 @@ std::string resume_record_text(const ResumeRecord& record) {
     return text;
 }
 
-std::optional<ResumeRecord> parse_resume_record(std::string_view text, std::string* why) {
-    const auto refuse = [&](const char* reason) -> std::optional<ResumeRecord> {
-        if (why) *why = reason;
-        return std::nullopt;
-    };
-    std::map<std::string, std::string, std::less<>> values;
-    bool first = true, v1 = false;
+namespace {
+
+using RecordFields = std::map<std::string, std::string, std::less<>>;
+
+// The "name value" lines after the record's first line, each name once; nullopt for anything
+// that is no whole record. `v1` tells the first version's first line.
+std::optional<RecordFields> record_fields(std::string_view text, bool& v1) {
+    RecordFields values;
+    bool first = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) return refuse("is no whole record");  // cut short
+        if (end == std::string_view::npos) return std::nullopt;  // cut short
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (first) {
             v1 = line == first_line_v1;
-            if (line != first_line && !v1) return refuse("is no whole record");
+            if (line != first_line && !v1) return std::nullopt;
             first = false;
             continue;
         }
         const std::size_t blank = line.find(' ');
-        if (blank == std::string_view::npos) return refuse("is no whole record");
+        if (blank == std::string_view::npos) return std::nullopt;
         const auto value = unescaped(line.substr(blank + 1));
-        if (!value || !values.emplace(std::string(line.substr(0, blank)), *value).second)
-            return refuse("is no whole record");
+        if (!value || !values.emplace(std::string(line.substr(0, blank)), *value).second) return std::nullopt;
     }
-    if (first || values.size() != (v1 ? 8u : 10u)) return refuse("is no whole record");
+    if (first || values.size() != (v1 ? 8u : 10u)) return std::nullopt;
+    return values;
+}
 
-    ResumeRecord record;
+}  // namespace
+
+std::optional<ResumeRecord> parse_resume_record(std::string_view text, std::string* why) {
+    const auto refuse = [&](const char* reason) -> std::optional<ResumeRecord> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    bool v1 = false;
+    std::optional<RecordFields> fields = record_fields(text, v1);
+    if (!fields) return refuse("is no whole record");
+    RecordFields& values = *fields;
     const auto size = number<std::uint64_t>(values["size"]);
     const auto hash = values["hash"].size() == 16 ? number<std::uint64_t>(values["hash"], 16) : std::nullopt;
     const auto cuts = number<std::size_t>(values["cuts"]);
@@ -139,6 +152,7 @@ std::optional<ResumeRecord> parse_resume_record(std::string_view text, std::stri
     // Only the prompt sets a shift, so one beyond its control's range was never a run's.
     const ShiftRange range = record_shift_range();
     if (*shift < range.min || *shift > range.max) return refuse("has a shift the prompt cannot set");
+    ResumeRecord record;
     record.file = {values["file"], *size, *hash};
     record.timeline = values["timeline"];
     record.cuts = *cuts;

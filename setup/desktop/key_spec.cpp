@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "text/ascii_case.h"
 
@@ -69,6 +70,39 @@ std::optional<Key> named_key(std::string_view name) {
     throw KeySpecError("key spec \"" + std::string(spec) + "\": " + why);
 }
 
+enum class Action { press, down, up };
+
+// One key of the spec at `i`, a character or "{NAME}" / "{NAME down}" / "{NAME up}", moving `i`
+// past it.
+std::pair<Key, Action> next_key(std::string_view spec, std::size_t& i) {
+    const char c = spec[i];
+    if (c != '{') {
+        auto found = character_key(c);
+        if (!found) fail(spec, "unknown key '" + std::string(1, c) + "'");
+        ++i;
+        return {*found, Action::press};
+    }
+    std::size_t close = spec.find('}', i + 1);
+    if (close == std::string_view::npos) fail(spec, "no closing brace");
+    std::string_view inside = spec.substr(i + 1, close - i - 1);
+    std::size_t blank = inside.find(' ');
+    std::string_view name = inside.substr(0, blank);
+    Action action = Action::press;
+    if (blank != std::string_view::npos) {
+        std::string_view word = inside.substr(blank + 1);
+        if (word == "down")
+            action = Action::down;
+        else if (word == "up")
+            action = Action::up;
+        else
+            fail(spec, "unknown action \"" + std::string(word) + "\"");
+    }
+    auto found = named_key(name);
+    if (!found) fail(spec, "unknown key \"" + std::string(name) + "\"");
+    i = close + 1;
+    return {*found, action};
+}
+
 }  // namespace
 
 std::vector<KeyEvent> parse_key_spec(std::string_view spec) {
@@ -76,39 +110,13 @@ std::vector<KeyEvent> parse_key_spec(std::string_view spec) {
     std::vector<Key> modifiers;
     std::size_t i = 0;
     while (i < spec.size()) {
-        char c = spec[i];
+        const char c = spec[i];
         if (c == '^' || c == '+' || c == '%') {
             modifiers.push_back(c == '^' ? Key::control : c == '+' ? Key::shift : Key::alt);
             ++i;
             continue;
         }
-        Key key;
-        enum class Action { press, down, up } action = Action::press;
-        if (c == '{') {
-            std::size_t close = spec.find('}', i + 1);
-            if (close == std::string_view::npos) fail(spec, "no closing brace");
-            std::string_view inside = spec.substr(i + 1, close - i - 1);
-            std::size_t blank = inside.find(' ');
-            std::string_view name = inside.substr(0, blank);
-            if (blank != std::string_view::npos) {
-                std::string_view word = inside.substr(blank + 1);
-                if (word == "down")
-                    action = Action::down;
-                else if (word == "up")
-                    action = Action::up;
-                else
-                    fail(spec, "unknown action \"" + std::string(word) + "\"");
-            }
-            auto found = named_key(name);
-            if (!found) fail(spec, "unknown key \"" + std::string(name) + "\"");
-            key = *found;
-            i = close + 1;
-        } else {
-            auto found = character_key(c);
-            if (!found) fail(spec, "unknown key '" + std::string(1, c) + "'");
-            key = *found;
-            ++i;
-        }
+        const auto [key, action] = next_key(spec, i);
         for (Key modifier : modifiers) events.push_back({modifier, true});
         if (action != Action::up) events.push_back({key, true});
         if (action != Action::down) events.push_back({key, false});

@@ -71,45 +71,45 @@ char32_t decode(std::string_view text, std::size_t& at) {
     return *code;
 }
 
+// The entity or reference written for `c`, or nullptr where it is written as it is. Attribute
+// values also keep their line breaks and tabs as references, so that they survive a parser's
+// attribute-value normalisation.
+const char* escape_of(char32_t c, bool attribute) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '\r':
+            return "&#13;";
+        default:
+            break;
+    }
+    if (!attribute) return nullptr;
+    switch (c) {
+        case '"':
+            return "&quot;";
+        case '\n':
+            return "&#10;";
+        case '\t':
+            return "&#9;";
+        default:
+            return nullptr;
+    }
+}
+
 // Character data or an attribute value, escaped, with everything outside ASCII as a decimal
-// character reference. Attribute values also keep their line breaks and tabs as references,
-// so that they survive a parser's attribute-value normalisation.
+// character reference.
 void append_escaped(std::string& out, std::string_view text, bool attribute) {
     for (std::size_t at = 0; at < text.size();) {
         char32_t c = decode(text, at);
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                continue;
-            case '<':
-                out += "&lt;";
-                continue;
-            case '>':
-                out += "&gt;";
-                continue;
-            case '\r':
-                out += "&#13;";
-                continue;
-            default:
-                break;
+        if (const char* escape = escape_of(c, attribute)) {
+            out += escape;
+            continue;
         }
-        if (attribute) {
-            if (c == '"') {
-                out += "&quot;";
-                continue;
-            }
-            if (c == '\n') {
-                out += "&#10;";
-                continue;
-            }
-            if (c == '\t') {
-                out += "&#9;";
-                continue;
-            }
-        }
-        if (c < 0x20 && c != '\n' && c != '\t')
-            throw XmlError("character " + describe_code_point(c) + " cannot be written in XML");
-        if (c == 0xFFFE || c == 0xFFFF)
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0xFFFE || c == 0xFFFF)
             throw XmlError("character " + describe_code_point(c) + " cannot be written in XML");
         if (c < 0x80)
             out += static_cast<char>(c);

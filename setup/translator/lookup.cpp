@@ -116,34 +116,26 @@ void Translator::record_candidate(std::string_view key, const CallerLocation& ca
     }
 }
 
-std::string Translator::gettext(std::string_view message, const text::NamedValues* values,
-                                std::source_location where) {
-    const CallerLocation caller = CallerLocation::from(where);
-    const std::string key(message);
-    log_started_from(spdlog::level::debug, caller);
-    try {
-        log::debug("gettext for: %s", {key});
-    } catch (const std::exception& e) {
-        log::warning("Exception %s", {e.what()});
-    }
-
-    bool defined = false;
+bool Translator::defines(const std::string& key) {
     try {
         const auto doc = parsed("default.xml");
-        defined = xml::find_valued(xml::require(doc->root(), "text", "default.xml"), key, xml::Need::text) !=
-                  nullptr;
+        return xml::find_valued(xml::require(doc->root(), "text", "default.xml"), key, xml::Need::text) !=
+               nullptr;
     } catch (const std::exception&) {
-        // Unreadable: not defined.
+        return false;  // unreadable: not defined
     }
-    if (!defined && candidates_) record_candidate(key, caller);
+}
 
-    std::string file = locale_ + ".xml";
+std::string Translator::text_file() {
     std::optional<std::string> link = is_linked();
-    if (link && !link->empty()) {
-        log::info("Relinked: %s", {*link});
-        file = text::ascii_lower(*link) + ".xml";
-    }
+    if (!link || link->empty()) return locale_ + ".xml";
+    log::info("Relinked: %s", {*link});
+    return text::ascii_lower(*link) + ".xml";
+}
 
+std::optional<std::string> Translator::translated(const std::string& file, const std::string& key,
+                                                  const text::NamedValues* values,
+                                                  const CallerLocation& caller) {
     try {
         const auto doc = parsed(file);
         if (xmlNodePtr entry = xml::find_valued(xml::require(doc->root(), "text", file), key)) {
@@ -160,7 +152,11 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
         log_started_from(spdlog::level::debug, caller);
         log::info("Exception %s", {e.what()});
     }
+    return std::nullopt;
+}
 
+std::optional<std::string> Translator::default_text(const std::string& key, const text::NamedValues* values,
+                                                    const CallerLocation& caller) {
     try {
         const auto doc = parsed("default.xml");
         if (xmlNodePtr entry = xml::find_valued(xml::require(doc->root(), "text", "default.xml"), key)) {
@@ -176,7 +172,22 @@ std::string Translator::gettext(std::string_view message, const text::NamedValue
         log_started_from(spdlog::level::warn, caller);
         log::warning("Exception %s", {e.what()});
     }
+    return std::nullopt;
+}
 
+std::string Translator::gettext(std::string_view message, const text::NamedValues* values,
+                                std::source_location where) {
+    const CallerLocation caller = CallerLocation::from(where);
+    const std::string key(message);
+    log_started_from(spdlog::level::debug, caller);
+    try {
+        log::debug("gettext for: %s", {key});
+    } catch (const std::exception& e) {
+        log::warning("Exception %s", {e.what()});
+    }
+    if (!defines(key) && candidates_) record_candidate(key, caller);
+    if (std::optional<std::string> text = translated(text_file(), key, values, caller)) return *text;
+    if (std::optional<std::string> text = default_text(key, values, caller)) return *text;
     if (candidates_)
         record_candidate(key, caller);
     else
@@ -208,36 +219,21 @@ std::optional<std::string> Translator::is_linked() {
     return std::nullopt;
 }
 
-std::optional<std::string> Translator::getmeta(std::string_view tag) {
-    const std::string wanted(tag);
+// The first meta tag `wanted` of `file`, or nullopt; a read failure is logged.
+std::optional<std::string> Translator::meta_in(const std::string& file, const std::string& wanted) {
     try {
-        log::info("getmeta: %s", {wanted});
+        const auto doc = parsed(file);
+        if (xmlNodePtr meta = xml::find_valued(xml::require(doc->root(), "meta", file), wanted)) {
+            log::info("getmeta found (%s)", {file});
+            return xml::text(meta);
+        }
     } catch (const std::exception& e) {
         log::warning("Exception %s", {e.what()});
     }
+    return std::nullopt;
+}
 
-    // The first meta tag `wanted` of `file`, or nullopt; a read failure is logged.
-    auto search = [&](const std::string& file) -> std::optional<std::string> {
-        try {
-            const auto doc = parsed(file);
-            if (xmlNodePtr meta = xml::find_valued(xml::require(doc->root(), "meta", file), wanted)) {
-                log::info("getmeta found (%s)", {file});
-                return xml::text(meta);
-            }
-        } catch (const std::exception& e) {
-            log::warning("Exception %s", {e.what()});
-        }
-        return std::nullopt;
-    };
-
-    if (std::optional<std::string> own = search(locale_ + ".xml")) return own;
-    std::optional<std::string> link = is_linked();
-    if (link && !link->empty()) {
-        log::info("Relinked: %s", {*link});
-        // Unlike gettext, the link names the file exactly as written.
-        if (std::optional<std::string> linked = search(*link + ".xml")) return linked;
-    }
-
+std::optional<std::string> Translator::default_meta(const std::string& wanted) {
     try {
         const auto doc = parsed("default.xml");
         if (xmlNodePtr meta = xml::find_valued(xml::require(doc->root(), "meta", "default.xml"), wanted)) {
@@ -254,6 +250,23 @@ std::optional<std::string> Translator::getmeta(std::string_view tag) {
     }
     log::info("getmeta: Metatag not found: %s", {wanted});
     return std::nullopt;
+}
+
+std::optional<std::string> Translator::getmeta(std::string_view tag) {
+    const std::string wanted(tag);
+    try {
+        log::info("getmeta: %s", {wanted});
+    } catch (const std::exception& e) {
+        log::warning("Exception %s", {e.what()});
+    }
+    if (std::optional<std::string> own = meta_in(locale_ + ".xml", wanted)) return own;
+    std::optional<std::string> link = is_linked();
+    if (link && !link->empty()) {
+        log::info("Relinked: %s", {*link});
+        // Unlike gettext, the link names the file exactly as written.
+        if (std::optional<std::string> linked = meta_in(*link + ".xml", wanted)) return linked;
+    }
+    return default_meta(wanted);
 }
 
 }  // namespace translator

@@ -194,6 +194,25 @@ XmlDocument Translator::read_log(std::string_view filename, std::string_view roo
     }
 }
 
+// Stamps default.xml again under the lock, from the file as it is then: another start may have
+// won. False when it was stamped meanwhile.
+bool Translator::stamp_version() {
+    WriteLock lock(*this);
+    std::optional<XmlDocument> doc;
+    try {
+        doc = read_xml("default.xml");
+    } catch (const std::exception&) {
+        return true;  // unreadable: nothing to stamp
+    }
+    xmlNodePtr version = xml::find(doc->root(), "version");
+    if (version == nullptr) version = xml::append(doc->root(), "version");
+    if (xml::text(version) == VERSION) return false;
+    log::warning("Update Version");
+    xml::set_text(version, VERSION);
+    rewrite_xml("default.xml", *doc, "default");
+    return true;
+}
+
 void Translator::setversion() {
     if (!update_version_) return;
     try {
@@ -201,18 +220,6 @@ void Translator::setversion() {
     } catch (const std::exception&) {
         return;
     }
-    // default.xml with its version element (appended when missing), or nullopt when it cannot be read.
-    auto read_stamped = [this]() -> std::optional<XmlDocument> {
-        try {
-            return read_xml("default.xml");
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    };
-    auto version_of = [](XmlDocument& doc) {
-        xmlNodePtr version = xml::find(doc.root(), "version");
-        return version != nullptr ? version : xml::append(doc.root(), "version");
-    };
     bool stamped = false;
     try {
         const auto doc = parsed("default.xml");
@@ -221,19 +228,7 @@ void Translator::setversion() {
     } catch (const std::exception&) {
         return;
     }
-    if (!stamped) {
-        // Stamped again under the lock, from the file as it is then: another start may have won.
-        WriteLock lock(*this);
-        std::optional<XmlDocument> doc = read_stamped();
-        if (!doc) return;
-        xmlNodePtr version = version_of(*doc);
-        if (xml::text(version) != VERSION) {
-            log::warning("Update Version");
-            xml::set_text(version, VERSION);
-            rewrite_xml("default.xml", *doc, "default");
-            return;
-        }
-    }
+    if (!stamped && stamp_version()) return;
     log::debug("Version Match");
 }
 

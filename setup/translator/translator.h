@@ -324,6 +324,16 @@ private:
     static std::string relative(std::string_view filename);
     void _safe_rewrite(std::string_view locale, XmlDocument& doc);
     void record_candidate(std::string_view key, const CallerLocation& caller);
+    // The steps of gettext and getmeta.
+    bool defines(const std::string& key);
+    std::string text_file();
+    std::optional<std::string> translated(const std::string& file, const std::string& key,
+                                          const text::NamedValues* values, const CallerLocation& caller);
+    std::optional<std::string> default_text(const std::string& key, const text::NamedValues* values,
+                                            const CallerLocation& caller);
+    std::optional<std::string> meta_in(const std::string& file, const std::string& wanted);
+    std::optional<std::string> default_meta(const std::string& wanted);
+    bool stamp_version();
     void record_missing_locale();
     std::chrono::system_clock::time_point current_time() const;
 

@@ -176,57 +176,63 @@ void check_size(std::uint64_t size, const Bounds& bounds) {
                          std::nullopt);
 }
 
-void check_plain(std::string_view bytes, const Bounds& bounds) {
-    check_size(bytes.size(), bounds);
-    check_encoding(bytes);
+namespace {
+
+// A tag from just after its '<': its attributes are its '=' outside quotes; references inside
+// quotes count too. Returns the index after its '>' (or the end).
+std::size_t check_tag(std::string_view bytes, std::size_t at, const Bounds& bounds) {
+    std::size_t attributes = 0;
+    char quote = 0;
+    for (; at < bytes.size(); ++at) {
+        const char t = bytes[at];
+        if (quote) {
+            if (t == quote)
+                quote = 0;
+            else if (t == '&')
+                check_reference(bytes, at);
+        } else if (t == '"' || t == '\'') {
+            quote = t;
+        } else if (t == '=') {
+            if (++attributes > bounds.max_attributes)
+                throw ParseError(
+                    "an element has more than " + std::to_string(bounds.max_attributes) + " attributes",
+                    line_at(bytes, at));
+        } else if (t == '>') {
+            return at + 1;
+        }
+    }
+    return at;
+}
+
+// The markup at `at` (a '<'): comments, CDATA and processing instructions are skipped, a DTD is
+// refused, a tag is checked. Returns the index after it.
+std::size_t check_markup(std::string_view bytes, std::size_t at, const Bounds& bounds) {
     auto skip_to = [&](std::size_t from, std::string_view end) {
         const std::size_t found = bytes.find(end, from);
         return found == std::string_view::npos ? bytes.size() : found + end.size();
     };
+    const std::string_view rest = bytes.substr(at);
+    if (rest.starts_with("<!--")) return skip_to(at + 4, "-->");
+    if (rest.starts_with("<![CDATA[")) return skip_to(at + 9, "]]>");
+    if (rest.starts_with("<?")) return skip_to(at + 2, "?>");
+    if (rest.starts_with("<!"))
+        throw ParseError("a document type declaration (DTD) is not allowed", line_at(bytes, at));
+    return check_tag(bytes, at + 1, bounds);
+}
+
+}  // namespace
+
+void check_plain(std::string_view bytes, const Bounds& bounds) {
+    check_size(bytes.size(), bounds);
+    check_encoding(bytes);
     for (std::size_t at = 0; at < bytes.size();) {
         const char c = bytes[at];
-        if (c == '&') {
-            check_reference(bytes, at);
-            ++at;
+        if (c == '<') {
+            at = check_markup(bytes, at, bounds);
             continue;
         }
-        if (c != '<') {
-            ++at;
-            continue;
-        }
-        const std::string_view rest = bytes.substr(at);
-        if (rest.starts_with("<!--")) {
-            at = skip_to(at + 4, "-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            at = skip_to(at + 9, "]]>");
-        } else if (rest.starts_with("<?")) {
-            at = skip_to(at + 2, "?>");
-        } else if (rest.starts_with("<!")) {
-            throw ParseError("a document type declaration (DTD) is not allowed", line_at(bytes, at));
-        } else {
-            // A tag: its attributes are its '=' outside quotes; references inside quotes count too.
-            std::size_t attributes = 0;
-            char quote = 0;
-            for (++at; at < bytes.size(); ++at) {
-                const char t = bytes[at];
-                if (quote) {
-                    if (t == quote)
-                        quote = 0;
-                    else if (t == '&')
-                        check_reference(bytes, at);
-                } else if (t == '"' || t == '\'') {
-                    quote = t;
-                } else if (t == '=') {
-                    if (++attributes > bounds.max_attributes)
-                        throw ParseError("an element has more than " + std::to_string(bounds.max_attributes) +
-                                             " attributes",
-                                         line_at(bytes, at));
-                } else if (t == '>') {
-                    ++at;
-                    break;
-                }
-            }
-        }
+        if (c == '&') check_reference(bytes, at);
+        ++at;
     }
 }
 

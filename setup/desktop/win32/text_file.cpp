@@ -132,6 +132,44 @@ void delete_by_handle(HANDLE file) {
     SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// A new file of a fresh temporary name in `directory`; `temporary` gets its name.
+win32::UniqueHandle create_temporary(HANDLE directory, const std::filesystem::path& folder,
+                                     std::string_view name, const NameSuffixes& suffixes,
+                                     std::string& temporary) {
+    HANDLE created = nullptr;
+    for (int draw = 0; draw < 100 && !created; ++draw) {
+        temporary = temporary_name(name, suffixes());
+        created = create_new(directory, text::utf8_path(temporary).wstring(),
+                             text::path_utf8(folder / text::utf8_path(temporary)));
+    }
+    if (!created)
+        fail(ERROR_FILE_EXISTS,
+             "cannot write " + text::path_utf8(folder / text::utf8_path(temporary)) + " (NtCreateFile)");
+    return win32::UniqueHandle(created);
+}
+
+// The rename by handle, to a name relative to the folder's handle, replaces the entry at `name`
+// (a link there included) and never follows it. NtSetInformationFile takes the folder handle as
+// the root of the new name; SetFileInformationByHandle does not under every Windows.
+void rename_into(HANDLE out, HANDLE directory, std::string_view name, const std::string& shown,
+                 const std::filesystem::path& file) {
+    const std::wstring target = text::utf8_path(name).wstring();
+    std::vector<unsigned char> buffer(sizeof(Rename) + target.size() * sizeof(WCHAR));
+    auto* rename = reinterpret_cast<Rename*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = directory;
+    rename->FileNameLength = static_cast<ULONG>(target.size() * sizeof(WCHAR));
+    std::memcpy(rename->FileName, target.c_str(), target.size() * sizeof(WCHAR));
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        NtSetInformationFile(out, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+    if (status < 0) {
+        delete_by_handle(out);
+        fail(RtlNtStatusToDosError(status),
+             "cannot rename " + shown + " to " + text::path_utf8(file) + " (NtSetInformationFile)");
+    }
+}
+
 }  // namespace
 
 void write_file_safely(const std::filesystem::path& folder, std::string_view name, std::string_view bytes,
@@ -150,16 +188,8 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
              "cannot write " + text::path_utf8(file) + ": cannot open its folder (CreateFileW)");
 
     std::string temporary;
-    HANDLE created = nullptr;
-    for (int draw = 0; draw < 100 && !created; ++draw) {
-        temporary = temporary_name(name, suffixes());
-        created = create_new(directory.get(), text::utf8_path(temporary).wstring(),
-                             text::path_utf8(folder / text::utf8_path(temporary)));
-    }
+    win32::UniqueHandle out = create_temporary(directory.get(), folder, name, suffixes, temporary);
     const std::string shown = text::path_utf8(folder / text::utf8_path(temporary));
-    if (!created) fail(ERROR_FILE_EXISTS, "cannot write " + shown + " (NtCreateFile)");
-    win32::UniqueHandle out(created);
-
     DWORD written = 0;
     if (!bytes.empty() &&
         (!WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -168,25 +198,7 @@ void write_file_safely(const std::filesystem::path& folder, std::string_view nam
         delete_by_handle(out.get());
         fail(error, "cannot write " + shown + " (WriteFile)");
     }
-
-    // The rename by handle, to a name relative to the folder's handle, replaces the entry at
-    // `name` (a link there included) and never follows it. NtSetInformationFile takes the folder
-    // handle as the root of the new name; SetFileInformationByHandle does not under every Windows.
-    const std::wstring target = text::utf8_path(name).wstring();
-    std::vector<unsigned char> buffer(sizeof(Rename) + target.size() * sizeof(WCHAR));
-    auto* rename = reinterpret_cast<Rename*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = directory.get();
-    rename->FileNameLength = static_cast<ULONG>(target.size() * sizeof(WCHAR));
-    std::memcpy(rename->FileName, target.c_str(), target.size() * sizeof(WCHAR));
-    IO_STATUS_BLOCK io{};
-    const NTSTATUS status = NtSetInformationFile(out.get(), &io, rename, static_cast<ULONG>(buffer.size()),
-                                                 FileRenameInformation);
-    if (status < 0) {
-        delete_by_handle(out.get());
-        fail(RtlNtStatusToDosError(status),
-             "cannot rename " + shown + " to " + text::path_utf8(file) + " (NtSetInformationFile)");
-    }
+    rename_into(out.get(), directory.get(), name, shown, file);
     if (!out.close()) fail(GetLastError(), "cannot write " + text::path_utf8(file) + " (CloseHandle)");
 }
 

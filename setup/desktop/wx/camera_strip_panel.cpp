@@ -69,25 +69,18 @@ void CameraStripPanel::show_hover(int x) {
     SetToolTip(wxString::Format("%d", band->camera) + "  " + wx_text(band->label));
 }
 
-void CameraStripPanel::paint() {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
-    dc.Clear();
-    dc.SetFont(GetFont());
-    const wxSize size = GetClientSize();
-    const int left = margin, width = std::max(1, size.x - 2 * margin);
-    const auto x_at = [&](std::int64_t position) { return x_of(strip_, size.x, position); };
+namespace {
 
-    const wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+// Each camera's band in its colour, with its number where it fits, in a frame.
+void draw_bands(wxDC& dc, const CameraStrip& strip, wxSize size, const wxColour& text_colour) {
+    const int left = margin, width = std::max(1, size.x - 2 * margin);
     dc.SetPen(wxPen(text_colour));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(left - 1, margin - 1, width + 2, band_height + 2);
-
-    for (const StripBand& band : strip_.bands) {
-        const int x0 = x_at(band.start), x1 = std::max(x_at(band.end), x0 + 1);
-        const wxColour colour = camera_colour(band.camera);
+    for (const StripBand& band : strip.bands) {
+        const int x0 = x_of(strip, size.x, band.start), x1 = std::max(x_of(strip, size.x, band.end), x0 + 1);
         dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(colour));
+        dc.SetBrush(wxBrush(camera_colour(band.camera)));
         dc.DrawRectangle(x0, margin, x1 - x0, band_height);
         dc.SetPen(wxPen(text_colour));
         dc.DrawLine(x0, margin, x0, margin + band_height + margin / 2);
@@ -100,9 +93,13 @@ void CameraStripPanel::paint() {
             dc.DrawText(number, x0 + (x1 - x0 - extent.x) / 2, margin + (band_height - extent.y) / 2);
         }
     }
+}
 
-    // Labels go on two rows. The first cut's timecode and the end's are always drawn; the
-    // others fill in where they do not overlap one already drawn on their row.
+// Labels go on two rows. The first cut's timecode and the end's are always drawn; the others
+// fill in where they do not overlap one already drawn on their row.
+void draw_labels(wxDC& dc, const CameraStrip& strip, wxSize size, int row_height,
+                 const wxColour& text_colour) {
+    const int left = margin, width = std::max(1, size.x - 2 * margin);
     const int label_top = margin + band_height + margin;
     std::vector<std::pair<int, int>> taken[2];
     const auto fits = [&](int r, int x, int w) {
@@ -113,7 +110,7 @@ void CameraStripPanel::paint() {
     const auto draw_label = [&](const std::string& text, int x, int r) {
         const wxString label = wx_text(text);
         dc.SetTextForeground(text_colour);
-        dc.DrawText(label, x, label_top + r * GetCharHeight());
+        dc.DrawText(label, x, label_top + r * row_height);
         taken[r].emplace_back(x, x + dc.GetTextExtent(label).x);
     };
     const auto place = [&](const std::string& text, int x) {
@@ -122,15 +119,28 @@ void CameraStripPanel::paint() {
         for (int r = 0; r < 2; ++r)
             if (fits(r, x, w)) return draw_label(text, x, r);
     };
-    if (!strip_.bands.empty() && !strip_.bands.front().label.empty())
-        draw_label(strip_.bands.front().label, left, 0);
-    if (!strip_.end_label.empty()) {
-        const int w = dc.GetTextExtent(wx_text(strip_.end_label)).x;
+    if (!strip.bands.empty() && !strip.bands.front().label.empty())
+        draw_label(strip.bands.front().label, left, 0);
+    if (!strip.end_label.empty()) {
+        const int w = dc.GetTextExtent(wx_text(strip.end_label)).x;
         const int x = std::max(left, left + width - w);
-        draw_label(strip_.end_label, x, fits(0, x, w) ? 0 : 1);
+        draw_label(strip.end_label, x, fits(0, x, w) ? 0 : 1);
     }
-    for (std::size_t i = 1; i < strip_.bands.size(); ++i)
-        if (!strip_.bands[i].label.empty()) place(strip_.bands[i].label, x_at(strip_.bands[i].start));
+    for (std::size_t i = 1; i < strip.bands.size(); ++i)
+        if (!strip.bands[i].label.empty())
+            place(strip.bands[i].label, x_of(strip, size.x, strip.bands[i].start));
+}
+
+}  // namespace
+
+void CameraStripPanel::paint() {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    const wxColour text_colour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    draw_bands(dc, strip_, GetClientSize(), text_colour);
+    draw_labels(dc, strip_, GetClientSize(), GetCharHeight(), text_colour);
 }
 
 }  // namespace desktop::wxui

@@ -68,108 +68,135 @@ public:
         : wxDialog(nullptr, wxID_ANY, wx_text(view.title), wxDefaultPosition, wxDefaultSize,
                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
           view_(view) {
+        // The controls in their tab order, top to bottom.
         auto* top = new wxBoxSizer(wxVERTICAL);
+        add_warnings(*top);
+        add_summary(*top);
+        add_strip_and_table(*top);
+        add_resume_choice(*top);
+        add_shift(*top);
+        add_buttons(*top);
+        bind_keys();
+        SetSizer(top);
+        resume_chosen();
+        size_to_screen();
+        check_shift();
+    }
 
-        // The warnings first and outside any scrolling: they must be read before OK.
-        for (std::size_t i = 0; i < view.warnings.size(); ++i) {
+private:
+    // The warnings first and outside any scrolling: they must be read before OK.
+    void add_warnings(wxSizer& top) {
+        for (std::size_t i = 0; i < view_.warnings.size(); ++i) {
             auto* warning =
-                new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view.warnings[i])));
+                new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view_.warnings[i])));
             warning->SetForegroundColour(warning_colour());
             warning->SetFont(warning->GetFont().Bold());
             warnings_.push_back(warning);
-            const bool checked = view.editor_check && i + 1 == view.warnings.size();
+            const bool checked = view_.editor_check && i + 1 == view_.warnings.size();
             if (!checked) {
-                top->Add(warning, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+                top.Add(warning, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
                 continue;
             }
             // The editor's warning, with the button that looks for it again.
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->Add(warning, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-            check_again_ = new wxButton(this, wxID_ANY, wx_text(view.editor_check->button_label));
+            check_again_ = new wxButton(this, wxID_ANY, wx_text(view_.editor_check->button_label));
             row->Add(check_again_, 0, wxALIGN_CENTER_VERTICAL);
-            top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+            top.Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
             editor_warning_ = warning;
             check_again_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { look_for_editor(); });
         }
+    }
 
-        // The summary scrolls when it does not fit.
+    // The summary scrolls when it does not fit.
+    void add_summary(wxSizer& top) {
         texts_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
         texts_->SetScrollRate(0, GetCharHeight());
         auto* text_sizer = new wxBoxSizer(wxVERTICAL);
         // Names and paths may hold "&", which a label takes for a mnemonic.
-        summary_ = new wxStaticText(texts_, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view.summary)));
+        summary_ = new wxStaticText(texts_, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view_.summary)));
         text_sizer->Add(summary_, 0, wxEXPAND);
         texts_->SetSizer(text_sizer);
-        top->Add(texts_, 1, wxEXPAND | wxALL, gap);
+        top.Add(texts_, 1, wxEXPAND | wxALL, gap);
+    }
 
-        if (!view.strip.bands.empty())
-            top->Add(new CameraStripPanel(this, view.strip), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
-        if (!view.legend.empty())
-            top->Add(legend_sizer(this, view.legend), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
-
+    void add_strip_and_table(wxSizer& top) {
+        if (!view_.strip.bands.empty())
+            top.Add(new CameraStripPanel(this, view_.strip), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
+        if (!view_.legend.empty())
+            top.Add(legend_sizer(this, view_.legend), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
         // Without a layout there is no table: an empty one would only take room.
-        if (!view.layout.rows.empty()) {
-            table_ = new TextTableView(this, view.layout, false);
-            top->Add(table_, 1, wxEXPAND | wxALL, gap);
+        if (!view_.layout.rows.empty()) {
+            table_ = new TextTableView(this, view_.layout, false);
+            top.Add(table_, 1, wxEXPAND | wxALL, gap);
         }
+    }
 
-        if (view.resume) {
-            if (!view.resume->why.empty()) {
-                resume_why_ =
-                    new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view.resume->why)));
-                top->Add(resume_why_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
-            }
-            continue_ = new wxRadioButton(this, wxID_ANY, wx_text(view.resume->continue_label),
-                                          wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-            restart_ = new wxRadioButton(this, wxID_ANY, wx_text(view.resume->restart_label));
-            continue_->SetValue(true);
-            top->Add(continue_, 0, wxLEFT | wxRIGHT | wxTOP, gap);
-            top->Add(restart_, 0, wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, gap / 2);
-            continue_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { resume_chosen(); });
-            restart_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { resume_chosen(); });
+    void add_resume_choice(wxSizer& top) {
+        if (!view_.resume) return;
+        if (!view_.resume->why.empty()) {
+            resume_why_ =
+                new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx_text(view_.resume->why)));
+            top.Add(resume_why_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
         }
+        continue_ = new wxRadioButton(this, wxID_ANY, wx_text(view_.resume->continue_label),
+                                      wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+        restart_ = new wxRadioButton(this, wxID_ANY, wx_text(view_.resume->restart_label));
+        continue_->SetValue(true);
+        top.Add(continue_, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+        top.Add(restart_, 0, wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, gap / 2);
+        continue_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { resume_chosen(); });
+        restart_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { resume_chosen(); });
+    }
 
+    // The shift's field with its arrows, unit and range, and the line that says what it does.
+    void add_shift(wxSizer& top) {
         auto* shift_row = new wxBoxSizer(wxHORIZONTAL);
-        shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_label)), 0,
+        shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view_.shift_label)), 0,
                        wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-        shift_ = new wxTextCtrl(this, wxID_ANY, std::to_string(view.shift_value), wxDefaultPosition,
+        shift_ = new wxTextCtrl(this, wxID_ANY, std::to_string(view_.shift_value), wxDefaultPosition,
                                 wxSize(8 * GetCharWidth(), -1), wxTE_RIGHT);
         shift_row->Add(shift_, 0, wxALIGN_CENTER_VERTICAL);
         steps_ = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-        steps_->SetRange(view.shift_min, view.shift_max);
-        steps_->SetValue(view.shift_value);
+        steps_->SetRange(view_.shift_min, view_.shift_max);
+        steps_->SetValue(view_.shift_value);
         shift_row->Add(steps_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-        shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_unit)), 0,
+        shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view_.shift_unit)), 0,
                        wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-        shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view.shift_range)), 0,
+        shift_row->Add(new wxStaticText(this, wxID_ANY, wx_text(view_.shift_range)), 0,
                        wxALIGN_CENTER_VERTICAL);
-        top->Add(shift_row, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+        top.Add(shift_row, 0, wxLEFT | wxRIGHT | wxTOP, gap);
         shift_said_ = new wxStaticText(this, wxID_ANY, "");
-        top->AddSpacer(gap / 2);
-        top->Add(shift_said_, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
+        top.AddSpacer(gap / 2);
+        top.Add(shift_said_, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
+    }
 
+    void add_buttons(wxSizer& top) {
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
         // Made before OK, so that Shift+Tab from OK reaches it.
-        if (view.write_layout_label && view.write_layout) {
-            write_layout_ = new wxButton(this, wxID_ANY, wx_text(*view.write_layout_label));
+        if (view_.write_layout_label && view_.write_layout) {
+            write_layout_ = new wxButton(this, wxID_ANY, wx_text(*view_.write_layout_label));
             buttons->Add(write_layout_, 0, wxRIGHT, gap);
             write_layout_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { write_layout(); });
         }
         buttons->AddStretchSpacer();
-        ok_ = new wxButton(this, wxID_OK, wx_text(view.ok_label));
+        ok_ = new wxButton(this, wxID_OK, wx_text(view_.ok_label));
         buttons->Add(ok_, 0, wxLEFT, gap);
-        if (view.export_only_label) {
-            export_only_ = new wxButton(this, export_only_id, wx_text(*view.export_only_label));
+        if (view_.export_only_label) {
+            export_only_ = new wxButton(this, export_only_id, wx_text(*view_.export_only_label));
             buttons->Add(export_only_, 0, wxLEFT, gap);
             export_only_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(export_only_id); });
         }
-        buttons->Add(new wxButton(this, wxID_CANCEL, wx_text(view.cancel_label)), 0, wxLEFT, gap);
-        top->Add(buttons, 0, wxEXPAND | wxALL, gap);
+        buttons->Add(new wxButton(this, wxID_CANCEL, wx_text(view_.cancel_label)), 0, wxLEFT, gap);
+        top.Add(buttons, 0, wxEXPAND | wxALL, gap);
         if (write_layout_) {
             written_ = new wxStaticText(this, wxID_ANY, "");
-            top->Add(written_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+            top.Add(written_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
         }
+    }
 
+    // OK is the default; Enter, Escape and the shift's Up and Down keys.
+    void bind_keys() {
         ok_->SetDefault();
         SetAffirmativeId(wxID_OK);
         SetEscapeId(wxID_CANCEL);
@@ -196,13 +223,9 @@ public:
             event.Skip();
             ok_->SetFocus();
         });
-
-        SetSizer(top);
-        resume_chosen();
-        size_to_screen();
-        check_shift();
     }
 
+public:
     PromptAnswer answer(int code) const {
         PromptAnswer result;
         result.button = code == wxID_OK          ? PromptButton::ok

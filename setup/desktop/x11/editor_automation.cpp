@@ -215,36 +215,32 @@ bool X11EditorAutomation::is_menu_item_checked(WindowHandle window, const std::s
     }
 }
 
-void X11EditorAutomation::click_control(WindowHandle window, const std::string& control) {
-    const char* who = "EditorAutomation::click_control";
-    Connection& x = connection(who);
-    Display* display = x.get();
-    Window top = static_cast<Window>(window.id);
-    Window root = x.root();
+namespace {
 
-    Window target = None;
-    {
-        ErrorTrap trap(display);
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, top, &attributes)) {
-            if (auto error = trap.take()) fail(display, who, top, "XGetWindowAttributes", *error);
-            throw ElementNotFound(no_such_window(who, top));
-        }
-        std::vector<Window> descendants;
-        collect_descendants(display, top, descendants);
-        std::vector<ChildControl> facts;
-        facts.reserve(descendants.size());
-        for (Window child : descendants)
-            facts.push_back(
-                {x11::window_class(display, child).value_or(""), wm_name(display, child).value_or("")});
-        trap.take();  // controls that vanished meanwhile simply have no name
-        auto index = find_control(facts, control);
-        if (!index) throw ElementNotFound(no_control(who, top, control));
-        target = descendants[*index];
+// The descendant of `top` that is the control named `control`.
+Window find_control_window(Display* display, Window top, const std::string& control, const char* who) {
+    ErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, top, &attributes)) {
+        if (auto error = trap.take()) fail(display, who, top, "XGetWindowAttributes", *error);
+        throw ElementNotFound(no_such_window(who, top));
     }
+    std::vector<Window> descendants;
+    collect_descendants(display, top, descendants);
+    std::vector<ChildControl> facts;
+    facts.reserve(descendants.size());
+    for (Window child : descendants)
+        facts.push_back(
+            {x11::window_class(display, child).value_or(""), wm_name(display, child).value_or("")});
+    trap.take();  // controls that vanished meanwhile simply have no name
+    auto index = find_control(facts, control);
+    if (!index) throw ElementNotFound(no_control(who, top, control));
+    return descendants[*index];
+}
 
-    activate(x, top, who);
-
+// The middle of the control `target` in root coordinates; it must still exist and be viewable.
+std::pair<int, int> control_centre(Display* display, Window target, Window root, const std::string& control,
+                                   const char* who) {
     ErrorTrap trap(display);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, target, &attributes)) {
@@ -259,20 +255,28 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
     XTranslateCoordinates(display, target, root, attributes.width / 2, attributes.height / 2, &x_root,
                           &y_root, &ignored);
     if (auto error = trap.take()) fail(display, who, target, "XTranslateCoordinates", *error);
+    return {x_root, y_root};
+}
 
-    // The window manager raises the editor asynchronously: wait until the control is on top at
-    // that point, so that the click cannot land in another window.
+// The window manager raises the editor asynchronously: waits until the control is on top at
+// that point, so that the click cannot land in another window.
+void wait_until_on_top(Display* display, Window root, Window target, std::pair<int, int> at,
+                       const std::string& control, const char* who) {
+    ErrorTrap trap(display);
     Window under = None;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        under = window_at(display, root, x_root, y_root);
+        under = window_at(display, root, at.first, at.second);
         if (is_within(display, under, target, root)) break;
         under = None;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     trap.take();
-    if (under == None) throw AutomationError(control_covered(who, control, x_root, y_root));
+    if (under == None) throw AutomationError(control_covered(who, control, at.first, at.second));
+}
 
-    if (!XTestFakeMotionEvent(display, -1, x_root, y_root, CurrentTime) ||
+void click_at(Display* display, Window root, Window target, std::pair<int, int> at, const char* who) {
+    ErrorTrap trap(display);
+    if (!XTestFakeMotionEvent(display, -1, at.first, at.second, CurrentTime) ||
         !XTestFakeButtonEvent(display, Button1, True, CurrentTime) ||
         !XTestFakeButtonEvent(display, Button1, False, CurrentTime))
         throw AutomationError(std::string(who) + ": XTestFakeButtonEvent failed (no XTEST extension?)");
@@ -290,6 +294,20 @@ void X11EditorAutomation::click_control(WindowHandle window, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     trap.take();
+}
+
+}  // namespace
+
+void X11EditorAutomation::click_control(WindowHandle window, const std::string& control) {
+    const char* who = "EditorAutomation::click_control";
+    Connection& x = connection(who);
+    Display* display = x.get();
+    const Window top = static_cast<Window>(window.id);
+    const Window target = find_control_window(display, top, control, who);
+    activate(x, top, who);
+    const std::pair<int, int> at = control_centre(display, target, x.root(), control, who);
+    wait_until_on_top(display, x.root(), target, at, control, who);
+    click_at(display, x.root(), target, at, who);
 }
 
 void X11EditorAutomation::set_focus(WindowHandle window) {

@@ -1,6 +1,7 @@
 // Reading and writing the _ZV_MENUBAR text, and finding an item in it by menu path.
 #include "menu_bar.h"
 
+#include <array>
 #include <charconv>
 
 #include "desktop/automation_failures.h"
@@ -32,6 +33,55 @@ void format_level(const std::vector<MenuItem>& items, const std::string& prefix,
     }
 }
 
+// The four tab-separated fields of line `number`: position, command id, state, label.
+std::array<std::string_view, 4> fields_of(std::string_view line, std::size_t number) {
+    std::array<std::string_view, 4> fields;
+    for (int i = 0; i < 3; ++i) {
+        std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) malformed(number, "fewer than four tab-separated fields");
+        fields[i] = line.substr(0, tab);
+        line.remove_prefix(tab + 1);
+    }
+    fields[3] = line;
+    return fields;
+}
+
+MenuItem item_of(const std::array<std::string_view, 4>& fields, std::size_t number) {
+    MenuItem item;
+    if (fields[1] != "-") {
+        auto id = whole_number(fields[1]);
+        if (!id) malformed(number, "command id \"" + std::string(fields[1]) + "\" is not a number");
+        item.id = *id;
+    }
+    if (fields[2] == "checked")
+        item.checked = true;
+    else if (fields[2] != "unchecked")
+        malformed(number, "state \"" + std::string(fields[2]) + "\" is neither checked nor unchecked");
+    item.label = std::string(fields[3]);
+    return item;
+}
+
+// Walks `position` down to the menu that receives the item and adds it there, in order.
+void place_item(std::vector<MenuItem>& bar, std::string_view position, MenuItem item, std::size_t number) {
+    const std::string whole(position);
+    std::vector<MenuItem>* level = &bar;
+    while (true) {
+        std::size_t dot = position.find('.');
+        auto index = whole_number(position.substr(0, dot));
+        if (!index) malformed(number, "position \"" + whole + "\" is not numbers joined by dots");
+        if (dot == std::string_view::npos) {
+            if (static_cast<std::size_t>(*index) != level->size())
+                malformed(number, "position \"" + whole + "\" is out of order");
+            level->push_back(std::move(item));
+            return;
+        }
+        if (static_cast<std::size_t>(*index) >= level->size())
+            malformed(number, "position \"" + whole + "\" comes before its menu");
+        level = &(*level)[static_cast<std::size_t>(*index)].submenu;
+        position.remove_prefix(dot + 1);
+    }
+}
+
 }  // namespace
 
 std::vector<MenuItem> parse_menu_bar(std::string_view text) {
@@ -43,48 +93,8 @@ std::vector<MenuItem> parse_menu_bar(std::string_view text) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty()) continue;
-
-        std::string_view fields[4];
-        for (int i = 0; i < 3; ++i) {
-            std::size_t tab = line.find('\t');
-            if (tab == std::string_view::npos) malformed(number, "fewer than four tab-separated fields");
-            fields[i] = line.substr(0, tab);
-            line.remove_prefix(tab + 1);
-        }
-        fields[3] = line;
-
-        MenuItem item;
-        if (fields[1] != "-") {
-            auto id = whole_number(fields[1]);
-            if (!id) malformed(number, "command id \"" + std::string(fields[1]) + "\" is not a number");
-            item.id = *id;
-        }
-        if (fields[2] == "checked")
-            item.checked = true;
-        else if (fields[2] != "unchecked")
-            malformed(number, "state \"" + std::string(fields[2]) + "\" is neither checked nor unchecked");
-        item.label = std::string(fields[3]);
-
-        // Walk the position down to the menu that receives the item.
-        std::vector<MenuItem>* level = &bar;
-        std::string_view position = fields[0];
-        while (true) {
-            std::size_t dot = position.find('.');
-            auto index = whole_number(position.substr(0, dot));
-            if (!index)
-                malformed(number,
-                          "position \"" + std::string(fields[0]) + "\" is not numbers joined by dots");
-            if (dot == std::string_view::npos) {
-                if (static_cast<std::size_t>(*index) != level->size())
-                    malformed(number, "position \"" + std::string(fields[0]) + "\" is out of order");
-                level->push_back(std::move(item));
-                break;
-            }
-            if (static_cast<std::size_t>(*index) >= level->size())
-                malformed(number, "position \"" + std::string(fields[0]) + "\" comes before its menu");
-            level = &(*level)[static_cast<std::size_t>(*index)].submenu;
-            position.remove_prefix(dot + 1);
-        }
+        const std::array<std::string_view, 4> fields = fields_of(line, number);
+        place_item(bar, fields[0], item_of(fields, number), number);
     }
     return bar;
 }

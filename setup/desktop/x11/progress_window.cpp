@@ -44,6 +44,14 @@ struct X11ProgressWindow::Shown {
     bool colour_allocated = false;
     int width = 0, height = 0;
 
+    void open(const std::string& text);
+    void create_window(int x, int y);
+    void set_window_kind();
+    void set_size_hints(int x, int y);
+    void fit(const std::string& text);
+    void set_title(const std::string& text);
+    void paint(const Progress& progress);
+
     ~Shown() {
         Display* display = connection.get();
         if (draw) XftDrawDestroy(draw);
@@ -81,65 +89,120 @@ void place(Display* display, int width, int height, int& x, int& y) {
     y = std::max(0, DisplayHeight(display, screen) - height - 48);
 }
 
+constexpr const char* who = "ProgressWindow::show";
+
 }  // namespace
 
+// The font, the window sized for the first text, its hints and what it draws with.
+void X11ProgressWindow::Shown::open(const std::string& text) {
+    Display* display = connection.get();
+    const int screen = DefaultScreen(display);
+    font = XftFontOpenName(display, screen, font_name);
+    if (!font) throw AutomationError(std::string(who) + ": XftFontOpenName failed for " + font_name);
+    height = margin + font->ascent + font->descent + margin / 2 + bar_height + margin;
+    width = std::max(min_width, text_width(display, font, text) + 2 * margin);
+    int x = 0, y = 0;
+    place(display, width, height, x, y);
+
+    ErrorTrap trap(display);
+    create_window(x, y);
+    XMapWindow(display, window);
+    if (auto error = trap.take()) throw AutomationError(failure(display, who, "XCreateSimpleWindow", *error));
+    if (!draw || !colour_allocated)
+        throw AutomationError(std::string(who) + ": XftDrawCreate or XftColorAllocValue failed");
+}
+
+void X11ProgressWindow::Shown::create_window(int x, int y) {
+    Display* display = connection.get();
+    const int screen = DefaultScreen(display);
+    window = XCreateSimpleWindow(display, connection.root(), x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 1, BlackPixel(display, screen),
+                                 WhitePixel(display, screen));
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = False;
+    hints.initial_state = NormalState;
+    XSetWMHints(display, window, &hints);
+    set_size_hints(x, y);
+    set_window_kind();
+    XSelectInput(display, window, ExposureMask);
+    gc = XCreateGC(display, window, 0, nullptr);
+    draw = XftDrawCreate(display, window, DefaultVisual(display, screen), DefaultColormap(display, screen));
+    XRenderColor black{0, 0, 0, 0xffff};
+    colour_allocated = XftColorAllocValue(display, DefaultVisual(display, screen),
+                                          DefaultColormap(display, screen), &black, &text_colour);
+}
+
+// Its class, a notification kept above the others, and no user time, so that it never takes
+// the focus.
+void X11ProgressWindow::Shown::set_window_kind() {
+    Display* display = connection.get();
+    XClassHint class_hint{const_cast<char*>("start_setup"), const_cast<char*>(progress_window_class)};
+    XSetClassHint(display, window, &class_hint);
+    set_atoms(display, window, connection.atom("_NET_WM_WINDOW_TYPE"),
+              {connection.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
+    set_atoms(display, window, connection.atom("_NET_WM_STATE"), {connection.atom("_NET_WM_STATE_ABOVE")});
+    const unsigned long never = 0;
+    XChangeProperty(display, window, connection.atom("_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&never), 1);
+}
+
+// The place and the one size the window may have.
+void X11ProgressWindow::Shown::set_size_hints(int x, int y) {
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    size.x = x;
+    size.y = y;
+    size.min_width = size.max_width = width;
+    size.min_height = size.max_height = height;
+    XSetWMNormalHints(connection.get(), window, &size);
+}
+
+// Widens the window, never narrows it, when `text` needs more room.
+void X11ProgressWindow::Shown::fit(const std::string& text) {
+    Display* display = connection.get();
+    const int wanted = std::max(min_width, text_width(display, font, text) + 2 * margin);
+    if (wanted <= width) return;
+    width = wanted;
+    int x = 0, y = 0;
+    place(display, width, height, x, y);
+    set_size_hints(x, y);
+    XMoveResizeWindow(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void X11ProgressWindow::Shown::set_title(const std::string& text) {
+    Display* display = connection.get();
+    XChangeProperty(display, window, connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+    Xutf8SetWMProperties(display, window, text.c_str(), nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
+// The text and, below it, the bar filled to `progress.done`.
+void X11ProgressWindow::Shown::paint(const Progress& progress) {
+    Display* display = connection.get();
+    XClearWindow(display, window);
+    XftDrawStringUtf8(draw, &text_colour, font, margin, margin + font->ascent,
+                      reinterpret_cast<const unsigned char*>(progress.text.data()),
+                      static_cast<int>(progress.text.size()));
+    const int bar_y = margin + font->ascent + font->descent + margin / 2;
+    const int bar_width = width - 2 * margin;
+    const double done = std::clamp(progress.done, 0.0, 1.0);
+    XSetForeground(display, gc, BlackPixel(display, DefaultScreen(display)));
+    XDrawRectangle(display, window, gc, margin, bar_y, static_cast<unsigned>(bar_width - 1),
+                   static_cast<unsigned>(bar_height - 1));
+    const int filled = static_cast<int>(std::lround(done * (bar_width - 4)));
+    if (filled > 0)
+        XFillRectangle(display, window, gc, margin + 2, bar_y + 2, static_cast<unsigned>(filled),
+                       static_cast<unsigned>(bar_height - 4));
+}
+
 void X11ProgressWindow::show(const Progress& progress) {
-    const char* who = "ProgressWindow::show";
     if (!shown_) {
         auto shown = std::make_unique<Shown>();
-        Display* display = shown->connection.get();
-        const int screen = DefaultScreen(display);
-        shown->font = XftFontOpenName(display, screen, font_name);
-        if (!shown->font)
-            throw AutomationError(std::string(who) + ": XftFontOpenName failed for " + font_name);
-        shown->height =
-            margin + shown->font->ascent + shown->font->descent + margin / 2 + bar_height + margin;
-        shown->width = std::max(min_width, text_width(display, shown->font, progress.text) + 2 * margin);
-        int x = 0, y = 0;
-        place(display, shown->width, shown->height, x, y);
-
-        ErrorTrap trap(display);
-        shown->window =
-            XCreateSimpleWindow(display, shown->connection.root(), x, y, static_cast<unsigned>(shown->width),
-                                static_cast<unsigned>(shown->height), 1, BlackPixel(display, screen),
-                                WhitePixel(display, screen));
-        XWMHints hints{};
-        hints.flags = InputHint | StateHint;
-        hints.input = False;
-        hints.initial_state = NormalState;
-        XSetWMHints(display, shown->window, &hints);
-        XSizeHints size{};
-        size.flags = USPosition | PPosition | PMinSize | PMaxSize;
-        size.x = x;
-        size.y = y;
-        size.min_width = size.max_width = shown->width;
-        size.min_height = size.max_height = shown->height;
-        XSetWMNormalHints(display, shown->window, &size);
-        XClassHint class_hint{const_cast<char*>("start_setup"), const_cast<char*>(progress_window_class)};
-        XSetClassHint(display, shown->window, &class_hint);
-        set_atoms(display, shown->window, shown->connection.atom("_NET_WM_WINDOW_TYPE"),
-                  {shown->connection.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")});
-        set_atoms(display, shown->window, shown->connection.atom("_NET_WM_STATE"),
-                  {shown->connection.atom("_NET_WM_STATE_ABOVE")});
-        const unsigned long never = 0;
-        XChangeProperty(display, shown->window, shown->connection.atom("_NET_WM_USER_TIME"), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&never), 1);
-        XSelectInput(display, shown->window, ExposureMask);
-        shown->gc = XCreateGC(display, shown->window, 0, nullptr);
-        shown->draw = XftDrawCreate(display, shown->window, DefaultVisual(display, screen),
-                                    DefaultColormap(display, screen));
-        XRenderColor black{0, 0, 0, 0xffff};
-        shown->colour_allocated =
-            XftColorAllocValue(display, DefaultVisual(display, screen), DefaultColormap(display, screen),
-                               &black, &shown->text_colour);
-        XMapWindow(display, shown->window);
-        if (auto error = trap.take())
-            throw AutomationError(failure(display, who, "XCreateSimpleWindow", *error));
-        if (!shown->draw || !shown->colour_allocated)
-            throw AutomationError(std::string(who) + ": XftDrawCreate or XftColorAllocValue failed");
+        shown->open(progress.text);
         shown_ = std::move(shown);
     }
-
     Shown& shown = *shown_;
     Display* display = shown.connection.get();
     ErrorTrap trap(display);
@@ -147,41 +210,9 @@ void X11ProgressWindow::show(const Progress& progress) {
     XEvent event;
     while (XCheckWindowEvent(display, shown.window, ExposureMask, &event)) {
     }
-    const int wanted = std::max(min_width, text_width(display, shown.font, progress.text) + 2 * margin);
-    if (wanted > shown.width) {
-        shown.width = wanted;
-        int x = 0, y = 0;
-        place(display, shown.width, shown.height, x, y);
-        XSizeHints size{};
-        size.flags = USPosition | PPosition | PMinSize | PMaxSize;
-        size.x = x;
-        size.y = y;
-        size.min_width = size.max_width = shown.width;
-        size.min_height = size.max_height = shown.height;
-        XSetWMNormalHints(display, shown.window, &size);
-        XMoveResizeWindow(display, shown.window, x, y, static_cast<unsigned>(shown.width),
-                          static_cast<unsigned>(shown.height));
-    }
-    const auto* text = reinterpret_cast<const unsigned char*>(progress.text.data());
-    const int length = static_cast<int>(progress.text.size());
-    XChangeProperty(display, shown.window, shown.connection.atom("_NET_WM_NAME"),
-                    shown.connection.atom("UTF8_STRING"), 8, PropModeReplace, text, length);
-    Xutf8SetWMProperties(display, shown.window, progress.text.c_str(), nullptr, nullptr, 0, nullptr, nullptr,
-                         nullptr);
-
-    XClearWindow(display, shown.window);
-    XftDrawStringUtf8(shown.draw, &shown.text_colour, shown.font, margin, margin + shown.font->ascent, text,
-                      length);
-    const int bar_y = margin + shown.font->ascent + shown.font->descent + margin / 2;
-    const int bar_width = shown.width - 2 * margin;
-    const double done = std::clamp(progress.done, 0.0, 1.0);
-    XSetForeground(display, shown.gc, BlackPixel(display, DefaultScreen(display)));
-    XDrawRectangle(display, shown.window, shown.gc, margin, bar_y, static_cast<unsigned>(bar_width - 1),
-                   static_cast<unsigned>(bar_height - 1));
-    const int filled = static_cast<int>(std::lround(done * (bar_width - 4)));
-    if (filled > 0)
-        XFillRectangle(display, shown.window, shown.gc, margin + 2, bar_y + 2, static_cast<unsigned>(filled),
-                       static_cast<unsigned>(bar_height - 4));
+    shown.fit(progress.text);
+    shown.set_title(progress.text);
+    shown.paint(progress);
     if (auto error = trap.take()) throw AutomationError(failure(display, who, "XftDrawStringUtf8", *error));
 }
 

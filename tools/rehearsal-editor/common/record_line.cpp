@@ -38,73 +38,40 @@ std::vector<std::string> key_events(KeyInterpreter& keys, std::string_view keysy
     return events;
 }
 
+namespace {
+
+struct NamedVirtualKey {
+    unsigned vk;
+    const char* keysym;
+};
+
+// The virtual keys whose name does not depend on the extended flag.
+constexpr NamedVirtualKey named_virtual_keys[] = {
+    {0x08, "BackSpace"}, {0x09, "Tab"},         {0x10, "Shift_L"},    {0xA0, "Shift_L"},
+    {0xA1, "Shift_R"},   {0xA2, "Control_L"},   {0xA3, "Control_R"},  {0xA4, "Alt_L"},
+    {0xA5, "Alt_R"},     {0x14, "Caps_Lock"},   {0x1B, "Escape"},     {0x20, "space"},
+    {0x25, "Left"},      {0x26, "Up"},          {0x27, "Right"},      {0x28, "Down"},
+    {0x2E, "Delete"},    {0x5B, "Super_L"},     {0x5C, "Super_R"},    {0x6A, "KP_Multiply"},
+    {0x6B, "KP_Add"},    {0x6D, "KP_Subtract"}, {0x6E, "KP_Decimal"}, {0x6F, "KP_Divide"},
+    {0x90, "Num_Lock"},
+};
+
+}  // namespace
+
 std::string keysym_of_virtual_key(unsigned vk, bool extended) {
     if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 'a'));
     if (vk >= '0' && vk <= '9') return std::string(1, static_cast<char>(vk));
     if (vk >= 0x60 && vk <= 0x69) return "KP_" + std::to_string(vk - 0x60);
     if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x70 + 1);
-    switch (vk) {
-        case 0x08:
-            return "BackSpace";
-        case 0x09:
-            return "Tab";
-        case 0x0D:
-            return extended ? "KP_Enter" : "Return";
-        case 0x10:
-        case 0xA0:
-            return "Shift_L";
-        case 0xA1:
-            return "Shift_R";
-        case 0x11:
-            return extended ? "Control_R" : "Control_L";
-        case 0xA2:
-            return "Control_L";
-        case 0xA3:
-            return "Control_R";
-        case 0x12:
-            return extended ? "Alt_R" : "Alt_L";
-        case 0xA4:
-            return "Alt_L";
-        case 0xA5:
-            return "Alt_R";
-        case 0x14:
-            return "Caps_Lock";
-        case 0x1B:
-            return "Escape";
-        case 0x20:
-            return "space";
-        case 0x25:
-            return "Left";
-        case 0x26:
-            return "Up";
-        case 0x27:
-            return "Right";
-        case 0x28:
-            return "Down";
-        case 0x2E:
-            return "Delete";
-        case 0x5B:
-            return "Super_L";
-        case 0x5C:
-            return "Super_R";
-        case 0x6A:
-            return "KP_Multiply";
-        case 0x6B:
-            return "KP_Add";
-        case 0x6D:
-            return "KP_Subtract";
-        case 0x6E:
-            return "KP_Decimal";
-        case 0x6F:
-            return "KP_Divide";
-        case 0x90:
-            return "Num_Lock";
-        default: {
-            char name[16];
-            std::snprintf(name, sizeof name, "VK_%02X", vk & 0xFFu);
-            return name;
-        }
-    }
+    // Enter, Ctrl and Alt on the right-hand side or the keypad carry the extended flag.
+    if (vk == 0x0D) return extended ? "KP_Enter" : "Return";
+    if (vk == 0x11) return extended ? "Control_R" : "Control_L";
+    if (vk == 0x12) return extended ? "Alt_R" : "Alt_L";
+    for (const NamedVirtualKey& named : named_virtual_keys)
+        if (named.vk == vk) return named.keysym;
+    char name[16];
+    std::snprintf(name, sizeof name, "VK_%02X", vk & 0xFFu);
+    return name;
 }
 
 }  // namespace rehearsal

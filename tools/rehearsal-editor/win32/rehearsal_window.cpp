@@ -275,6 +275,29 @@ bool parse_options(int count, wchar_t** args, Options& options) {
     return true;
 }
 
+namespace {
+
+// The main window's class and the recorder's; a second editor in the same process finds them
+// registered already.
+bool register_classes(HINSTANCE instance, const std::wstring& window_class) {
+    WNDCLASSEXW main_class{};
+    main_class.cbSize = sizeof main_class;
+    main_class.lpfnWndProc = main_proc;
+    main_class.hInstance = instance;
+    main_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    main_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    main_class.lpszClassName = window_class.c_str();
+    WNDCLASSEXW halview_class = main_class;
+    halview_class.lpfnWndProc = halview_proc;
+    halview_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    halview_class.lpszClassName = kHalviewClass;
+    for (const WNDCLASSEXW* registered : {&main_class, &halview_class})
+        if (!RegisterClassExW(registered) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    return true;
+}
+
+}  // namespace
+
 int run_editor(const Options& options, const std::function<void(HWND)>& on_ready) {
     RecordFile record(options.record);
     if (!record.ok()) return 2;
@@ -284,21 +307,10 @@ int run_editor(const Options& options, const std::function<void(HWND)>& on_ready
     current = &state;
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW main_class{};
-    main_class.cbSize = sizeof main_class;
-    main_class.lpfnWndProc = main_proc;
-    main_class.hInstance = instance;
-    main_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    main_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    main_class.lpszClassName = options.window_class.c_str();
-    WNDCLASSEXW halview_class = main_class;
-    halview_class.lpfnWndProc = halview_proc;
-    halview_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    halview_class.lpszClassName = kHalviewClass;
-    // A second editor in the same process finds the classes registered already.
-    for (const WNDCLASSEXW* window_class : {&main_class, &halview_class})
-        if (!RegisterClassExW(window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 3;
-
+    if (!register_classes(instance, options.window_class)) {
+        current = nullptr;
+        return 3;
+    }
     state.main = CreateWindowExW(0, options.window_class.c_str(), options.title.c_str(), WS_OVERLAPPEDWINDOW,
                                  CW_USEDEFAULT, CW_USEDEFAULT, 500, 420, nullptr, create_menu_bar(), instance,
                                  nullptr);

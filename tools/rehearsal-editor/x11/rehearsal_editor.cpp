@@ -103,6 +103,11 @@ private:
     void draw_timeline();
     void on_key(XKeyEvent& event, bool down);
     void on_button(const XButtonEvent& event);
+    void set_identity();
+    void publish_menu_bar();
+    void add_controls();
+    bool dispatch(XEvent& event);
+    void on_focus(const XFocusChangeEvent& event);
 
     Display* display_;
     const Options& options_;
@@ -147,6 +152,22 @@ void Editor::create() {
     int screen = DefaultScreen(display_);
     top_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 40, 40, 1000, 520, 0,
                                BlackPixel(display_, screen), colour("#f4f4f0"));
+    set_identity();
+    publish_menu_bar();
+    XSelectInput(display_, top_,
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | StructureNotifyMask |
+                     FocusChangeMask);
+    add_controls();
+    gc_ = XCreateGC(display_, top_, 0, nullptr);
+    font_ = XLoadQueryFont(display_, "fixed");
+    if (font_) XSetFont(display_, gc_, font_->fid);
+    XMapSubwindows(display_, top_);
+    XMapRaised(display_, top_);
+    XSync(display_, False);
+}
+
+// The title, class, hints, owner process and close protocol the editor's window is found by.
+void Editor::set_identity() {
     XStoreName(display_, top_, options_.title.c_str());
     XChangeProperty(display_, top_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
@@ -165,7 +186,9 @@ void Editor::create() {
                     XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
     delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, top_, &delete_window_, 1);
+}
 
+void Editor::publish_menu_bar() {
     using desktop::x11::MenuItem;
     std::vector<MenuItem> bar = {
         {std::nullopt, false, "File", {{57601, false, "Open Project", {}}, {57665, false, "Exit", {}}}},
@@ -180,10 +203,9 @@ void Editor::create() {
     XChangeProperty(display_, top_, XInternAtom(display_, desktop::x11::menu_bar_property, False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(menu.data()), static_cast<int>(menu.size()));
+}
 
-    XSelectInput(display_, top_,
-                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | StructureNotifyMask |
-                     FocusChangeMask);
+void Editor::add_controls() {
     controls_.push_back(
         {make_control("Button", "Stop", 10, 30, 100, 26), "Button1", "Stop", 10, 30, 100, 26});
     controls_.push_back(
@@ -192,13 +214,6 @@ void Editor::create() {
                          "CtsGuiClass.Halview", "Recorder", 230, 30, 200, 26});
     timeline_ = make_control("CtsGuiClass.Timeline", "Timeline", 10, 340, 980, 170);
     controls_.push_back({timeline_, "CtsGuiClass.Timeline", "Timeline", 10, 340, 980, 170});
-
-    gc_ = XCreateGC(display_, top_, 0, nullptr);
-    font_ = XLoadQueryFont(display_, "fixed");
-    if (font_) XSetFont(display_, gc_, font_->fid);
-    XMapSubwindows(display_, top_);
-    XMapRaised(display_, top_);
-    XSync(display_, False);
 }
 
 void Editor::draw_text(Window window, int x, int y, const std::string& text, const std::string& colour_name) {
@@ -306,6 +321,41 @@ void Editor::on_button(const XButtonEvent& event) {
     }
 }
 
+// Only the window's own focus is recorded, not moves among its children or grabs.
+void Editor::on_focus(const XFocusChangeEvent& event) {
+    if (event.window == top_ && event.mode == NotifyNormal && event.detail != NotifyInferior &&
+        event.detail != NotifyPointer)
+        record_.write(event.type == FocusIn ? "focus in" : "focus out");
+}
+
+// Handles one event; true when it was the top-level window's MapNotify.
+bool Editor::dispatch(XEvent& event) {
+    switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0) redraw();
+            break;
+        case MapNotify:
+            return event.xmap.window == top_;
+        case KeyPress:
+        case KeyRelease:
+            on_key(event.xkey, event.type == KeyPress);
+            break;
+        case ButtonPress:
+            on_button(event.xbutton);
+            break;
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) quit_requested = 1;
+            break;
+        case FocusIn:
+        case FocusOut:
+            on_focus(event.xfocus);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
 void Editor::run() {
     record_.write(rehearsal::start_event(options_.single, options_.title));
     pollfd watched{ConnectionNumber(display_), POLLIN, 0};
@@ -321,35 +371,7 @@ void Editor::run() {
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            switch (event.type) {
-                case Expose:
-                    if (event.xexpose.count == 0) redraw();
-                    break;
-                case MapNotify:
-                    if (event.xmap.window == top_) mapped = true;
-                    break;
-                case KeyPress:
-                    on_key(event.xkey, true);
-                    break;
-                case KeyRelease:
-                    on_key(event.xkey, false);
-                    break;
-                case ButtonPress:
-                    on_button(event.xbutton);
-                    break;
-                case ClientMessage:
-                    if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) quit_requested = 1;
-                    break;
-                case FocusIn:
-                case FocusOut:
-                    // Only the window's own focus, not moves among its children or grabs.
-                    if (event.xfocus.window == top_ && event.xfocus.mode == NotifyNormal &&
-                        event.xfocus.detail != NotifyInferior && event.xfocus.detail != NotifyPointer)
-                        record_.write(event.type == FocusIn ? "focus in" : "focus out");
-                    break;
-                default:
-                    break;
-            }
+            if (dispatch(event)) mapped = true;
         }
         // Wakes up now and then to notice SIGTERM.
         poll(&watched, 1, 200);
