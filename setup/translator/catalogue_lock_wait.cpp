@@ -6,6 +6,16 @@
 #include "translator/catalogue_errors.h"
 
 namespace translator::disk {
+namespace {
+
+LockError timed_out(std::chrono::milliseconds wait, const std::string& folder, const std::string& lock) {
+    std::string message = "another program is writing the catalogue in " + folder;
+    message += " (its lock " + lock + " stayed taken for " + std::to_string(wait.count()) + " ms)";
+    message += "; try again when it has finished";
+    return LockError(message);
+}
+
+}  // namespace
 
 std::unique_ptr<CatalogueLock> wait_for_lock(LockTurns& turns, std::chrono::milliseconds wait,
                                              const std::string& folder, const std::string& lock) {
@@ -22,10 +32,7 @@ std::unique_ptr<CatalogueLock> wait_for_lock(LockTurns& turns, std::chrono::mill
             if (++remakes > max_lock_remakes) turns.give_up();
             continue;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
-            throw LockError("another program is writing the catalogue in " + folder + " (its lock " + lock +
-                            " stayed taken for " + std::to_string(wait.count()) +
-                            " ms); try again when it has finished");
+        if (std::chrono::steady_clock::now() >= deadline) throw timed_out(wait, folder, lock);
         if (result == LockTry::busy) {
             std::this_thread::sleep_for(pause);
             pause = std::min(pause * 2, std::chrono::milliseconds(5));
