@@ -82,9 +82,9 @@ BOOL CALLBACK add_button(HWND window, LPARAM data) {
     RECT client = {};
     GetClientRect(window, &client);
     const LONG needed = size.cx + 2 * 6;
-    *reinterpret_cast<std::wstring*>(data) += L"button\t" + label + L"\t" +
-                                              (needed <= client.right ? L"whole" : L"cut") + L"\t" +
-                                              std::to_wstring(needed) + L"\t" + std::to_wstring(client.right) + L"\n";
+    *reinterpret_cast<std::wstring*>(data) +=
+        L"button\t" + label + L"\t" + (needed <= client.right ? L"whole" : L"cut") + L"\t" +
+        std::to_wstring(needed) + L"\t" + std::to_wstring(client.right) + L"\n";
     return TRUE;
 }
 

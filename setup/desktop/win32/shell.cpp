@@ -83,17 +83,17 @@ void Win32Shell::show_in_folder(const std::filesystem::path& folder,
     // A shell without that call (Wine's answers E_NOTIMPL) still has Explorer's command line, whose
     // "/select," opens the folder with one file selected; without a file the folder opens.
     const std::vector<std::filesystem::path> present = existing(files);
-    const std::wstring parameters =
-        present.empty() ? L"\"" + folder.wstring() + L"\"" : L"/select,\"" + present.front().wstring() + L"\"";
+    const std::wstring parameters = present.empty() ? L"\"" + folder.wstring() + L"\""
+                                                    : L"/select,\"" + present.front().wstring() + L"\"";
     const auto started = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", L"explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL));
     if (started <= 32)
-        throw AutomationError(
-            call_failure("Shell::show_in_folder",
-                         "SHOpenFolderAndSelectItems(\"" + text::path_utf8(folder) + "\")",
-                         static_cast<std::uint32_t>(shown)) +
-            "; " + call_failure("Shell::show_in_folder", "ShellExecuteW(\"explorer.exe\")",
-                                static_cast<std::uint32_t>(started)));
+        throw AutomationError(call_failure("Shell::show_in_folder",
+                                           "SHOpenFolderAndSelectItems(\"" + text::path_utf8(folder) + "\")",
+                                           static_cast<std::uint32_t>(shown)) +
+                              "; " +
+                              call_failure("Shell::show_in_folder", "ShellExecuteW(\"explorer.exe\")",
+                                           static_cast<std::uint32_t>(started)));
 }
 
 }  // namespace desktop::win32
