@@ -6,7 +6,7 @@
 //
 // Waits up to SECONDS (default 10) for the window; exits 1 when it does not come. With --buttons it
 // then prints a line per push button: "button", its label, "whole" or "cut" (whether the label's
-// width in the button's font fits inside the button), the label's width and the button's, tab
+// width in the dialog font fits inside the button), the label's width and the button's, tab
 // separated.
 #include <windows.h>
 
@@ -62,8 +62,17 @@ std::wstring drawn(const std::wstring& label) {
     return text;
 }
 
-// A push button's label and whether it fits: its width in the button's font, with the room the
-// frame and the focus rectangle take on each side (3 px each), within the button's client width.
+// The font dialogs write their text in (the program's controls and the message box both take it).
+// A font handle of the program's own is of no use here: GDI handles belong to their process.
+HFONT message_font() {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// A push button's label and whether it fits: its width in the dialog font, with the room the frame
+// and the focus rectangle take on each side (3 px each), within the button's client width.
 BOOL CALLBACK add_button(HWND window, LPARAM data) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
@@ -72,13 +81,14 @@ BOOL CALLBACK add_button(HWND window, LPARAM data) {
         (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON))
         return TRUE;
     const std::wstring label = drawn(text_of(window));
-    HDC dc = GetDC(window);
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(nullptr);
+    HFONT font = message_font();
     HGDIOBJ before = font ? SelectObject(dc, font) : nullptr;
     SIZE size = {};
     GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
     if (before) SelectObject(dc, before);
-    ReleaseDC(window, dc);
+    if (font) DeleteObject(font);
+    ReleaseDC(nullptr, dc);
     RECT client = {};
     GetClientRect(window, &client);
     const LONG needed = size.cx + 2 * 6;

@@ -121,9 +121,11 @@ windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 if [ "$scenario" = french ]; then
   # Wine takes its user interface language from the locale; the machine need not have a French one.
+  mkdir -p "$tmp/locale"
   localedef -i fr_FR -f UTF-8 "$tmp/locale/fr_FR.UTF-8" >/dev/null 2>&1 ||
     [ -d "$tmp/locale/fr_FR.UTF-8" ] || skip "no French locale can be compiled here (localedef)"
-  export LOCPATH="$tmp/locale" LC_ALL=fr_FR.UTF-8
+  export LOCPATH="$tmp/locale"
+  export LC_ALL=fr_FR.UTF-8
 fi
 wineserver -p 2>/dev/null
 documents=""
@@ -211,7 +213,7 @@ esac
 [ "$scenario" = resume ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog ZV_ESCAPE_IN_CUT=5
 # A catalogue text in French.
 french() { python3 "$here/checker.py" text "$ZV_PROGRAM_CATALOGUE" "$1" --language fr; }
-# The finish dialog's text and its buttons, each label measured in the button's font.
+# The finish dialog's text and its buttons, each label measured in the dialog font.
 wine_read_buttons() {
   wine "$ZV_DIALOG_READER" "$ZV_FINISH_TITLE" "$ZV_PATIENCE" --buttons >"$1" 2>>"$tmp/reader.txt" ||
     { zv_log "the finish dialog could not be read: $(cat "$tmp/reader.txt")"; return 1; }
