@@ -217,6 +217,8 @@ french() { python3 "$here/checker.py" text "$ZV_PROGRAM_CATALOGUE" "$1" --langua
 wine_read_buttons() {
   wine "$ZV_DIALOG_READER" "$ZV_FINISH_TITLE" "$ZV_PATIENCE" --buttons >"$1" 2>>"$tmp/reader.txt" ||
     { zv_log "the finish dialog could not be read: $(cat "$tmp/reader.txt")"; return 1; }
+  # For a look at it (ZV_KEEP=1 keeps it).
+  import -window root "$tmp/finish.png" 2>/dev/null || true
 }
 # Every dialog in French, the chooser's title Wine's own.
 french_steps() {
