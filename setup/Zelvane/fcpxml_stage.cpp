@@ -138,7 +138,7 @@ std::optional<ResumePoint> resume_point(const TimelineLayout& layout, const Resu
     const std::int64_t frame = layout.cuts[offer.first_cut].frame + offer.shift;
     return ResumePoint{offer.first_cut + 1,
                        frame_label(frame, layout.clock.frame.nominal_rate(), layout.clock.format),
-                       offer.shift, text::path_utf8(file.filename())};
+                       offer.shift, text::path_utf8(file.filename()), offer.stopped};
 }
 
 // What the keying needs from the reading and the user's answer: the cuts shifted as chosen (when
@@ -157,8 +157,8 @@ Preparation prepared(MulticamReading reading, const std::filesystem::path& file,
     preparation.export_only = answer.button == desktop::PromptButton::export_only;
     preparation.shift = shift;
     preparation.layout = std::move(reading.prompt.layout);
-    preparation.resume =
-        ResumeRecord{identity, reading.prompt.timeline, preparation.cuts.size(), 0, shift, false, run, ""};
+    preparation.resume = ResumeRecord{
+        identity, reading.prompt.timeline, preparation.cuts.size(), 0, shift, false, run, "", std::nullopt};
     return preparation;
 }
 

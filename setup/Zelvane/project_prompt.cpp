@@ -2,6 +2,7 @@
 #include "project_prompt.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 #include "console.h"
@@ -202,7 +203,54 @@ std::optional<long long> whole_number(std::string_view text) {
     return negative ? -value : value;
 }
 
+// Why the choice to continue is there: the file, when it stopped (when the record says), where
+// and of how many cuts.
+std::string resume_why(const PreparationFacts& facts, const ResumePoint& point, const std::string& timecode) {
+    const std::string file = point.file.empty() ? facts.timeline : point.file;
+    const auto when = point.stopped ? local_date_time(*point.stopped) : std::nullopt;
+    if (!when)
+        return fill_positional(
+            "A transfer of %s stopped before cut %s (%s) of %s: you can continue it there or start again.",
+            {file, std::to_string(point.cut), timecode, std::to_string(facts.cut_count)});
+    return fill_named(
+        "A transfer of %(file)s stopped on %(date)s at %(time)s before cut %(cut)s (%(timecode)s) "
+        "of %(cuts)s: you can continue it there or start again.",
+        {{"file", file},
+         {"date", when->first},
+         {"time", when->second},
+         {"cut", std::to_string(point.cut)},
+         {"timecode", timecode},
+         {"cuts", std::to_string(facts.cut_count)}});
+}
+
+desktop::ResumeChoice resume_choice(const PreparationFacts& facts, const ResumePoint& point) {
+    const bool drop = drops_frames(facts.frame.nominal_rate(), facts.timecode_format);
+    const std::string timecode = shown_timecode(point.timecode, drop);
+    desktop::ResumeChoice choice;
+    choice.why = resume_why(facts, point, timecode);
+    choice.continue_label =
+        point.shift == 0
+            ? fill_positional("Continue from cut %s (%s)", {std::to_string(point.cut), timecode})
+            : fill_positional("Continue from cut %s (%s), every cut shifted by %s frames as before",
+                              {std::to_string(point.cut), timecode, std::to_string(point.shift)});
+    choice.restart_label = _("Start from cut 1");
+    choice.shift = point.shift;
+    return choice;
+}
+
 }  // namespace
+
+std::optional<std::pair<std::string, std::string>> local_date_time(std::chrono::sys_seconds moment) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+    // Only the main thread asks, so std::localtime's one shared result is safe here.
+    const std::tm* local = std::localtime(&seconds);
+    if (!local) return std::nullopt;
+    char date[32], time[16];
+    if (!std::strftime(date, sizeof date, "%Y-%m-%d", local) ||
+        !std::strftime(time, sizeof time, "%H:%M", local))
+        return std::nullopt;
+    return std::pair<std::string, std::string>(date, time);
+}
 
 std::string shift_range_text(int least, int most) {
     return fill_positional("(%s to %s: above 0 the cuts move later, below 0 earlier)",

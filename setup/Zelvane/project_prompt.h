@@ -1,5 +1,6 @@
 #pragma once
 // The prompt that tells the user how to prepare the EDIUS project before any keystroke is sent.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -44,7 +45,12 @@ struct ResumePoint {
     std::string timecode;  ///< its timecode, HH:MM:SS:FF
     int shift = 0;         ///< the frames the stopped transfer shifted every cut by; shown at first
     std::string file;      ///< the name of the file it transferred, for the reason the choice is offered
+    std::optional<std::chrono::sys_seconds> stopped;  ///< when it stopped; nullopt when not known
 };
+
+/// A moment on the user's clock: the date as YYYY-MM-DD and the time as HH:MM (local time);
+/// nullopt when the system cannot tell the local time of it.
+std::optional<std::pair<std::string, std::string>> local_date_time(std::chrono::sys_seconds moment);
 
 /// What the prompt offers beside OK and Cancel.
 struct PromptOffer {

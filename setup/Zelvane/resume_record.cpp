@@ -2,6 +2,8 @@
 #include "resume_record.h"
 
 #include <charconv>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -10,9 +12,13 @@
 namespace zelvane {
 namespace {
 
-constexpr std::string_view first_line = "fcpxml_mc_cut_transfer resume 2";
-// Records of the first kind have neither `run` nor `log`; they read as run 0 without a log.
-constexpr std::string_view first_line_v1 = "fcpxml_mc_cut_transfer resume 1";
+constexpr std::string_view first_line = "fcpxml_mc_cut_transfer resume 3";
+// Records of the second kind have no `stopped`: they read without the time. Those of the first
+// kind have neither `run` nor `log` either; they read as run 0 without a log.
+constexpr std::string_view first_lines[] = {"fcpxml_mc_cut_transfer resume 1",
+                                            "fcpxml_mc_cut_transfer resume 2", first_line};
+// How many "name value" lines each kind has.
+constexpr std::size_t kind_values[] = {8, 10, 11};
 
 // Paths and timeline names may hold any character: a line break or a backslash is escaped so
 // that every value stays on its line.
@@ -67,7 +73,125 @@ std::string hex(std::uint64_t value) {
     return std::string(16 - static_cast<std::size_t>(end - text), '0') + std::string(text, end);
 }
 
+using Values = std::map<std::string, std::string, std::less<>>;
+
+/// A record's lines: its kind (1 to 3) and each name's value.
+struct RecordLines {
+    int kind = 0;
+    Values values;
+};
+
+// The kind its first line names; 0 for none.
+int record_kind(std::string_view line) {
+    for (std::size_t kind = 0; kind < std::size(first_lines); ++kind)
+        if (line == first_lines[kind]) return static_cast<int>(kind) + 1;
+    return 0;
+}
+
+// Splits the text into its kind and values; nullopt unless every line is ended, the first names a
+// kind, each other is "name value" with a name of its own, and the kind's count of them is there.
+std::optional<RecordLines> record_lines(std::string_view text) {
+    RecordLines lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;  // cut short
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (lines.kind == 0) {
+            lines.kind = record_kind(line);
+            if (lines.kind == 0) return std::nullopt;
+            continue;
+        }
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos) return std::nullopt;
+        const auto value = unescaped(line.substr(blank + 1));
+        if (!value || !lines.values.emplace(std::string(line.substr(0, blank)), *value).second)
+            return std::nullopt;
+    }
+    if (lines.kind == 0 || lines.values.size() != kind_values[lines.kind - 1]) return std::nullopt;
+    return lines;
+}
+
+using Stopped = std::optional<std::chrono::sys_seconds>;
+
+// The time a record holds: none in the older kinds or for "" in the third; nullopt for a value
+// that does not read.
+std::optional<Stopped> stopped_value(const RecordLines& lines) {
+    if (lines.kind < 3) return Stopped();
+    const auto found = lines.values.find("stopped");
+    if (found == lines.values.end()) return std::nullopt;
+    if (found->second.empty()) return Stopped();
+    const Stopped moment = from_utc_text(found->second);
+    if (!moment) return std::nullopt;
+    return moment;
+}
+
+// The values as a record, its shift not yet judged; nullopt when one is missing or does not read.
+std::optional<ResumeRecord> record_of(const RecordLines& lines) {
+    Values values = lines.values;
+    const bool v1 = lines.kind == 1;
+    const auto size = number<std::uint64_t>(values["size"]);
+    const auto hash = values["hash"].size() == 16 ? number<std::uint64_t>(values["hash"], 16) : std::nullopt;
+    const auto cuts = number<std::size_t>(values["cuts"]);
+    const auto sent = number<std::size_t>(values["sent"]);
+    const auto shift = number<int>(values["shift"]);
+    const auto run = v1 ? std::optional<std::uint64_t>(0) : number<std::uint64_t>(values["run"]);
+    const std::optional<Stopped> stopped = stopped_value(lines);
+    const std::string& finished = values["finished"];
+    if (!lines.values.count("file") || !lines.values.count("timeline") || !size || !hash || !cuts || !sent ||
+        !shift || !run || !stopped || (!v1 && !lines.values.count("log")) ||
+        (finished != "0" && finished != "1") || *sent > *cuts)
+        return std::nullopt;
+    ResumeRecord record;
+    record.file = {values["file"], *size, *hash};
+    record.timeline = values["timeline"];
+    record.cuts = *cuts;
+    record.sent = *sent;
+    record.shift = *shift;
+    record.finished = finished == "1";
+    record.run = *run;
+    if (!v1) record.log = values["log"];
+    record.stopped = *stopped;
+    return record;
+}
+
+// Two digits of the record's time, or four for the year.
+int digits(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
 }  // namespace
+
+std::string utc_text(std::chrono::sys_seconds moment) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    const auto in_day = (moment - day).count();
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(in_day / 3600), static_cast<int>(in_day / 60 % 60),
+                  static_cast<int>(in_day % 60));
+    return text;
+}
+
+std::optional<std::chrono::sys_seconds> from_utc_text(std::string_view text) {
+    using namespace std::chrono;
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != shape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return std::nullopt;
+    }
+    const year_month_day date{year{digits(text, 0, 4)}, month{static_cast<unsigned>(digits(text, 5, 2))},
+                              day{static_cast<unsigned>(digits(text, 8, 2))}};
+    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return sys_days{date} + hours{hour} + minutes{minute} + seconds{second};
+}
 
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
     for (unsigned char byte : bytes) {
@@ -94,73 +218,26 @@ std::string resume_record_text(const ResumeRecord& record) {
     text += "\nfinished " + std::string(record.finished ? "1" : "0");
     text += "\nrun " + std::to_string(record.run);
     text += "\nlog " + escaped(record.log);
+    // Only years of four digits read back; a clock beyond them leaves the time out.
+    const bool readable = record.stopped && from_utc_text(utc_text(*record.stopped));
+    text += "\nstopped " + (readable ? utc_text(*record.stopped) : std::string());
     text += "\n";
     return text;
 }
-
-namespace {
-
-using RecordFields = std::map<std::string, std::string, std::less<>>;
-
-// The "name value" lines after the record's first line, each name once; nullopt for anything
-// that is no whole record. `v1` tells the first version's first line.
-std::optional<RecordFields> record_fields(std::string_view text, bool& v1) {
-    RecordFields values;
-    bool first = true;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) return std::nullopt;  // cut short
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (first) {
-            v1 = line == first_line_v1;
-            if (line != first_line && !v1) return std::nullopt;
-            first = false;
-            continue;
-        }
-        const std::size_t blank = line.find(' ');
-        if (blank == std::string_view::npos) return std::nullopt;
-        const auto value = unescaped(line.substr(blank + 1));
-        if (!value || !values.emplace(std::string(line.substr(0, blank)), *value).second) return std::nullopt;
-    }
-    if (first || values.size() != (v1 ? 8u : 10u)) return std::nullopt;
-    return values;
-}
-
-}  // namespace
 
 std::optional<ResumeRecord> parse_resume_record(std::string_view text, std::string* why) {
     const auto refuse = [&](const char* reason) -> std::optional<ResumeRecord> {
         if (why) *why = reason;
         return std::nullopt;
     };
-    bool v1 = false;
-    std::optional<RecordFields> fields = record_fields(text, v1);
-    if (!fields) return refuse("is no whole record");
-    RecordFields& values = *fields;
-    const auto size = number<std::uint64_t>(values["size"]);
-    const auto hash = values["hash"].size() == 16 ? number<std::uint64_t>(values["hash"], 16) : std::nullopt;
-    const auto cuts = number<std::size_t>(values["cuts"]);
-    const auto sent = number<std::size_t>(values["sent"]);
-    const auto shift = number<int>(values["shift"]);
-    const auto run = v1 ? std::optional<std::uint64_t>(0) : number<std::uint64_t>(values["run"]);
-    const std::string& finished = values["finished"];
-    if (!values.count("file") || !values.count("timeline") || !size || !hash || !cuts || !sent || !shift ||
-        !run || (!v1 && !values.count("log")) || (finished != "0" && finished != "1") || *sent > *cuts)
-        return refuse("is no whole record");
+    const std::optional<RecordLines> lines = record_lines(text);
+    if (!lines) return refuse("is no whole record");
+    std::optional<ResumeRecord> record = record_of(*lines);
+    if (!record) return refuse("is no whole record");
     // Only the prompt sets a shift, so one beyond its control's range was never a run's.
     const ShiftRange range = record_shift_range();
-    if (*shift < range.min || *shift > range.max) return refuse("has a shift the prompt cannot set");
-    ResumeRecord record;
-    record.file = {values["file"], *size, *hash};
-    record.timeline = values["timeline"];
-    record.cuts = *cuts;
-    record.sent = *sent;
-    record.shift = *shift;
-    record.finished = finished == "1";
-    record.run = *run;
-    if (!v1) record.log = values["log"];
+    if (record->shift < range.min || record->shift > range.max)
+        return refuse("has a shift the prompt cannot set");
     return record;
 }
 
@@ -205,7 +282,7 @@ std::optional<ResumeOffer> resume_offer(const std::optional<ResumeRecord>& last,
     // Nothing sent is nothing to continue; everything sent is a finished run that was killed
     // before it could say so.
     if (last->sent == 0 || last->sent >= cuts) return std::nullopt;
-    return ResumeOffer{last->sent, last->shift};
+    return ResumeOffer{last->sent, last->shift, last->stopped};
 }
 
 }  // namespace zelvane

@@ -2,6 +2,7 @@
 // The resume record: a small file beside the transfer log that says which file and timeline a
 // transfer keyed, how far it got and whether it ended, so that the next run can continue a
 // stopped transfer instead of keying every cut again.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -36,9 +37,17 @@ struct ResumeRecord {
     /// The in-progress log (a file name) whose timecodes are the cuts sent after `sent`, while a run
     /// keeps one; "" when `sent` says it all.
     std::string log;
+    /// When the run wrote the record, holding the count itself: at its end, or after a cut sent
+    /// without an in-progress log. nullopt while it names `log`, and in records of older kinds.
+    std::optional<std::chrono::sys_seconds> stopped;
 
     bool operator==(const ResumeRecord&) const = default;
 };
+
+/// A moment as "YYYY-MM-DDTHH:MM:SSZ" (UTC), the record's form of `stopped`.
+std::string utc_text(std::chrono::sys_seconds moment);
+/// Reads utc_text's form back; nullopt for anything else (a date that does not exist included).
+std::optional<std::chrono::sys_seconds> from_utc_text(std::string_view text);
 
 /// The shifts a record may hold: those of the prompt's shift control.
 struct ShiftRange {
@@ -68,6 +77,7 @@ bool newer_record(const ResumeRecord& candidate, const ResumeRecord& than);
 struct ResumeOffer {
     std::size_t first_cut = 0;  ///< the index of the first cut to key when continuing (0-based)
     int shift = 0;              ///< the shift the stopped transfer used
+    std::optional<std::chrono::sys_seconds> stopped;  ///< when it stopped, when the record says
 };
 
 /// Whether the last transfer can be continued: the same bytes and timeline, as many cuts, stopped

@@ -91,10 +91,12 @@ std::optional<ResumeRecord> TransferRecord::resume() const {
 // Writes the resume record into the folder in use and into every folder that held one, replacing
 // the one there; where it cannot be written, the old one goes, so that it cannot offer a stale
 // place. Its bytes are UTF-8 as they stand, never recoded to a code page: the next run compares
-// its path with the file's, byte for byte.
-void TransferRecord::write_resume() {
-    const std::optional<ResumeRecord> now = resume();
+// its path with the file's, byte for byte. A record that holds the count itself says when, `at`;
+// one that names the in-progress log does not, since the run goes on past it.
+void TransferRecord::write_resume(std::chrono::system_clock::time_point at) {
+    std::optional<ResumeRecord> now = resume();
     if (!now) return;
+    if (now->log.empty()) now->stopped = std::chrono::floor<std::chrono::seconds>(at);
     const std::string text = resume_record_text(*now);
     for (std::size_t folder = 0; folder < folders_->places().size(); ++folder) {
         const desktop::OpenFolder* opened = place(folder).folder.get();
@@ -201,7 +203,7 @@ LogOutcome TransferRecord::finish(std::chrono::system_clock::time_point now) {
         open_ = false;
         folder_ = folder;
         if (resume_) resume_->finished = resume_->sent + timecodes_.size() >= resume_->cuts;
-        write_resume();
+        write_resume(now);
         if (in_progress) {
             try {
                 place(in_progress_folder).folder->remove(name_);
@@ -216,7 +218,7 @@ LogOutcome TransferRecord::finish(std::chrono::system_clock::time_point now) {
     }
     // No log anywhere: the in-progress file, if any, stays, and the record goes on naming it.
     if (resume_ && !open_) resume_->finished = resume_->sent + timecodes_.size() >= resume_->cuts;
-    write_resume();
+    write_resume(now);
     outcome.reason = last_reason_;
     return outcome;
 }

@@ -109,7 +109,8 @@ public:
 
 private:
     bool write_in(std::size_t folder);
-    void write_resume();
+    void write_resume(std::chrono::system_clock::time_point at);
+    void write_resume() { write_resume(clock_.now()); }
     void note_failure(std::size_t folder, const std::string& reason);
     const RunPlace& place(std::size_t folder) const { return folders_->places()[folder]; }
 

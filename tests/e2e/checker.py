@@ -68,6 +68,7 @@ log is still there, and the finish dialog counts every cut of the timeline.
 
 import argparse
 import csv
+import datetime
 from fractions import Fraction
 import glob
 import math
@@ -728,7 +729,7 @@ def check_resume_record(folder, fixture, sent, finished):
         content = record.read().decode("utf-8")
     check("\r" not in content, "the resume record's lines end with \\n alone")
     lines = content.split("\n")
-    check(lines[0] == "fcpxml_mc_cut_transfer resume 2" and lines[-1] == "",
+    check(lines[0] == "fcpxml_mc_cut_transfer resume 3" and lines[-1] == "",
           "the resume record's first line %r, and its last ends" % lines[0])
     values = dict(line.partition(" ")[::2] for line in lines[1:-1])
     source = fixture_file(fixture)
@@ -744,8 +745,17 @@ def check_resume_record(folder, fixture, sent, finished):
     check(got == expected, "the resume record holds %r, expected %r" % (got, expected))
     check(values.get("file", "").replace("\\", "/").endswith("/" + os.path.basename(source)),
           "the resume record names the file %r, expected one ending in %s" % (values.get("file"), source))
-    check(sorted(values) == sorted(list(expected) + ["file", "run"]),
+    check(sorted(values) == sorted(list(expected) + ["file", "run", "stopped"]),
           "the resume record's fields %r" % sorted(values))
+    # When the run ended, in UTC: this very run, so within the last hour.
+    stopped = values.get("stopped", "")
+    try:
+        moment = datetime.datetime.strptime(stopped, "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=datetime.timezone.utc)
+        age = (datetime.datetime.now(datetime.timezone.utc) - moment).total_seconds()
+    except ValueError:
+        age = None
+    check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", stopped) is not None and age is not None and
+          -60 <= age <= 3600, "the resume record's stop time %r, expected this run's, in UTC" % stopped)
 
 
 def check_heading(text, key, counts, place):

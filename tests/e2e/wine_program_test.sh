@@ -19,6 +19,10 @@
 #   wine_program_test.sh log-read-only a full transfer from a read-only working directory: the log
 #                                      is in the Documents known folder, and the finish dialog says
 #                                      so and why
+#   wine_program_test.sh french        a full transfer with Wine's user interface in French (a
+#                                      French locale compiled for the scenario): the finish dialog's
+#                                      buttons "Ouvrir le journal" and "Quitter" show their labels
+#                                      whole
 #
 # The ZIP is unpacked into a fresh folder and start_setup.exe runs from there (log-read-only: with
 # a read-only folder of its own as the working directory). Wine keeps menus per process, so the
@@ -49,7 +53,8 @@ fi
 for file in "${ZV_PACKAGE:-}" "${ZV_HOOK:-}" "${ZV_HOOK_DLL:-}"; do
   [ -n "$file" ] && [ -f "$file" ] || { echo "FAIL: ZV_PACKAGE, ZV_HOOK or ZV_HOOK_DLL is missing"; exit 1; }
 done
-if { [ "$scenario" = log-read-only ] || [ "$scenario" = resume ]; } && [ ! -f "${ZV_DIALOG_READER:-}" ]; then
+if { [ "$scenario" = log-read-only ] || [ "$scenario" = resume ] || [ "$scenario" = french ]; } &&
+  [ ! -f "${ZV_DIALOG_READER:-}" ]; then
   echo "FAIL: ZV_DIALOG_READER (dialog_text.exe) is missing"
   exit 1
 fi
@@ -95,7 +100,7 @@ windows="$tmp/windows.txt"
 : >"$record"
 
 case $scenario in
-  single | escape | no-editor | killed | log-read-only) fixture="$here/fixtures/shoot_25p" mode=single ;;
+  single | escape | no-editor | killed | log-read-only | french) fixture="$here/fixtures/shoot_25p" mode=single ;;
   dual) fixture="$here/fixtures/shoot_2997" mode=dual ;;
   resume) fixture="$here/../../samples/shoot" mode=single ;;
   compound) fixture="$here/fixtures/compound" mode=single ;;
@@ -114,6 +119,14 @@ else
 fi
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
+if [ "$scenario" = french ]; then
+  # Wine takes its user interface language from the locale; the machine need not have a French one.
+  mkdir -p "$tmp/locale"
+  localedef -i fr_FR -f UTF-8 "$tmp/locale/fr_FR.UTF-8" >/dev/null 2>&1 ||
+    [ -d "$tmp/locale/fr_FR.UTF-8" ] || skip "no French locale can be compiled here (localedef)"
+  export LOCPATH="$tmp/locale"
+  export LC_ALL=fr_FR.UTF-8
+fi
 wineserver -p 2>/dev/null
 documents=""
 if [ "$scenario" = log-read-only ]; then
@@ -192,14 +205,39 @@ case $scenario in
   no-editor) steps=refused ;;
   no-fcpxml) steps=unusable ;;
   killed) steps=started ;;
+  french) steps=french ;;
 esac
 # The timeline chooser takes its preselected first row with Return.
 [ "$scenario" = two-timelines ] && export ZV_TIMELINE_KEYS=Return
 [ "$scenario" = log-read-only ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog
 [ "$scenario" = resume ] && export ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_dialog ZV_ESCAPE_IN_CUT=5
+# A catalogue text in French.
+french() { python3 "$here/checker.py" text "$ZV_PROGRAM_CATALOGUE" "$1" --language fr; }
+# The finish dialog's text and its buttons, each label measured in the dialog font.
+wine_read_buttons() {
+  wine "$ZV_DIALOG_READER" "$ZV_FINISH_TITLE" "$ZV_PATIENCE" --buttons >"$1" 2>>"$tmp/reader.txt" ||
+    { zv_log "the finish dialog could not be read: $(cat "$tmp/reader.txt")"; return 1; }
+  # For a look at it (ZV_KEEP=1 keeps it).
+  import -window root "$tmp/finish.png" 2>/dev/null || true
+}
+# Every dialog in French, the chooser's title Wine's own.
+french_steps() {
+  local welcome
+  welcome="$(french Welcome) - v$(python3 "$here/checker.py" version)"
+  zv_wait_window "$welcome" $((ZV_PATIENCE * 3)) >/dev/null || return 1
+  zv_answer "$welcome" Return || return 1
+  wine_choose_folder "Sélectionnez un dossier" "$shoot" || return 1
+  zv_answer "$(french "Please read carefully")" Return || return 1
+  ZV_FINISH_TITLE=$(french Finished) ZV_FINISH_TEXT="$tmp/finish.txt" ZV_READ_DIALOG=wine_read_buttons \
+    zv_answer_exit $((ZV_PATIENCE * 3)) Tab space
+}
 failed=0
-# The finish dialog's buttons read "Open Log" (the default) and "Exit": Tab moves to "Exit".
-zv_scenario_steps "$steps" "$shoot" "$record" Tab space || failed=1
+if [ "$scenario" = french ]; then
+  french_steps || failed=1
+else
+  # The finish dialog's buttons read "Open Log" (the default) and "Exit": Tab moves to "Exit".
+  zv_scenario_steps "$steps" "$shoot" "$record" Tab space || failed=1
+fi
 if [ "$scenario" = killed ]; then
   # Killed a moment after the editor has made its third cut, in the middle of the fourth. The
   # editor lives in the program's process here and goes with it.
@@ -251,6 +289,18 @@ case $scenario in
     python3 "$here/checker.py" refused "${common[@]}" --expect-status 1 || failed=1 ;;
   no-fcpxml)
     python3 "$here/checker.py" no-fcpxml "${common[@]}" --expect-status 4 || failed=1 ;;
+  french)
+    [ "$status" -eq 0 ] || { echo "FAIL: exit status $status, expected 0"; failed=1; }
+    expected=$(python3 "$here/checker.py" cuts --fixture "$(ls "$shoot"/*.fcpxml)" | grep -cE "^[0-9]+:")
+    made=$(grep -c ' cut ' "$record")
+    [ "$made" -eq "$expected" ] || { echo "FAIL: the editor made $made cuts, expected $expected"; failed=1; }
+    echo "--- the finish dialog"
+    cat "$tmp/finish.txt" 2>/dev/null
+    # Each label whole: the old message box cut "Ouvrir le journal" to "Ouvrir le journa".
+    for label in "$(french "Open Log")" "$(french Exit)"; do
+      grep -qxF "$(printf 'button\t%s\twhole' "$label")" <(cut -f1-3 "$tmp/finish.txt" 2>/dev/null) ||
+        { echo "FAIL: the finish dialog's button \"$label\" is not shown whole"; failed=1; }
+    done ;;
 esac
 
 if [ "$scenario" = resume ]; then

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -137,6 +138,63 @@ TEST_F(ShellOpen, AMissingFileFailsNamingTheCallAndTheFile) {
         const std::string what = e.what();
         EXPECT_NE(what.find("ShellExecuteW"), std::string::npos) << what;
         EXPECT_NE(what.find(text::path_utf8(file)), std::string::npos) << what;
+    }
+}
+
+// The visible top-level windows on the desktop and their titles.
+std::map<HWND, std::wstring> shown_windows() {
+    std::map<HWND, std::wstring> windows;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            wchar_t title[512] = {};
+            if (IsWindowVisible(window) && GetWindowTextW(window, title, 512) > 0)
+                (*reinterpret_cast<std::map<HWND, std::wstring>*>(data))[window] = title;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// The run's folder shown in the file manager: the call succeeds and a window of the folder comes
+// up. Which files it selects is Explorer's to show and not read here.
+TEST(ShellShowInFolder, ShowsTheRunsFolder) {
+    wine_tests::TempFolder temp;
+    const std::filesystem::path folder = temp.path() / text::utf8_path("Lauf K\xc3\xb6ln");
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path log = folder / "fcpxml_mc_cut_transfer_log_1700000000.txt";
+    desktop::write_system_text_file(log, "log");
+    desktop::write_system_text_file(folder / "fcpxml_mc_cut_transfer_resume.txt", "record");
+    const std::map<HWND, std::wstring> before = shown_windows();
+
+    EXPECT_NO_THROW(desktop::win32::Win32Shell().show_in_folder(
+        folder, {log, folder / "fcpxml_mc_cut_transfer_resume.txt", folder / "gone.csv"}));
+
+    HWND opened = nullptr;
+    std::wstring seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!opened && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        seen.clear();
+        for (const auto& [window, title] : shown_windows()) {
+            if (before.count(window)) continue;
+            seen += L"[" + title + L"] ";
+            if (title.find(L"Lauf K\u00f6ln") != std::wstring::npos) opened = window;
+        }
+    }
+    EXPECT_NE(opened, nullptr) << "no window of the folder; new windows: " << desktop::win32::narrow(seen);
+    if (opened) PostMessageW(opened, WM_CLOSE, 0, 0);
+}
+
+TEST(ShellShowInFolder, AFolderThatIsNotThereFailsNamingIt) {
+    wine_tests::TempFolder temp;
+    const std::filesystem::path folder = temp.path() / "not there";
+    try {
+        desktop::win32::Win32Shell().show_in_folder(folder, {folder / "log.txt"});
+        FAIL() << "no failure";
+    } catch (const desktop::AutomationError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("Shell::show_in_folder"), std::string::npos) << what;
+        EXPECT_NE(what.find(text::path_utf8(folder)), std::string::npos) << what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "desktop/dialogs.h"
 #include "prompt_dialog.h"
 #include "wx_support.h"
+#include "yes_no_dialog.h"
 
 namespace desktop {
 namespace {
@@ -35,11 +36,7 @@ public:
 
     bool yes_no(const std::string& text, const std::string& title, const std::string& yes_label,
                 const std::string& no_label) override {
-        wxMessageDialog dialog(nullptr, wx_text(text), wx_text(title), wxYES_NO | wxCENTRE);
-        dialog.SetYesNoLabels(wx_text(yes_label), wx_text(no_label));
-        dialog.CentreOnScreen();
-        // Escape and closing the window answer neither Yes nor No: both count as No.
-        return show_and_close(dialog) == wxID_YES;
+        return wxui::show_yes_no(text, title, yes_label, no_label);
     }
 
     PromptAnswer prompt(const PromptView& view) override { return wxui::show_prompt(view); }

@@ -313,6 +313,10 @@ const std::vector<ProgramKey>& program_keys() {
         {"%s frames earlier: cut 1 starts at %s instead of %s.", {"%s", "%s", "%s"}},
         {"A transfer of %s stopped before cut %s (%s) of %s: you can continue it there or start again.",
          {"%s", "%s", "%s", "%s"}},
+        {"A transfer of %(file)s stopped on %(date)s at %(time)s before cut %(cut)s (%(timecode)s) of "
+         "%(cuts)s: "
+         "you can continue it there or start again.",
+         {"%(cut)s", "%(cuts)s", "%(date)s", "%(file)s", "%(time)s", "%(timecode)s"}},
         {"Continue from cut %s (%s), every cut shifted by %s frames as before", {"%s", "%s", "%s"}},
         {"Check again", {}},
         {"EDIUS is open now: prepare the project, then press OK.", {}},

@@ -241,8 +241,8 @@ TEST_F(CutKeying, DropFrameTimecodesAreShownWithASemicolonAndTheStopSaysHowToGoO
     zelvane::Preparation preparation;
     preparation.cuts = cuts;
     preparation.layout.clock = {{1001, 30000}, zelvane::TimecodeFormat::df};
-    preparation.resume =
-        zelvane::ResumeRecord{{"/shoot/Concert.fcpxml", 10, 20}, "Concert", 3, 0, 0, false, 0, ""};
+    preparation.resume = zelvane::ResumeRecord{
+        {"/shoot/Concert.fcpxml", 10, 20}, "Concert", 3, 0, 0, false, 0, "", std::nullopt};
     _edius_tc = &shogun;
     bool pressed = false;
     fake.protocol.observer = [&](const std::string& entry) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -382,7 +385,8 @@ TEST_F(PromptView, ShowsTheSummaryWarningsStripAndLayoutInTheCataloguesWords) {
 TEST_F(PromptView, OffersToContinueAndToExportOnlyWhenAsked) {
     use_catalogue(dir.path() / "shipped", "de");
     const desktop::PromptView view = zelvane::preparation_view(
-        laid_out_facts(), {zelvane::ResumePoint{214, "01:07:12:04", 0, "Konzert.fcpxml"}, true});
+        laid_out_facts(),
+        {zelvane::ResumePoint{214, "01:07:12:04", 0, "Konzert.fcpxml", std::nullopt}, true});
     ASSERT_TRUE(view.resume.has_value());
     EXPECT_EQ(view.resume->why,
               "Eine \xc3\x9c"
@@ -393,6 +397,44 @@ TEST_F(PromptView, OffersToContinueAndToExportOnlyWhenAsked) {
     EXPECT_EQ(view.resume->shift, 0);
     EXPECT_EQ(view.export_only_label, "Nur exportieren");
     EXPECT_EQ(view.cancel_label, "Abbrechen");
+}
+
+// The stopped run's time in each language's words, on the user's clock (here UTC, 2023-11-14
+// 22:13:20).
+TEST_F(PromptView, SaysWhenTheStoppedRunStoppedInTheUsersLanguage) {
+    const char* zone = std::getenv("TZ");
+    const std::optional<std::string> before = zone ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    zelvane::ResumePoint point{214, "01:07:12:04", 0, "Konzert.fcpxml",
+                               std::chrono::sys_seconds{std::chrono::seconds(1'700'000'000)}};
+    const struct {
+        const char* language;
+        std::string why;
+    } rows[] = {
+        {"en",
+         "A transfer of Konzert.fcpxml stopped on 2023-11-14 at 22:13 before cut 214 (01:07:12;04) of 7: "
+         "you can continue it there or start again."},
+        {"de",
+         "Eine \xc3\x9c"
+         "bertragung von Konzert.fcpxml wurde am 2023-11-14 um 22:13 vor Schnitt 214 (01:07:12;04) von 7 "
+         "angehalten: Sie k\xc3\xb6nnen sie dort fortsetzen oder neu beginnen."},
+        {"fr",
+         "Un transfert de Konzert.fcpxml s'est arr\xc3\xaat\xc3\xa9 le 2023-11-14 \xc3\xa0 22:13 avant la "
+         "coupe 214 (01:07:12;04) sur 7 : vous pouvez le poursuivre l\xc3\xa0 ou recommencer."},
+    };
+    for (const auto& row : rows) {
+        use_catalogue(dir.path() / "shipped", row.language);
+        const desktop::PromptView view = zelvane::preparation_view(laid_out_facts(), {point, false});
+        ASSERT_TRUE(view.resume.has_value());
+        EXPECT_EQ(view.resume->why, row.why) << row.language;
+    }
+    if (before) {
+        setenv("TZ", before->c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 // "Write layout file" only when the run offers it: then the text says, in the user's language, to
@@ -439,7 +481,8 @@ TEST_F(PromptView, OffersWriteLayoutFileWithItsStepsWhenAsked) {
 TEST_F(PromptView, NamesTheShiftAStoppedRunCarries) {
     use_catalogue(dir.path() / "shipped", "en");
     const desktop::PromptView view = zelvane::preparation_view(
-        laid_out_facts(), {zelvane::ResumePoint{3, "01:00:40:00", -12, "Concert.fcpxml"}, false});
+        laid_out_facts(),
+        {zelvane::ResumePoint{3, "01:00:40:00", -12, "Concert.fcpxml", std::nullopt}, false});
     ASSERT_TRUE(view.resume.has_value());
     EXPECT_EQ(view.resume->continue_label,
               "Continue from cut 3 (01:00:40;00), every cut shifted by -12 frames as before");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -15,7 +16,7 @@ namespace {
 const FileIdentity shoot{"/shoots/Köln/Multicam.fcpxml", 4096, 0x0123456789abcdefull};
 
 ResumeRecord stopped_at_five() {
-    return {shoot, "Interview", 40, 5, -3, false, 7, ""};
+    return {shoot, "Interview", 40, 5, -3, false, 7, "", std::nullopt};
 }
 
 TEST(ResumeRecord, TextReadsBackWhole) {
@@ -24,7 +25,7 @@ TEST(ResumeRecord, TextReadsBackWhole) {
     record.file.path = "C:\\Shoots\\Day 1\\a.fcpxml";
     EXPECT_EQ(parse_resume_record(resume_record_text(record)), record);
     EXPECT_EQ(resume_record_text(stopped_at_five()),
-              "fcpxml_mc_cut_transfer resume 2\n"
+              "fcpxml_mc_cut_transfer resume 3\n"
               "file /shoots/Köln/Multicam.fcpxml\n"
               "size 4096\n"
               "hash 0123456789abcdef\n"
@@ -34,15 +35,76 @@ TEST(ResumeRecord, TextReadsBackWhole) {
               "shift -3\n"
               "finished 0\n"
               "run 7\n"
-              "log \n");
+              "log \n"
+              "stopped \n");
     record.log = "fcpxml_mc_cut_transfer_in_progress_1700000000.txt";
     EXPECT_EQ(parse_resume_record(resume_record_text(record)), record);
+}
+
+const std::chrono::sys_seconds stop_time{std::chrono::seconds(1'700'000'000)};
+
+// The moment the run stopped, in UTC, and a record of the second kind (without one) still read.
+TEST(ResumeRecord, TheStopTimeReadsBackAndARecordWithoutOneStillReads) {
+    ResumeRecord record = stopped_at_five();
+    record.stopped = stop_time;
+    const std::string text = resume_record_text(record);
+    EXPECT_TRUE(text.ends_with("log \nstopped 2023-11-14T22:13:20Z\n")) << text;
+    EXPECT_EQ(parse_resume_record(text), record);
+
+    std::string second_kind = text;
+    second_kind.replace(second_kind.find("resume 3"), 8, "resume 2");
+    second_kind.erase(second_kind.find("stopped "));
+    EXPECT_EQ(parse_resume_record(second_kind), stopped_at_five()) << "read, without the time";
+    EXPECT_EQ(parse_resume_record(second_kind + "stopped 2023-11-14T22:13:20Z\n"), std::nullopt)
+        << "the second kind has no time";
+    EXPECT_EQ(parse_resume_record(text.substr(0, text.find("stopped "))), std::nullopt)
+        << "the third kind has its time line";
+
+    // A clock beyond four-digit years writes no time rather than one that cannot be read back.
+    record.stopped = std::chrono::sys_seconds{std::chrono::seconds(253'402'300'800)};
+    ResumeRecord without = record;
+    without.stopped.reset();
+    EXPECT_EQ(parse_resume_record(resume_record_text(record)), without);
+}
+
+TEST(ResumeRecord, UtcTextIsTheCalendarMomentAndReadsOnlyItsOwnForm) {
+    using std::chrono::seconds;
+    const struct {
+        std::int64_t seconds;
+        const char* text;
+    } moments[] = {
+        {0, "1970-01-01T00:00:00Z"},           {1'700'000'000, "2023-11-14T22:13:20Z"},
+        {951'782'400, "2000-02-29T00:00:00Z"}, {4'102'444'799, "2099-12-31T23:59:59Z"},
+        {-1, "1969-12-31T23:59:59Z"},          {253'402'300'799, "9999-12-31T23:59:59Z"},
+    };
+    for (const auto& moment : moments) {
+        const std::chrono::sys_seconds time{seconds(moment.seconds)};
+        EXPECT_EQ(utc_text(time), moment.text) << moment.seconds;
+        EXPECT_EQ(from_utc_text(moment.text), time) << moment.text;
+    }
+    const char* refused[] = {
+        "",
+        "2023-11-14 22:13:20Z",  // no T
+        "2023-11-14T22:13:20",   // no zone
+        "2023-11-14T22:13:20+01:00",
+        "2023-02-29T00:00:00Z",  // no leap year
+        "2023-11-31T00:00:00Z",  // November has 30 days
+        "2023-13-01T00:00:00Z",
+        "2023-00-10T00:00:00Z",
+        "2023-11-14T24:00:00Z",
+        "2023-11-14T23:60:00Z",
+        "2023-11-14T23:59:60Z",  // no leap second
+        "2023-1-14T22:13:20Z",
+        "+023-11-14T22:13:20Z",
+        "2023-11-14T22:13:2xZ",
+    };
+    for (const char* text : refused) EXPECT_EQ(from_utc_text(text), std::nullopt) << text;
 }
 
 // A record of the first kind, written before records counted runs and named their log.
 TEST(ResumeRecord, AFirstKindRecordReadsAsRunZeroWithoutALog) {
     std::string text = resume_record_text(stopped_at_five());
-    text.replace(text.find("resume 2"), 8, "resume 1");
+    text.replace(text.find("resume 3"), 8, "resume 1");
     text.erase(text.find("run 7\n"));
     ResumeRecord expected = stopped_at_five();
     expected.run = 0;
@@ -125,9 +187,11 @@ TEST(ResumeRecord, AnythingButAWholeRecordIsNone) {
     };
     const std::string cases[] = {
         "",
-        good.substr(0, good.size() - 1),        // cut short inside the last line
-        good.substr(0, good.find("finished")),  // a line missing
-        replaced("resume 2", "resume 3"),       // another kind of record
+        good.substr(0, good.size() - 1),                           // cut short inside the last line
+        good.substr(0, good.find("finished")),                     // a line missing
+        replaced("resume 3", "resume 4"),                          // another kind of record
+        replaced("stopped \n", "stopped 2023-11-31T10:00:00Z\n"),  // a day that does not exist
+        replaced("stopped \n", "stopped 1700000000\n"),
         replaced("sent 5", "sent five"),
         replaced("sent 5", "sent 41"),  // more sent than cuts
         replaced("hash 0123456789abcdef", "hash 123"),
@@ -183,6 +247,10 @@ TEST(ResumeRecord, OfferedOnlyForTheSameStoppedTransfer) {
             EXPECT_EQ(offer->shift, -3) << row.what;
         }
     }
+    ResumeRecord timed = last;
+    timed.stopped = stop_time;
+    EXPECT_EQ(resume_offer(timed, shoot, "Interview", 40)->stopped, stop_time) << "the offer says when";
+    EXPECT_EQ(resume_offer(last, shoot, "Interview", 40)->stopped, std::nullopt);
 }
 
 TEST(ResumeRecord, FileIdentityIsTheSizeAndFnv1aOfTheBytesRead) {

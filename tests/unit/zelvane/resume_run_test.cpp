@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -98,6 +101,11 @@ class ResumeRun : public testing::Test {
 protected:
     void SetUp() override {
         DEBUG = false;
+        // The user's clock two hours east of UTC, whatever the machine's zone.
+        const char* zone = std::getenv("TZ");
+        if (zone) zone_ = zone;
+        setenv("TZ", "XYZ-2", 1);
+        tzset();
         fs::create_directory(shoot);
         fs::copy_file(fixtures / "editor_2398.fcpxml", file);
     }
@@ -110,7 +118,17 @@ protected:
         ASSERT_EQ(first.status, std::nullopt) << first.console;
         ASSERT_EQ(first.dialogs.shown.back().box.title, "Stopped");
     }
+    void TearDown() override {
+        if (zone_) {
+            setenv("TZ", zone_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
     fs::path record() const { return workdir.path() / resume_record_name; }
+
+    std::optional<std::string> zone_;
 
     fakes::TempWorkingDir workdir;  // the logs and the resume record go here
     fs::path shoot = workdir.path() / "Shoot";
@@ -130,10 +148,13 @@ TEST_F(ResumeRun, ContinuingFromTheStopSendsExactlyTheCutsLeft) {
     ASSERT_TRUE(second.prompt().resume);
     EXPECT_EQ(second.prompt().resume->continue_label, "Continue from cut 3 (01:00:05:10)");
     EXPECT_EQ(second.prompt().resume->restart_label, "Start from cut 1");
-    // Why the choice is there: the file, where it stopped, of how many.
-    EXPECT_EQ(second.prompt().resume->why,
-              "A transfer of Shoot.fcpxml stopped before cut 3 (01:00:05:10) of 4: you can continue it there "
-              "or start again.");
+    // Why the choice is there: the file, when it stopped on the user's clock (the fixed clock's
+    // 2023-11-14T22:13:20Z two hours east), where, of how many.
+    EXPECT_EQ(left->stopped, std::chrono::sys_seconds{std::chrono::seconds(1'700'000'000)});
+    EXPECT_EQ(
+        second.prompt().resume->why,
+        "A transfer of Shoot.fcpxml stopped on 2023-11-15 at 00:13 before cut 3 (01:00:05:10) of 4: you "
+        "can continue it there or start again.");
 
     EXPECT_EQ(second.keys(), run_keys({kCuts[2], kCuts[3]}));
     EXPECT_EQ(second.status, std::nullopt);
@@ -150,6 +171,24 @@ TEST_F(ResumeRun, ContinuingFromTheStopSendsExactlyTheCutsLeft) {
     ProgramRun third;
     third.go(shoot);
     EXPECT_FALSE(third.prompt().resume) << "a run that ended normally offers nothing";
+}
+
+// A record the previous version wrote has no time: the choice is still offered and says the rest.
+TEST_F(ResumeRun, ARecordWithoutItsTimeIsOfferedWithoutIt) {
+    stopped_run(2);
+    std::string text = read_file(record());
+    ASSERT_NE(text.find("\nstopped 2023-11-14T22:13:20Z\n"), std::string::npos) << text;
+    text.replace(text.find("resume 3"), 8, "resume 2");
+    text.erase(text.find("stopped "));
+    std::ofstream(record(), std::ios::binary | std::ios::trunc) << text;
+
+    ProgramRun second;
+    second.go(shoot);
+    ASSERT_TRUE(second.prompt().resume) << second.console;
+    EXPECT_EQ(second.prompt().resume->why,
+              "A transfer of Shoot.fcpxml stopped before cut 3 (01:00:05:10) of 4: you can continue it there "
+              "or start again.");
+    EXPECT_EQ(second.keys(), run_keys({kCuts[2], kCuts[3]}));
 }
 
 TEST_F(ResumeRun, StartingFromCutOneSendsEveryCut) {
