@@ -1,12 +1,12 @@
 // The resume record: its text read back, and when the next run may offer to continue.
-#include "Zelvane/resume_record.h"
+#include "Zelvane/transfer/resume_record.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "Zelvane/fcpxml_scan.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
 #include "desktop/input_file.h"
 
 namespace zelvane {
