@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "desktop/desktop.h"
 #include "pause_figures.h"
 #include "support/fake_desktop.h"

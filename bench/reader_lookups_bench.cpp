@@ -24,8 +24,8 @@
 #include <functional>
 #include <string>
 
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/fcpxml_scan.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
 
 namespace {
 

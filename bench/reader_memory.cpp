@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/fcpxml_scan.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/fcpxml_scan.h"
-#include "Zelvane/start_tag_limits.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
+#include "Zelvane/fcpxml/start_tag_limits.h"
 
 namespace {
 

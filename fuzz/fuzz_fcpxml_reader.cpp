@@ -5,10 +5,10 @@
 #include <regex>
 #include <string>
 
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/fcpxml_scan.h"
-#include "Zelvane/messages.h"
-#include "Zelvane/project_prompt.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
+#include "Zelvane/run/project_prompt.h"
 #include "fuzz_support.h"
 #include "support/fake_desktop.h"
 #include "text/text_format.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/timecode.h"
+#include "Zelvane/timeline/timecode.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "fuzz_support.h"
 
 namespace {

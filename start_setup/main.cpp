@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "Zelvane/console.h"
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/globals.h"
-#include "Zelvane/program_layout.h"
-#include "Zelvane/startup.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/run/program_layout.h"
+#include "Zelvane/run/startup.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "desktop/console_attach.h"
 #include "desktop/desktop.h"
 #include "desktop/wx/gui_application.h"

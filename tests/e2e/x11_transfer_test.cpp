@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/messages.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "desktop/desktop.h"
 #include "desktop/x11/progress_window.h"
 #include "desktop/x11/x11_display.h"

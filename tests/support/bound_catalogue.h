@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Zelvane/messages.h"
+#include "Zelvane/base/messages.h"
 
 namespace fakes {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Zelvane/console.h"
+#include "Zelvane/base/console.h"
 
 namespace fakes {
 

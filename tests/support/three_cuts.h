@@ -4,7 +4,7 @@
 // A native reader test holds this table to the file.
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
+#include "Zelvane/transfer/edius_shogun.h"
 
 namespace rehearsal_tests {
 

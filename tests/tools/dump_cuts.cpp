@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Zelvane/exports/cut_source.h"
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/fcpxml_scan.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
 
 namespace {
 

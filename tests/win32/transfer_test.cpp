@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "desktop/win32/editor_automation.h"
 #include "desktop/win32/key_listener.h"
 #include "desktop/win32/keyboard.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Zelvane/layout.h"
+#include "Zelvane/timeline/layout.h"
 
 namespace zelvane::exports {
 

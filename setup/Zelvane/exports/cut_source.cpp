@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "Zelvane/moment.h"
+#include "Zelvane/timeline/moment.h"
 
 namespace zelvane::exports {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Zelvane/layout.h"
+#include "Zelvane/timeline/layout.h"
 
 namespace zelvane::exports {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "Zelvane/moment.h"
+#include "Zelvane/timeline/moment.h"
 #include "cut_source.h"
 #include "reel_names.h"
 #include "utf8_text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/layout.h"
+#include "Zelvane/timeline/layout.h"
 #include "text/error.h"
 
 namespace zelvane::exports {

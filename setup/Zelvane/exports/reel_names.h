@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Zelvane/layout.h"
+#include "Zelvane/timeline/layout.h"
 
 namespace zelvane::exports {
 

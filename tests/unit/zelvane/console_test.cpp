@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "Zelvane/console.h"
-#include "Zelvane/globals.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
 #include "support/console_capture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
 

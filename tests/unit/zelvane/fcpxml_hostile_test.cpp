@@ -25,10 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/globals.h"
-#include "Zelvane/messages.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/fcpxml_scan.h"
-#include "Zelvane/globals.h"
-#include "Zelvane/messages.h"
-#include "Zelvane/xpath_compat.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
+#include "Zelvane/fcpxml/xpath_compat.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "support/three_cuts.h"

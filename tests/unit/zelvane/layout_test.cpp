@@ -1,5 +1,5 @@
 // Segments and camera clip instances of a read timeline.
-#include "Zelvane/layout.h"
+#include "Zelvane/timeline/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "Zelvane/exports/csv.h"
 #include "Zelvane/exports/edl.h"
 #include "Zelvane/exports/fcp7_xml.h"
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/prompt_warnings.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/timeline/prompt_warnings.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/messages.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "desktop/x11/system_info.h"
 #include "support/bound_catalogue.h"
 #include "support/console_capture.h"

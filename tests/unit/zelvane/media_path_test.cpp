@@ -1,5 +1,5 @@
 // file:// URLs of media files as the local paths and names a person looks for.
-#include "Zelvane/media_path.h"
+#include "Zelvane/timeline/media_path.h"
 
 #include <gtest/gtest.h>
 

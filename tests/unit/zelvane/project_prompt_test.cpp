@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/messages.h"
-#include "Zelvane/project_prompt.h"
-#include "Zelvane/prompt_warnings.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/run/project_prompt.h"
+#include "Zelvane/timeline/prompt_warnings.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "translator/translator.h"

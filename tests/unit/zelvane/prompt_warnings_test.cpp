@@ -1,5 +1,5 @@
 // The prompt's warnings, from hand-made layouts.
-#include "Zelvane/prompt_warnings.h"
+#include "Zelvane/timeline/prompt_warnings.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/globals.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/fake_desktop.h"
 #include "support/read_file.h"
 

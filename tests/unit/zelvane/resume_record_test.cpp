@@ -1,5 +1,5 @@
 // The resume record: its text read back, and when the next run may offer to continue.
-#include "Zelvane/resume_record.h"
+#include "Zelvane/transfer/resume_record.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Zelvane/fcpxml_scan.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
 #include "desktop/input_file.h"
 
 namespace zelvane {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/cut_shift.h"
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/globals.h"
-#include "Zelvane/resume_record.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/timeline/cut_shift.h"
+#include "Zelvane/transfer/edius_shogun.h"
+#include "Zelvane/transfer/resume_record.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 #include "support/read_file.h"

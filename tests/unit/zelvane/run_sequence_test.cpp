@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/globals.h"
-#include "Zelvane/messages.h"
-#include "Zelvane/program_layout.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/run/program_layout.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/bound_catalogue.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Zelvane/transfer_log.h"
+#include "Zelvane/transfer/transfer_log.h"
 #include "desktop/text_file.h"
 #include "support/fake_desktop.h"
 #include "support/read_file.h"

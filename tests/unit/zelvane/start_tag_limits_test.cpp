@@ -1,6 +1,6 @@
 // The start-tag watch: what counts as a start tag, its length and its attributes, in every
 // encoding it reads and however the document is cut into chunks.
-#include "Zelvane/start_tag_limits.h"
+#include "Zelvane/fcpxml/start_tag_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/globals.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/console_capture.h"
 #include "support/fake_desktop.h"
 #include "text/error.h"

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Zelvane/edius_shogun.h"
-#include "Zelvane/timecode.h"
+#include "Zelvane/timeline/timecode.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "support/fake_desktop.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/layout.h"
-#include "Zelvane/prompt_warnings.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/timeline/layout.h"
+#include "Zelvane/timeline/prompt_warnings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The candidates for the timeline and the flattening of storylines into cuts.
-#include "Zelvane/timeline.h"
+#include "Zelvane/timeline/timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
 
 namespace {
 

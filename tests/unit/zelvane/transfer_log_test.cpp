@@ -1,5 +1,5 @@
 // The transfer log file, the record that becomes it, and the finish dialog.
-#include "Zelvane/transfer_log.h"
+#include "Zelvane/transfer/transfer_log.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Zelvane/messages.h"
+#include "Zelvane/base/messages.h"
 #include "support/bound_catalogue.h"
 #include "support/fake_desktop.h"
 #include "text/utf8_path.h"

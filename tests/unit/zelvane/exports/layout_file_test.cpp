@@ -10,7 +10,7 @@
 #include "Zelvane/exports/cut_source.h"
 #include "Zelvane/exports/edl.h"
 #include "Zelvane/exports/fcp7_xml.h"
-#include "Zelvane/fcpxml_reader.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
 #include "edl_reader.h"
 #include "xmeml_reader.h"
 

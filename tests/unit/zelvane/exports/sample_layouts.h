@@ -3,7 +3,7 @@
 // 29.97 drop-frame one of two cameras, two segments and sources of their own clocks.
 #include <string>
 
-#include "Zelvane/layout.h"
+#include "Zelvane/timeline/layout.h"
 
 namespace exports_test {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "Zelvane/base/messages.h"
 #include "Zelvane/exports/csv.h"
 #include "Zelvane/exports/edl.h"
 #include "Zelvane/exports/fcp7_xml.h"
-#include "Zelvane/fcpxml_reader.h"
-#include "Zelvane/messages.h"
-#include "Zelvane/project_prompt.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/run/project_prompt.h"
 #include "support/fake_desktop.h"
 #include "text/utf8_path.h"
 

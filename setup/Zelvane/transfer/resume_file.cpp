@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "console.h"
+#include "Zelvane/base/console.h"
 #include "text/utf8_path.h"
 
 namespace zelvane {

@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
-#include "attribute_record.h"
+#include "Zelvane/timeline/attribute_record.h"
+#include "Zelvane/timeline/layout.h"
 #include "desktop/desktop.h"
-#include "layout.h"
 #include "resume_record.h"
 #include "text/error.h"
 #include "zv_version.h"

@@ -4,17 +4,17 @@
 #include <exception>
 #include <system_error>
 
-#include "console.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/transfer/edius_shogun.h"
+#include "Zelvane/transfer/transfer_log.h"
+#include "csv.h"
 #include "desktop/text_file.h"
-#include "edius_shogun.h"
-#include "exports/csv.h"
-#include "exports/edl.h"
-#include "exports/export_names.h"
-#include "exports/fcp7_xml.h"
-#include "messages.h"
+#include "edl.h"
+#include "export_names.h"
+#include "fcp7_xml.h"
 #include "text/error.h"
 #include "text/utf8_path.h"
-#include "transfer_log.h"
 
 namespace zelvane {
 namespace {

@@ -1,10 +1,10 @@
 // Construction of the transfer object, its error box and the Esc callback.
 #include <stdexcept>
 
-#include "console.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
 #include "edius_shogun.h"
-#include "globals.h"
-#include "messages.h"
 #include "text/error.h"
 #include "transfer_log.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numeric>
 
-#include "edius_shogun.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "text/shortened.h"
 
 namespace zelvane {

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "console.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/run/project_prompt.h"
 #include "edius_shogun.h"
-#include "globals.h"
-#include "messages.h"
-#include "project_prompt.h"
 #include "text/utf8_path.h"
 #include "transfer_log.h"
 

@@ -1,8 +1,8 @@
 // Attaching to the running EDIUS, reading its viewer mode, and moving the keyboard focus to it.
-#include "console.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/messages.h"
 #include "editor_window.h"
 #include "edius_shogun.h"
-#include "messages.h"
 
 namespace zelvane {
 namespace {

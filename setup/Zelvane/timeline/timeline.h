@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fcpxml_scan.h"
+#include "Zelvane/fcpxml/fcpxml_scan.h"
 #include "moment.h"
 
 namespace zelvane {

@@ -2,7 +2,7 @@
 // Shifting every cut of a timeline by whole frames, for recordings whose cuts came a moment late.
 #include <vector>
 
-#include "edius_shogun.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "layout.h"
 
 namespace zelvane {

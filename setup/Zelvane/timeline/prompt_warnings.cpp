@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "messages.h"
+#include "Zelvane/base/messages.h"
 
 namespace zelvane {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Zelvane/timeline/layout.h"
+#include "Zelvane/timeline/timecode.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "desktop/dialogs.h"
 #include "desktop/editor_automation.h"
-#include "edius_shogun.h"
-#include "layout.h"
-#include "timecode.h"
 
 namespace zelvane {
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <system_error>
 
-#include "console.h"
-#include "messages.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/messages.h"
 #include "text/utf8_path.h"
 
 namespace zelvane {

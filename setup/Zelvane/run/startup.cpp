@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "console.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
 #include "desktop/wx/gui_application.h"
-#include "globals.h"
-#include "messages.h"
 #include "program_layout.h"
 #include "translator/translator.h"
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "edius_shogun.h"
-#include "moment.h"
-#include "resume_record.h"
+#include "Zelvane/timeline/moment.h"
+#include "Zelvane/transfer/edius_shogun.h"
+#include "Zelvane/transfer/resume_record.h"
 
 namespace zelvane {
 

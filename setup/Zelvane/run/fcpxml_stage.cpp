@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "cut_shift.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/exports/export_files.h"
+#include "Zelvane/fcpxml/fcpxml_reader.h"
+#include "Zelvane/timeline/cut_shift.h"
+#include "Zelvane/transfer/edius_shogun.h"
+#include "Zelvane/transfer/resume_file.h"
+#include "Zelvane/transfer/resume_record.h"
+#include "Zelvane/transfer/transfer_log.h"
 #include "desktop/input_file.h"
-#include "edius_shogun.h"
-#include "export_files.h"
-#include "fcpxml_reader.h"
-#include "globals.h"
-#include "messages.h"
 #include "project_prompt.h"
-#include "resume_file.h"
-#include "resume_record.h"
 #include "text/ascii_case.h"
 #include "text/utf8_path.h"
-#include "transfer_log.h"
 
 namespace zelvane {
 namespace {

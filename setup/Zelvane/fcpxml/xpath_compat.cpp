@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "console.h"
+#include "Zelvane/base/console.h"
 
 namespace zelvane {
 namespace {

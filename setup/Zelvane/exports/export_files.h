@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Zelvane/timeline/layout.h"
+#include "Zelvane/transfer/transfer_log.h"
 #include "desktop/desktop.h"
-#include "layout.h"
-#include "transfer_log.h"
 
 namespace zelvane {
 

@@ -5,11 +5,11 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "console.h"
-#include "editor_window.h"
-#include "media_path.h"
-#include "messages.h"
-#include "prompt_warnings.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/timeline/media_path.h"
+#include "Zelvane/timeline/prompt_warnings.h"
+#include "Zelvane/transfer/editor_window.h"
 #include "text/ascii_case.h"
 
 namespace zelvane {

@@ -3,10 +3,10 @@
 #include <string>
 #include <system_error>
 
-#include "console.h"
-#include "edius_shogun.h"
-#include "globals.h"
-#include "messages.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "text/utf8_path.h"
 
 namespace zelvane {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "edius_shogun.h"
+#include "Zelvane/run/project_prompt.h"
+#include "Zelvane/timeline/timecode.h"
+#include "Zelvane/timeline/timeline.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "fcpxml_scan.h"
-#include "project_prompt.h"
 #include "text/error.h"
-#include "timecode.h"
-#include "timeline.h"
 
 namespace zelvane {
 

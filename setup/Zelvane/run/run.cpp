@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "console.h"
-#include "edius_shogun.h"
-#include "export_files.h"
-#include "globals.h"
-#include "messages.h"
-#include "transfer_log.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/exports/export_files.h"
+#include "Zelvane/transfer/edius_shogun.h"
+#include "Zelvane/transfer/transfer_log.h"
 
 namespace zelvane {
 namespace {

@@ -13,13 +13,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console.h"
+#include "Zelvane/base/console.h"
+#include "Zelvane/base/globals.h"
+#include "Zelvane/base/messages.h"
+#include "Zelvane/run/project_prompt.h"
+#include "Zelvane/timeline/media_path.h"
+#include "Zelvane/timeline/prompt_warnings.h"
 #include "desktop/input_file.h"
-#include "globals.h"
-#include "media_path.h"
-#include "messages.h"
-#include "project_prompt.h"
-#include "prompt_warnings.h"
 #include "text/ascii_case.h"
 #include "text/shortened.h"
 #include "text/utf8_path.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "edius_shogun.h"
+#include "Zelvane/transfer/edius_shogun.h"
 #include "xml/safe_xml.h"
 
 namespace zelvane {

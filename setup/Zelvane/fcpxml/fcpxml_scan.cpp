@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "Zelvane/base/messages.h"
 #include "desktop/input_file.h"
-#include "messages.h"
 #include "start_tag_limits.h"
 #include "text/character_references.h"
 #include "text/shortened.h"
