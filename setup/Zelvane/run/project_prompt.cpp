@@ -170,13 +170,6 @@ std::string frame_rate_text(FrameDuration frame) {
     return text;
 }
 
-std::string shown_timecode(std::string_view label, bool drop_frame) {
-    std::string shown(label);
-    if (!drop_frame) return shown;
-    if (const std::size_t colon = shown.rfind(':'); colon != std::string::npos) shown[colon] = ';';
-    return shown;
-}
-
 std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames) {
     if (layout.cuts.empty()) return std::nullopt;
     const auto first =

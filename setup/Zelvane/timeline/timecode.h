@@ -64,4 +64,8 @@ std::string frame_label(std::int64_t frame, std::int64_t nominal_rate, TimecodeF
 /// The label of the frame that `time` falls on.
 std::string timecode_of(RationalTime time, FrameDuration frame, TimecodeFormat format);
 
+/// A timecode label as shown to the user: with drop-frame labels ";" before the frames
+/// (01:11:00;02); the label is returned as it is otherwise.
+std::string shown_timecode(std::string_view label, bool drop_frame);
+
 }  // namespace zelvane

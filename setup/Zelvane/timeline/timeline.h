@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/fcpxml/fcpxml_scan.h"
+#include "fcpxml_facts.h"
 #include "moment.h"
 
 namespace zelvane {

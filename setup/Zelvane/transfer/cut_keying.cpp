@@ -10,7 +10,7 @@
 #include "Zelvane/base/console.h"
 #include "Zelvane/base/globals.h"
 #include "Zelvane/base/messages.h"
-#include "Zelvane/run/project_prompt.h"
+#include "Zelvane/timeline/timecode.h"
 #include "edius_shogun.h"
 #include "text/utf8_path.h"
 #include "transfer_log.h"

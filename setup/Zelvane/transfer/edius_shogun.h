@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Zelvane/timeline/attribute_record.h"
+#include "Zelvane/timeline/cut.h"
 #include "Zelvane/timeline/layout.h"
 #include "desktop/desktop.h"
 #include "resume_record.h"
@@ -62,16 +63,6 @@ struct FocusLost : Failure {
 
 /// Angle name → camera number (1 for the first angle).
 using AngleNumbers = std::map<std::string, int>;
-
-/// One cut as the reader has checked it: what the keying types and switches to.
-struct Cut {
-    std::string tc;        ///< the cut's timecode text, HH:MM:SS:FF
-    int camera = 0;        ///< the camera live from the cut on, 1..9
-    double seconds = 0.0;  ///< the cut's time in seconds, for the console trace
-    double fps = 0.0;      ///< the timeline's frame rate, for the console trace
-
-    friend bool operator==(const Cut&, const Cut&) = default;
-};
 
 /// What the reading stage hands on: the cuts to key, the layout, and what the user chose in the
 /// preparation prompt.
