@@ -12,9 +12,6 @@ constexpr const char* mode_menu_item = "#2 -> $55302";
 constexpr const char* single_mode_control = "Button2";
 constexpr const char* dual_mode_control = "CtsGuiClass.Halview";
 
-// Long enough for a window manager to act on a focus request, short against a cut's 0.7 s.
-constexpr double focus_retry_pause = 0.05;
-
 }  // namespace
 
 desktop::WindowHandle EDIUS_SHOGUN::EDIUS_get_app() {
@@ -67,16 +64,6 @@ desktop::WindowHandle EDIUS_SHOGUN::EDIUS_get_app() {
         throw QuietStop{exit_status::startup_failed};
     }
     return window;
-}
-
-void EDIUS_SHOGUN::EDIUS_set_focus(desktop::WindowHandle window) {
-    desktop::EditorAutomation& editor = desktop_.editor;
-    editor.set_focus(window);
-    if (editor.has_focus(window)) return;
-    desktop_.pause.sleep(focus_retry_pause);
-    editor.set_focus(window);
-    if (editor.has_focus(window)) return;
-    throw FocusLost("the editor window did not take the keyboard focus");
 }
 
 }  // namespace zelvane
