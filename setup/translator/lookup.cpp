@@ -1,9 +1,7 @@
-// Construction, the language guess and the lookups: gettext, ngettext, lazy_gettext, is_linked
+// Construction and the lookups: gettext, ngettext, lazy_gettext, is_linked
 // and getmeta. Every lookup reads the files it needs again, so edits show at once.
 #include "text/ascii_case.h"
 #include "text/flag_text.h"
-#include "text/language_ids.h"
-#include "text/process_locale.h"
 #include "text/utf8_path.h"
 #include "translator/catalogue_log.h"
 #include "translator/catalogue_text.h"
@@ -81,28 +79,6 @@ Translator::~Translator() = default;
 
 std::chrono::system_clock::time_point Translator::current_time() const {
     return now_();
-}
-
-std::string Translator::guess_locale() const {
-    try {
-        if (std::optional<std::uint16_t> id = probe_->ui_language_id()) {
-            if (std::optional<std::string> name = text::locale_name_for_langid(*id)) {
-                std::string language = text::language_part(*name);
-                return language.empty() ? "en" : language;
-            }
-        }
-    } catch (const std::exception&) {
-        // No UI language: the process locale answers instead.
-    }
-    try {
-        if (std::optional<std::string> name = probe_->process_locale()) {
-            std::string language = text::language_part(*name);
-            return language.empty() ? "en" : language;
-        }
-    } catch (const std::exception&) {
-        // Nothing to go on: English.
-    }
-    return "en";
 }
 
 void Translator::record_candidate(std::string_view key, const CallerLocation& caller) {

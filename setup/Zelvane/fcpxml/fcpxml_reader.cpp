@@ -16,7 +16,6 @@
 #include "Zelvane/base/console.h"
 #include "Zelvane/base/globals.h"
 #include "Zelvane/base/messages.h"
-#include "Zelvane/run/project_prompt.h"
 #include "Zelvane/timeline/media_path.h"
 #include "Zelvane/timeline/prompt_warnings.h"
 #include "desktop/input_file.h"

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Zelvane/run/project_prompt.h"
 #include "Zelvane/timeline/timecode.h"
 #include "Zelvane/timeline/timeline.h"
 #include "Zelvane/transfer/edius_shogun.h"
 #include "fcpxml_scan.h"
+#include "preparation_facts.h"
 #include "text/error.h"
 
 namespace zelvane {

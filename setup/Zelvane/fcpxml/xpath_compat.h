@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Zelvane/transfer/edius_shogun.h"
+#include "Zelvane/timeline/attribute_record.h"
 #include "xml/safe_xml.h"
 
 namespace zelvane {

@@ -339,29 +339,6 @@ std::string preparation_prompt_text(const PreparationFacts& facts) {
     return details + "\n\n" + fill_named("Please open EDIUS. Create project", values);
 }
 
-namespace {
-
-// The offer to continue a stopped transfer where it stopped, or to start again.
-desktop::ResumeChoice resume_choice(const PreparationFacts& facts, const ResumePoint& point) {
-    const bool drop = drops_frames(facts.frame.nominal_rate(), facts.timecode_format);
-    const std::string timecode = shown_timecode(point.timecode, drop);
-    desktop::ResumeChoice choice;
-    choice.why = fill_positional(
-        "A transfer of %s stopped before cut %s (%s) of %s: you can continue it there or start again.",
-        {point.file.empty() ? facts.timeline : point.file, std::to_string(point.cut), timecode,
-         std::to_string(facts.cut_count)});
-    choice.continue_label =
-        point.shift == 0
-            ? fill_positional("Continue from cut %s (%s)", {std::to_string(point.cut), timecode})
-            : fill_positional("Continue from cut %s (%s), every cut shifted by %s frames as before",
-                              {std::to_string(point.cut), timecode, std::to_string(point.shift)});
-    choice.restart_label = _("Start from cut 1");
-    choice.shift = point.shift;
-    return choice;
-}
-
-}  // namespace
-
 desktop::PromptView preparation_view(const PreparationFacts& facts, const PromptOffer& offer) {
     desktop::PromptView view;
     view.title = _("Please read carefully");

@@ -2,7 +2,7 @@
 // Shifting every cut of a timeline by whole frames, for recordings whose cuts came a moment late.
 #include <vector>
 
-#include "Zelvane/transfer/edius_shogun.h"
+#include "cut.h"
 #include "layout.h"
 
 namespace zelvane {

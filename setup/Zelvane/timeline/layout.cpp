@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "Zelvane/fcpxml/fcpxml_scan.h"
+#include "fcpxml_facts.h"
 #include "media_path.h"
 #include "moment.h"
 #include "timeline.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Zelvane/fcpxml/fcpxml_scan.h"
+#include "fcpxml_facts.h"
 #include "moment.h"
 
 namespace zelvane {
@@ -72,6 +72,19 @@ std::vector<Storyline> storylines(const FcpxmlFacts& facts);
 /// The cuts of `storyline`'s primary storyline in timeline order. Throws StoryTimeError, TooDeep,
 /// TooManyCuts (TooManyExcerpts among them), or TimeValueError for times whose sums leave 64 bits.
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline);
+
+/// How many cuts a storyline flattens to, and where the last one ends on the timeline.
+struct CutCount {
+    std::size_t cuts = 0;
+    Moment last_end;
+};
+
+/// The cuts of `storyline` counted as flatten() lists them, with the same failures, without the list.
+CutCount count_cuts(const FcpxmlFacts& facts, const Storyline& storyline);
+
+/// The time `attribute` of `record`, or `absent` when it has none. Throws StoryTimeError (for cut
+/// `cut`, 0: no mc-clip's) for a value that is no time.
+Moment time_of(const AttributeRecord& record, std::string_view attribute, Moment absent, std::size_t cut);
 
 /// What a chooser shows of one timeline.
 struct TimelineCandidate {

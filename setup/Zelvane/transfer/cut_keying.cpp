@@ -10,8 +10,9 @@
 #include "Zelvane/base/console.h"
 #include "Zelvane/base/globals.h"
 #include "Zelvane/base/messages.h"
-#include "Zelvane/run/project_prompt.h"
+#include "Zelvane/timeline/timecode.h"
 #include "edius_shogun.h"
+#include "focus_check.h"
 #include "text/utf8_path.h"
 #include "transfer_log.h"
 
@@ -55,10 +56,6 @@ std::vector<std::string> camera_keys(const std::vector<Cut>& cuts, std::size_t f
 
 namespace {
 
-// How long before a key's pause ends the focus is checked for the next key: enough for a check on a
-// busy machine, short enough that nobody can move the focus in between.
-constexpr double focus_lead = 0.005;
-
 // The pauses of one cut: eight digits and two halves of V at delay_tc, five keys at delay_mc.
 double cut_seconds(double delay_tc, double delay_mc) {
     return 10 * delay_tc + 5 * delay_mc;
@@ -98,57 +95,6 @@ private:
 
 }  // namespace
 
-void EDIUS_SHOGUN::ready_for_key(desktop::WindowHandle window, const std::function<bool()>& before) {
-    const auto last = [&] {
-        if (before && !before()) return;
-        EDIUS_set_focus(window);
-        focus_ready_ = true;
-    };
-    if (!running_pause_) {
-        last();
-        return;
-    }
-    // The check runs in the previous key's pause, so that it does not lengthen the gap between
-    // the two keys, and close enough to its end that it still holds for the next key.
-    const RunningPause previous = *running_pause_;
-    running_pause_.reset();
-    desktop_.pause.sleep_since(previous.since, previous.seconds, focus_lead, last);
-}
-
-void EDIUS_SHOGUN::send_key(desktop::WindowHandle window, const std::string& spec, double delay,
-                            const std::function<void()>& sent) {
-    if (!focus_ready_) ready_for_key(window);
-    focus_ready_ = false;
-    const desktop::Pause::Moment handed = desktop_.pause.now();
-    desktop_.keyboard.send(spec);
-    running_pause_ = RunningPause{handed, delay};
-    if (sent) sent();
-}
-
-void EDIUS_SHOGUN::finish_pause() {
-    focus_ready_ = false;
-    if (!running_pause_) return;
-    const RunningPause previous = *running_pause_;
-    running_pause_.reset();
-    desktop_.pause.sleep_since(previous.since, previous.seconds);
-}
-
-void EDIUS_SHOGUN::EDIUS_jump_to_tc(desktop::WindowHandle window, const std::string& tc,
-                                    const std::function<void()>& after_first_key) {
-    send_key(window, "{F5}", delay_mc, after_first_key);
-    for (char c : tc) {
-        if (c < '0' || c > '9') {
-            // A separator sends nothing; the focus is checked for it all the same.
-            EDIUS_set_focus(window);
-            continue;
-        }
-        const std::string& spec = keydict.at(c - '0');
-        console_line("send:", c, spec);
-        send_key(window, spec, delay_tc);
-    }
-    send_key(window, "{VK_RETURN}", delay_mc);
-}
-
 namespace {
 
 // What the user is told of a failure whose cause is known; "" for any other.
@@ -175,18 +121,20 @@ std::string known_cause(const std::exception_ptr& failure) {
 // it, and the progress window while it lasts.
 class KeyingRun {
 public:
-    KeyingRun(EDIUS_SHOGUN& transfer, const std::vector<Cut>& cuts, const ExportsWriter& exports,
-              desktop::WindowHandle window, std::size_t first, std::optional<ResumeRecord> resume,
-              bool drop_frame)
+    KeyingRun(EDIUS_SHOGUN& transfer, desktop::Desktop desktop, const std::vector<Cut>& cuts,
+              const ExportsWriter& exports, desktop::WindowHandle window, std::size_t first,
+              std::optional<ResumeRecord> resume, bool drop_frame)
         : transfer_(transfer),
+          desktop_(desktop),
+          sender_(transfer, desktop),
           cuts_(cuts),
           exports_(exports),
           window_(window),
           first_(first),
           drop_frame_(drop_frame),
           keys_(camera_keys(cuts, first)),
-          record_(transfer.desktop_.clock, transfer.run_folders()),
-          progress_(transfer.desktop_.progress) {
+          record_(desktop.clock, transfer.run_folders()),
+          progress_(desktop.progress) {
         if (first_ > 0 && first_ < cuts_.size()) record_.continues({first_ + 1, cuts_[first_].tc});
         if (resume) {
             // Counted from cut 1: the cuts before `first` reached the editor in the run this
@@ -205,23 +153,23 @@ public:
     // decide it: the dialog tells of them.
     bool run() {
         record_.begin();
-        const Stop stop = key_cuts();
-        const std::chrono::system_clock::time_point now = transfer_.desktop_.clock.now();
+        const KeyingEnd end = key_cuts();
+        const std::chrono::system_clock::time_point now = desktop_.clock.now();
         const LogOutcome log = record_.finish(now);
         std::string exports;
         if (exports_)
             exports = exports_(now, log.file ? std::optional(log.file->parent_path()) : std::nullopt);
         const std::size_t count = record_.timecodes().size();
         const bool logged = show_transfer_end(
-            transfer_.desktop_,
-            {count, first_ + count, cuts_.size(), stop.where, exports, record_.resume().has_value()}, log);
-        return logged && !stop.failed;
+            desktop_, {count, first_ + count, cuts_.size(), end.where, exports, record_.resume().has_value()},
+            log);
+        return logged && !end.failed;
     }
 
 private:
     // How the keying ended: where it stopped short ("" at the end), and whether by a failure
     // rather than the user's Esc.
-    struct Stop {
+    struct KeyingEnd {
         std::string where;
         bool failed = false;
     };
@@ -234,18 +182,17 @@ private:
     }
 
     // Keys every cut until the last, an Esc or a failure.
-    Stop key_cuts() {
+    KeyingEnd key_cuts() {
         std::size_t index = first_;
         try {
             {
                 // The platform's finer timer, for the keys only.
-                const std::unique_ptr<desktop::PausePrecision> precision =
-                    transfer_.desktop_.pause.hold_precision();
+                const std::unique_ptr<desktop::PausePrecision> precision = desktop_.pause.hold_precision();
                 for (; index < cuts_.size(); ++index)
                     if (!key_one_cut(index)) break;
                 // The last key gets its whole pause before the log is closed and the finish dialog
                 // comes.
-                transfer_.finish_pause();
+                sender_.finish_pause();
             }
             progress_.close();
             // An Esc before a cut's first key: nothing of that cut reached the editor.
@@ -269,7 +216,7 @@ private:
         desktop::Progress shown;
         // What comes before the cut's first key runs in the last moments of the previous cut's
         // last pause, so that an Esc during that pause still counts.
-        transfer_.ready_for_key(window_, [&] {
+        sender_.ready_for_key(window_, [&] {
             stop = transfer_.stopp.load();
             console_line("self.stopp", flag_text(stop));
             if (stop) return false;
@@ -279,8 +226,8 @@ private:
         });
         if (stop) {
             stop_keying();
-            transfer_.desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Stopped"),
-                                                    desktop::Buttons::ok, desktop::Icon::none, false});
+            desktop_.dialogs.message_box({_("You click ESC, exit now."), _("Stopped"), desktop::Buttons::ok,
+                                          desktop::Icon::none, false});
             return false;
         }
         const double delay_tc = transfer_.delay_tc, delay_mc = transfer_.delay_mc;
@@ -289,29 +236,29 @@ private:
             // held, and the system repeats it into whatever has the focus: let both go before the
             // first key. A release types nothing.
             released_ = true;
-            transfer_.send_key(window_, "{v up}", delay_tc);
-            transfer_.send_key(window_, "{VK_CONTROL up}", delay_tc);
+            sender_.send_key(window_, "{v up}", delay_tc);
+            sender_.send_key(window_, "{VK_CONTROL up}", delay_tc);
         }
         // Repainted in the pause after the cut's first key, so that it costs no time.
-        transfer_.EDIUS_jump_to_tc(window_, cut.tc, [&] { progress_.show(shown); });
-        transfer_.send_key(window_, "{F5}", delay_mc);
-        transfer_.send_key(window_, "{v down}", delay_tc);
+        sender_.jump_to_tc(window_, cut.tc, [&] { progress_.show(shown); });
+        sender_.send_key(window_, "{F5}", delay_mc);
+        sender_.send_key(window_, "{v down}", delay_tc);
         release_v(delay_tc);
-        transfer_.send_key(window_, "{F8}", delay_mc);
+        sender_.send_key(window_, "{F8}", delay_mc);
         // Logged the moment its last key is out, so that a run that dies during the pause still
         // names this cut.
-        transfer_.send_key(window_, "^" + keys_[index - first_], delay_mc, [&] { record_.add(cut.tc); });
+        sender_.send_key(window_, "^" + keys_[index - first_], delay_mc, [&] { record_.add(cut.tc); });
         return true;
     }
 
     void release_v(double delay) {
         try {
-            transfer_.send_key(window_, "{v up}", delay);
+            sender_.send_key(window_, "{v up}", delay);
         } catch (...) {
             // V is held down: let it go, or the system repeats it into whatever window has the
             // focus now. A release types nothing.
             try {
-                transfer_.desktop_.keyboard.send("{v up}");
+                desktop_.keyboard.send("{v up}");
             } catch (const std::exception& failure) {
                 console_line("cannot release V:", failure.what());
             }
@@ -338,7 +285,7 @@ private:
     // Takes the progress window off the screen and waits out the last key's pause.
     void stop_keying() {
         progress_.close();
-        transfer_.finish_pause();
+        sender_.finish_pause();
     }
 
 public:
@@ -351,6 +298,8 @@ public:
 
 private:
     EDIUS_SHOGUN& transfer_;
+    desktop::Desktop desktop_;
+    FocusCheckedKeys sender_;  ///< the keys with their pauses, each once the focus is confirmed
     const std::vector<Cut>& cuts_;
     const ExportsWriter& exports_;  ///< writes the cut list files; empty for none
     desktop::WindowHandle window_;
@@ -378,7 +327,7 @@ void EDIUS_SHOGUN::send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& 
                              std::optional<ResumeRecord> resume, bool drop_frame) {
     bool whole = false;
     try {
-        whole = KeyingRun(*this, cuts, exports, window, first, std::move(resume), drop_frame).run();
+        whole = KeyingRun(*this, desktop_, cuts, exports, window, first, std::move(resume), drop_frame).run();
     } catch (const Stop&) {
         throw;
     } catch (...) {

@@ -12,9 +12,6 @@ constexpr const char* mode_menu_item = "#2 -> $55302";
 constexpr const char* single_mode_control = "Button2";
 constexpr const char* dual_mode_control = "CtsGuiClass.Halview";
 
-// Long enough for a window manager to act on a focus request, short against a cut's 0.7 s.
-constexpr double focus_retry_pause = 0.05;
-
 // Windows silently drops synthesised keys aimed at a process of higher integrity, so an
 // elevated EDIUS would receive nothing while the transfer looked successful.
 void refuse_elevated_editor(EDIUS_SHOGUN& transfer, desktop::EditorAutomation& editor,
@@ -77,16 +74,6 @@ desktop::WindowHandle EDIUS_SHOGUN::EDIUS_get_app() {
     console_line(single_mode ? "single mode, 6" : "dual mode, 11");
     click_viewer_control(*this, editor, window, single_mode);
     return window;
-}
-
-void EDIUS_SHOGUN::EDIUS_set_focus(desktop::WindowHandle window) {
-    desktop::EditorAutomation& editor = desktop_.editor;
-    editor.set_focus(window);
-    if (editor.has_focus(window)) return;
-    desktop_.pause.sleep(focus_retry_pause);
-    editor.set_focus(window);
-    if (editor.has_focus(window)) return;
-    throw FocusLost("the editor window did not take the keyboard focus");
 }
 
 }  // namespace zelvane

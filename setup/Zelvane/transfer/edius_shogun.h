@@ -1,23 +1,8 @@
 #pragma once
-// The transfer object: one multicam transfer from the recorder's FCPXML file into EDIUS.
-// Its stages are defined across several files, one per concern:
-//   transfer_object.cpp  construction, message_box_error, on_press
-//   attribute_record.cpp AttributeRecord
-//   source_folder.cpp    get_source_folder
-//   timecode.cpp         the time values
-//   fcpxml_stage.cpp     parse_fcpxml
-//   fcpxml_reader.cpp    read_multicam, the reader's check of the cuts
-//   fcpxml_scan.cpp      the streaming pass over the file
-//   xpath_compat.cpp     _xml_getDict_by_xpath, kept for callers of that name; the stages use none
-//   project_prompt.cpp   EDIUS_get_timeline_hints and the preparation prompt
-//   editor_connection.cpp EDIUS_get_app, EDIUS_set_focus
-//   cut_keying.cpp       keydict, EDIUS_jump_to_tc, EDIUS_send_tc_list
-//   transfer_log.cpp     the transfer log and the finish dialog
-//   run.cpp              run
-// and, beside them, messages.cpp (`_` and the filling of its texts), console.cpp (the console
-// trace), globals.cpp, program_layout.cpp (where the program runs from) and startup.cpp.
-// fcpxml_scan.cpp and xpath_compat.cpp use libxml2; startup.cpp creates the wx application object and the
-// catalogue. Every other file is free of wxWidgets and libxml2.
+// The transfer object: one multicam transfer from the recorder's FCPXML file into EDIUS. Its
+// members are defined in the rooms of their stages (docs/architecture.md maps the files): the
+// construction and the error box in transfer_object.cpp, get_source_folder and parse_fcpxml in
+// run/, the editor and the keying in transfer/, the time values in time_values.cpp.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -32,6 +17,7 @@
 #include <vector>
 
 #include "Zelvane/timeline/attribute_record.h"
+#include "Zelvane/timeline/cut.h"
 #include "Zelvane/timeline/layout.h"
 #include "desktop/desktop.h"
 #include "resume_record.h"
@@ -63,16 +49,6 @@ struct FocusLost : Failure {
 /// Angle name → camera number (1 for the first angle).
 using AngleNumbers = std::map<std::string, int>;
 
-/// One cut as the reader has checked it: what the keying types and switches to.
-struct Cut {
-    std::string tc;        ///< the cut's timecode text, HH:MM:SS:FF
-    int camera = 0;        ///< the camera live from the cut on, 1..9
-    double seconds = 0.0;  ///< the cut's time in seconds, for the console trace
-    double fps = 0.0;      ///< the timeline's frame rate, for the console trace
-
-    friend bool operator==(const Cut&, const Cut&) = default;
-};
-
 /// What the reading stage hands on: the cuts to key, the layout, and what the user chose in the
 /// preparation prompt.
 struct Preparation {
@@ -91,25 +67,23 @@ struct Preparation {
 using ExportsWriter = std::function<std::string(std::chrono::system_clock::time_point now,
                                                 const std::optional<std::filesystem::path>& log_folder)>;
 
-class KeyingRun;
 class RunFolders;
 
 class EDIUS_SHOGUN {
 public:
+    // The program's published interface: the fields and operations the transfer object is known
+    // by. The stages fill the fields for inspection and hand their results on as values, never
+    // reading these back, so there is one path from the file to the keys.
     explicit EDIUS_SHOGUN(desktop::Desktop desktop, double delay_tc = 0.02, double delay_mc = 0.1);
 
-    double delay_tc;                 ///< pause after a timecode digit or half a V, s
-    double delay_mc;                 ///< pause after F5, F8, Enter, camera key, s
-    std::atomic<bool> stopp{false};  ///< the user pressed Esc
-
-    // What the stages found, kept for whoever reads the object; the stages hand their results on
-    // as values and never read these back.
-    std::optional<std::filesystem::path> source_folder;        ///< folder that holds the FCPXML file
-    std::optional<long long> num;                              ///< frame duration numerator
-    std::optional<long long> den;                              ///< frame duration denominator
+    std::optional<std::filesystem::path> source_folder;  ///< folder that holds the FCPXML file
+    double delay_tc;                                     ///< pause after a timecode digit or half a V, s
+    double delay_mc;                                     ///< pause after F5, F8, Enter, camera key, s
+    std::atomic<bool> stopp{false};                      ///< the user pressed Esc
+    std::optional<long long> num;                        ///< frame duration numerator
+    std::optional<long long> den;                        ///< frame duration denominator
     std::optional<std::vector<AttributeRecord>> mc_clip_list;  ///< the cut records, in file order
     std::optional<AngleNumbers> mc_angle_dict;                 ///< camera number of every angle
-    std::optional<std::vector<Cut>> cut_list;                  ///< the checked cuts
     std::optional<desktop::WindowHandle> canopusedius;         ///< the editor's main window
 
     // Stages, called by run() once each, in this order; each returns what the next one needs.
@@ -124,15 +98,6 @@ public:
     /// sent and shows the finish dialog.
     void EDIUS_send_tc_list(const std::vector<Cut>& cuts, desktop::WindowHandle window,
                             std::size_t first = 0);
-    /// Keys the preparation's cuts from its first on, keeps its resume record beside the log as
-    /// the cuts go, and has `exports` (if any) write the cut list files beside the log, of the
-    /// log's second.
-    void EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window,
-                            const ExportsWriter& exports = {});
-
-    /// The folders the run's files (the log, the resume record, the exports) go to, opened at the
-    /// first call and kept for the run.
-    std::shared_ptr<const RunFolders> run_folders();
 
     /// Prints `text`, then shows it in an OK box titled _("Error") with the error icon.
     void message_box_error(const std::string& text);
@@ -140,7 +105,7 @@ public:
     void EDIUS_set_focus(desktop::WindowHandle window);
     /// Types the timecode text on the keypad of `window`: F5, each digit, Enter, each with the focus
     /// confirmed; calls `after_first_key` (if any) right after F5 is handed over, within its pause.
-    /// Enter's pause is still running when it returns.
+    /// Enter's pause has run out when it returns.
     void EDIUS_jump_to_tc(desktop::WindowHandle window, const std::string& tc,
                           const std::function<void()>& after_first_key = {});
 
@@ -162,36 +127,31 @@ public:
 
     /// The format hint ('1080p 25') of the first format record's name; "" when it has none.
     static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
+    // The end of the published interface.
+
+    // The program's own views and ways in, beside the published interface.
+    std::optional<std::vector<Cut>> cut_list;  ///< the checked cuts
+
+    /// Keys the preparation's cuts from its first on, keeps its resume record beside the log as
+    /// the cuts go, and has `exports` (if any) write the cut list files beside the log, of the
+    /// log's second.
+    void EDIUS_send_tc_list(const Preparation& preparation, desktop::WindowHandle window,
+                            const ExportsWriter& exports = {});
+
+    /// The folders the run's files (the log, the resume record, the exports) go to, opened at the
+    /// first call and kept for the run.
+    std::shared_ptr<const RunFolders> run_folders();
 
 private:
-    friend class KeyingRun;
-
     /// Shows why the multicam file `shown` cannot be used, for the failure being handled, and
     /// ends the run with its status.
     [[noreturn]] void refuse_file(const std::string& shown);
 
-    /// Sends one key spec once the focus is confirmed and calls `sent` (if any) right after the
-    /// hand-off. Its pause of `delay`, counted from the hand-off, runs on while the caller goes on
-    /// and ends in the next send_key (which confirms the focus in its last moments) or in
-    /// finish_pause.
-    void send_key(desktop::WindowHandle window, const std::string& spec, double delay,
-                  const std::function<void()>& sent = {});
-    /// Ends the running pause (if any) and confirms the focus for the next key in its last
-    /// moments, after `before` (if any), which calls the key off by returning false.
-    void ready_for_key(desktop::WindowHandle window, const std::function<bool()>& before = {});
-    /// Waits out the pause of the last key sent, if it is still running.
-    void finish_pause();
-    /// The keying behind both EDIUS_send_tc_list; with `exports`, the cut list files beside the log.
-    /// `drop_frame` shows the timecodes with ";" before the frames in the progress and the dialogs.
+    /// The keying behind both EDIUS_send_tc_list (one KeyingRun); with `exports`, the cut list
+    /// files beside the log. `drop_frame` shows the timecodes with ";" before the frames in the
+    /// progress and the dialogs.
     void send_cuts(const std::vector<Cut>& cuts, const ExportsWriter& exports, desktop::WindowHandle window,
                    std::size_t first, std::optional<ResumeRecord> resume, bool drop_frame = false);
-
-    struct RunningPause {
-        desktop::Pause::Moment since;
-        double seconds;
-    };
-    std::optional<RunningPause> running_pause_;
-    bool focus_ready_ = false;  ///< the focus is confirmed for the next key
 
     desktop::Desktop desktop_;
     std::shared_ptr<const RunFolders> run_folders_;

@@ -1,16 +1,12 @@
-// Construction of the transfer object, its error box and the Esc callback.
+// Construction of the transfer object, its run folders and its error box.
 #include <stdexcept>
 
 #include "Zelvane/base/console.h"
-#include "Zelvane/base/globals.h"
 #include "Zelvane/base/messages.h"
 #include "edius_shogun.h"
-#include "text/error.h"
 #include "transfer_log.h"
 
 namespace zelvane {
-
-std::atomic<EDIUS_SHOGUN*> _edius_tc{nullptr};
 
 EDIUS_SHOGUN::EDIUS_SHOGUN(desktop::Desktop desktop, double delay_tc_, double delay_mc_)
     : delay_tc(delay_tc_), delay_mc(delay_mc_), desktop_(desktop) {}
@@ -23,18 +19,6 @@ std::shared_ptr<const RunFolders> EDIUS_SHOGUN::run_folders() {
 void EDIUS_SHOGUN::message_box_error(const std::string& text) {
     console_line(text);
     desktop_.dialogs.message_box({text, _("Error"), desktop::Buttons::ok, desktop::Icon::error, false});
-}
-
-void on_press(desktop::PressedKey key) {
-    try {
-        if (key != desktop::PressedKey::escape) return;
-        EDIUS_SHOGUN* transfer = _edius_tc.load();
-        if (!transfer) throw ProgramFault("no transfer object in _edius_tc");
-        transfer->stopp = true;
-        console_line("### USER EXIT");
-    } catch (...) {
-        if (DEBUG) console_line(full_report(std::current_exception()));
-    }
 }
 
 }  // namespace zelvane
