@@ -141,12 +141,11 @@ int read_once(const fs::path& folder) {
     dup2(null, 1);
     const long before = peak_kilobytes();
     const auto started = std::chrono::steady_clock::now();
-    transfer.parse_fcpxml(folder);
+    const std::size_t cuts = transfer.parse_fcpxml(folder).cuts.size();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const long after = peak_kilobytes();
     std::cout.flush();
     dup2(console, 1);
-    const std::size_t cuts = transfer.cut_list ? transfer.cut_list->size() : 0;
     std::printf("%.6f %ld %zu\n", seconds, after - before, cuts);
     return 0;
 }

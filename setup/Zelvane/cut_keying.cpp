@@ -187,7 +187,7 @@ public:
           keys_(camera_keys(cuts, first)),
           record_(transfer.desktop_.clock, transfer.run_folders()),
           progress_(transfer.desktop_.progress) {
-        if (first_ > 0 && first_ < cuts_.size()) record_.continues({first_ + 1, cuts_[first_].tc});
+        if (first_ > 0 && first_ < cuts_.size()) record_.continues({first_ + 1, cuts_[first_].tc()});
         if (resume) {
             // Counted from cut 1: the cuts before `first` reached the editor in the run this
             // one continues.
@@ -274,7 +274,7 @@ private:
             console_line("self.stopp", flag_text(stop));
             if (stop) return false;
             shown = progress_at(index);
-            console_line("_timecode start,fps:", cut.tc, decimal(cut.seconds), decimal(cut.fps));
+            console_line("_timecode start,fps:", cut.tc(), decimal(cut.seconds()), decimal(cut.fps()));
             return true;
         });
         if (stop) {
@@ -293,14 +293,14 @@ private:
             transfer_.send_key(window_, "{VK_CONTROL up}", delay_tc);
         }
         // Repainted in the pause after the cut's first key, so that it costs no time.
-        transfer_.EDIUS_jump_to_tc(window_, cut.tc, [&] { progress_.show(shown); });
+        transfer_.EDIUS_jump_to_tc(window_, cut.tc(), [&] { progress_.show(shown); });
         transfer_.send_key(window_, "{F5}", delay_mc);
         transfer_.send_key(window_, "{v down}", delay_tc);
         release_v(delay_tc);
         transfer_.send_key(window_, "{F8}", delay_mc);
         // Logged the moment its last key is out, so that a run that dies during the pause still
         // names this cut.
-        transfer_.send_key(window_, "^" + keys_[index - first_], delay_mc, [&] { record_.add(cut.tc); });
+        transfer_.send_key(window_, "^" + keys_[index - first_], delay_mc, [&] { record_.add(cut.tc()); });
         return true;
     }
 
@@ -333,7 +333,7 @@ private:
     }
 
     // Cut `index`'s timecode as the user reads it: ";" before the frames where frames are dropped.
-    std::string shown(std::size_t index) const { return shown_timecode(cuts_[index].tc, drop_frame_); }
+    std::string shown(std::size_t index) const { return shown_timecode(cuts_[index].tc(), drop_frame_); }
 
     // Takes the progress window off the screen and waits out the last key's pause.
     void stop_keying() {

@@ -148,7 +148,6 @@ Preparation prepared(MulticamReading reading, const std::filesystem::path& file,
                      std::uint64_t run, const std::optional<ResumeOffer>& continuing,
                      const desktop::PromptAnswer& answer) {
     const int shift = continuing ? continuing->shift : answer.shift_frames;
-    for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
     shift_cuts(reading.cuts, reading.prompt.layout, shift);
     Preparation preparation;
     preparation.file = file;
@@ -192,7 +191,9 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
     std::optional<MulticamReading> reading;
     try {
-        reading = read_candidate(std::move(*facts), found.at(chosen));
+        reading = read_candidate(std::move(*facts), std::move(found.at(chosen)));
+        // The other timelines' cuts are not needed any more.
+        std::vector<TimelineCandidate>().swap(found);
         found_in_xml(reading->cuts.size(), reading->cuts_path);
     } catch (...) {
         refuse_file(shown);
@@ -226,7 +227,6 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
     Preparation preparation =
         prepared(std::move(*reading), *file, identity, records.next_run,
                  offer.resume && answer.continue_chosen ? resume : std::nullopt, answer);
-    cut_list = preparation.cuts;
     return preparation;
 }
 

@@ -80,6 +80,7 @@ struct TimelineCandidate {
     std::size_t cuts = 0;
     Moment length;  ///< its sequence's duration; absent, up to the end of its last cut
     Storyline storyline;
+    std::vector<FlatCut> flat;  ///< its cuts, flattened once for the count and the reading
 };
 
 /// The storylines that yield at least one cut, in the order of storylines().

@@ -360,7 +360,7 @@ TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
         {"DF on into a minute", df, {1799, 17982}, 1, {"00:01:00:02", "00:10:00:01"}},
         {"25p carries seconds", p25, {24, 90000}, 3, {"00:00:01:02", "01:00:00:03"}},
         {"25p down to frame 0", p25, {5, 30}, -5, {"00:00:00:00", "00:00:01:00"}},
-        {"none", p25, {7}, 0, {"original 0"}},
+        {"none", p25, {7}, 0, {"00:00:00:07"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,14 +371,16 @@ TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
             layout.cuts.push_back({});
             layout.cuts.back().frame = c.frames[i];
             layout.cuts.back().end_frame = c.frames[i] + 10;
-            cuts.push_back({"original " + std::to_string(i), 1, 1.0, c.clock.frame.rate()});
+            cuts.push_back({c.frames[i], 1, c.clock});
         }
         shift_cuts(cuts, layout, c.shift);
         for (std::size_t i = 0; i < c.labels.size(); ++i) {
-            EXPECT_EQ(cuts[i].tc, c.labels[i]);
+            EXPECT_EQ(cuts[i].tc(), c.labels[i]);
+            EXPECT_EQ(cuts[i].frame, c.frames[i] + c.shift);
             EXPECT_EQ(layout.cuts[i].frame, c.frames[i] + c.shift);
             EXPECT_EQ(layout.cuts[i].end_frame, c.frames[i] + 10 + c.shift);
-            EXPECT_NEAR(cuts[i].seconds, 1.0 + c.shift / c.clock.frame.rate(), 1e-9);
+            EXPECT_NEAR(cuts[i].seconds(), static_cast<double>(c.frames[i] + c.shift) / c.clock.frame.rate(),
+                        1e-9);
         }
     }
 
@@ -386,10 +388,10 @@ TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
     layout.cuts.resize(2);
     layout.cuts[0].frame = 4;
     layout.cuts[1].frame = 40;
-    std::vector<Cut> cuts{{"a", 1, 0.0, 25.0}, {"b", 1, 0.0, 25.0}};
+    std::vector<Cut> cuts{{4, 1, layout.clock}, {40, 1, layout.clock}};
     EXPECT_THROW(shift_cuts(cuts, layout, -5), TimeValueError);
-    EXPECT_EQ(cuts[0].tc, "a");
-    EXPECT_EQ(cuts[1].tc, "b");
+    EXPECT_EQ(cuts[0].tc(), "00:00:00:04");
+    EXPECT_EQ(cuts[1].tc(), "00:00:01:15");
     EXPECT_EQ(layout.cuts[0].frame, 4);
 }
 
