@@ -207,6 +207,14 @@ UnusableFile excerpts_problem(const TooManyExcerpts& failure) {
     }
 }
 
+std::vector<FlatCut> flattened(const FcpxmlFacts& facts, const Storyline& storyline) {
+    try {
+        return flatten(facts, storyline);
+    } catch (const Failure&) {
+        refuse_storyline();
+    }
+}
+
 // The timeline's format: the one the sequence names, else the first.
 void choose_format(Reading& r) {
     if (const auto id = r.sequence.sequence.find("format")) {
@@ -615,6 +623,7 @@ std::vector<AttributeRecord> cut_records(std::vector<FlatCut> cuts, FcpxmlFacts*
 // gives up), the cut records are moved out of them.
 MulticamReading read_timeline(const FcpxmlFacts& facts, const Storyline& storyline, std::vector<FlatCut> flat,
                               FcpxmlFacts* owned) {
+    if (flat.empty()) flat = flattened(facts, storyline);
     Reading r{facts, *storyline.sequence, std::move(flat), {}, nullptr, nullptr, {}, {}, {}, {}};
     choose_format(r);
     number_angles(r);

@@ -56,15 +56,17 @@ struct SpineIndex {
 
 class Flattener {
 public:
-    explicit Flattener(const FcpxmlFacts& facts) : facts_(facts) {}
+    // `counting`: the cuts are counted (and the last one's end kept), not listed.
+    Flattener(const FcpxmlFacts& facts, bool counting) : facts_(facts), counting_(counting) {}
 
     std::vector<FlatCut> run(const SequenceFacts& sequence) {
         // Room for a cut per element of the timeline's own storyline: exact for one of mc-clips.
-        cuts_.reserve(std::min(sequence.spine.children.size(), max_timeline_cuts));
+        if (!counting_) cuts_.reserve(std::min(sequence.spine.children.size(), max_timeline_cuts));
         name_ = &sequence.name;
         walk(sequence.spine, Window{}, 0, 0);
         return std::move(cuts_);
     }
+    std::size_t count() const { return count_; }
     Moment last_end() const { return last_end_; }
 
 private:
@@ -192,7 +194,9 @@ private:
             throw TooManyCuts(*name_, "more than " + std::to_string(max_timeline_cuts) + " cuts");
         ++count_;
         last_end_ = to + window.shift;
-        cuts_.push_back({&clip, count_, from + window.shift, last_end_, start + (from - offset), excerpt});
+        if (!counting_)
+            cuts_.push_back(
+                {&clip, count_, from + window.shift, last_end_, start + (from - offset), excerpt});
     }
 
     void ref_clip(const StoryElement& clip, const Window& window, int depth) {
@@ -220,6 +224,7 @@ private:
     }
 
     const FcpxmlFacts& facts_;
+    const bool counting_;
     const std::string* name_ = nullptr;
     std::vector<FlatCut> cuts_;
     std::size_t count_ = 0;
@@ -339,19 +344,20 @@ std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
 }
 
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline) {
-    return Flattener(facts).run(*storyline.sequence);
+    return Flattener(facts, false).run(*storyline.sequence);
 }
 
 std::vector<TimelineCandidate> timeline_candidates(const FcpxmlFacts& facts) {
     std::vector<TimelineCandidate> result;
     for (const Storyline& storyline : storylines(facts)) {
-        // Kept, so that the chosen one is not flattened again when it is read.
-        Flattener flattener(facts);
+        // The first is the one preselected: its cuts are kept for the reading. The others are
+        // counted only, so that a file of many timelines does not hold the cuts of all.
+        Flattener flattener(facts, !result.empty());
         std::vector<FlatCut> flat = flattener.run(*storyline.sequence);
-        if (flat.empty()) continue;
+        if (flattener.count() == 0) continue;
         const AttributeRecord& sequence = storyline.sequence->sequence;
         const Moment fallback = max(Moment{}, flattener.last_end() - time_of(sequence, "tcStart", {}, 0));
-        result.push_back({storyline.kind, storyline.sequence->name, flat.size(),
+        result.push_back({storyline.kind, storyline.sequence->name, flattener.count(),
                           time_of(sequence, "duration", fallback, 0), storyline, std::move(flat)});
     }
     return result;

@@ -80,7 +80,9 @@ struct TimelineCandidate {
     std::size_t cuts = 0;
     Moment length;  ///< its sequence's duration; absent, up to the end of its last cut
     Storyline storyline;
-    std::vector<FlatCut> flat;  ///< its cuts, flattened once for the count and the reading
+    /// Its cuts, kept from the count for the reading: the first candidate's only (the one a chooser
+    /// preselects); empty for the others, which the reading flattens.
+    std::vector<FlatCut> flat;
 };
 
 /// The storylines that yield at least one cut, in the order of storylines().
