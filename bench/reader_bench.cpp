@@ -12,6 +12,7 @@
 // queries do not reach those cuts.
 //
 //   bench_reader [cuts...]      ZV_XMLLINT names xmllint when it is not on PATH
+//   bench_reader --write recorder|editor CUTS FILE   writes one file, for a profiler
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -293,6 +294,11 @@ void compare(const char* form, void (*write)(const fs::path&, long), const std::
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--read") return read_once(argv[2]);
+    // A file to profile: --write recorder|editor cuts file
+    if (argc == 5 && std::string(argv[1]) == "--write") {
+        (std::string(argv[2]) == "editor" ? write_editor_file : write_recorder_file)(argv[4], std::stol(argv[3]));
+        return 0;
+    }
     std::vector<long> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::stol(argv[i]));
     if (counts.empty()) counts = {1000, 10000, 100000, 1000000};

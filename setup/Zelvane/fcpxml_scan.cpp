@@ -266,8 +266,6 @@ private:
     StoryElement close_story() {
         StoryElement done = std::move(story_.back());
         story_.pop_back();
-        // A spine of a hundred thousand mc-clips would otherwise keep up to half as much again.
-        if (done.children.capacity() - done.children.size() > 16) done.children.shrink_to_fit();
         return done;
     }
 
