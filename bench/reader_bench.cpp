@@ -296,7 +296,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--read") return read_once(argv[2]);
     // A file to profile: --write recorder|editor cuts file
     if (argc == 5 && std::string(argv[1]) == "--write") {
-        (std::string(argv[2]) == "editor" ? write_editor_file : write_recorder_file)(argv[4], std::stol(argv[3]));
+        (std::string(argv[2]) == "editor" ? write_editor_file : write_recorder_file)(argv[4],
+                                                                                     std::stol(argv[3]));
         return 0;
     }
     std::vector<long> counts;

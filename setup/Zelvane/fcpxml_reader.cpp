@@ -579,6 +579,7 @@ std::vector<StoryElement*> owned_clips(FcpxmlFacts& facts, const std::vector<con
     std::vector<StoryElement*> found;
     found.reserve(wanted.size());
     std::vector<StoryElement*> open;
+    open.reserve(facts.projects.size() + facts.compounds.size());
     for (SequenceFacts& project : facts.projects) open.push_back(&project.spine);
     for (SequenceFacts& compound : facts.compounds) open.push_back(&compound.spine);
     while (!open.empty()) {

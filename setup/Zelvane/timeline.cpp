@@ -348,6 +348,7 @@ std::vector<std::array<std::size_t, 2>> reached_by(const FcpxmlFacts& facts, Com
 
 std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
     std::vector<Storyline> result;
+    result.reserve(facts.projects.size());
     for (const SequenceFacts& project : facts.projects)
         result.push_back({Storyline::Kind::project, &project});
     CompoundGraph graph(facts);
