@@ -198,10 +198,12 @@ PromptOffer prompt_offer(const MulticamReading& reading, const std::optional<Res
     return offer;
 }
 
-// The chosen timeline read; the other timelines' cuts go.
+// The chosen timeline read; the other timelines' cuts and the facts go, before the prompt's view
+// takes its room.
 MulticamReading read_chosen(ScannedFile& scanned, std::size_t chosen) {
     MulticamReading reading = read_candidate(std::move(*scanned.facts), std::move(scanned.found.at(chosen)));
     std::vector<TimelineCandidate>().swap(scanned.found);
+    scanned.facts.reset();
     found_in_xml(reading.cuts.size(), reading.cuts_path);
     return reading;
 }
