@@ -455,7 +455,8 @@ void fill_prompt(Reading& r) {
     prompt.not_transferred = r.facts.mc_clips - distinct_clips(r.cuts).size();
 }
 
-// The camera of the editor's multicam whose angle has the angleID at `place` of the facts' list.
+// The camera whose angle has the angleID at `place` of the facts' list (the last such), if any: of
+// the editor's multicam, or of the recorder's angles across the file.
 std::optional<int> camera_of_angle(const Reading& r, std::uint32_t place) {
     std::optional<int> camera;
     if (place == no_angle) return camera;
