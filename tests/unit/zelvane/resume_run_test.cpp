@@ -343,6 +343,33 @@ TEST_F(ResumeRun, TheShiftControlSpansAHundredFramesEachWay) {
     EXPECT_EQ(run.status, 0);
 }
 
+// A cut's label, time and rate come from its frame and clock; cuts are equal on equal frame
+// durations however they are written.
+TEST(CutLabels, ComeFromTheFrameAndTheClock) {
+    struct Case {
+        FrameClock clock;
+        std::int64_t frame;
+        const char* label;
+        double seconds;
+    };
+    const FrameClock df{FrameDuration{1001, 30000}, TimecodeFormat::df};
+    const FrameClock ndf30{FrameDuration{1001, 30000}, TimecodeFormat::ndf};
+    const FrameClock p25{FrameDuration{100, 2500}, TimecodeFormat::ndf};
+    for (const Case& c : std::vector<Case>{{p25, 7205, "00:04:48:05", 288.2},
+                                           {df, 1800, "00:01:00:02", 1800 * 1001 / 30000.0},
+                                           {ndf30, 1800, "00:01:00:00", 1800 * 1001 / 30000.0},
+                                           {df, 107892, "01:00:00:00", 107892 * 1001 / 30000.0}}) {
+        const Cut cut{c.frame, 1, c.clock};
+        EXPECT_EQ(cut.tc(), c.label) << c.frame;
+        EXPECT_DOUBLE_EQ(cut.seconds(), c.seconds) << c.frame;
+        EXPECT_DOUBLE_EQ(cut.fps(), c.clock.frame.rate());
+    }
+    EXPECT_EQ((Cut{7205, 2, p25}), (Cut{7205, 2, {FrameDuration{1, 25}, TimecodeFormat::ndf}}));
+    EXPECT_NE((Cut{1800, 2, df}), (Cut{1800, 2, ndf30})) << "the labels differ";
+    EXPECT_NE((Cut{1800, 2, ndf30}), (Cut{1800, 2, {FrameDuration{1, 30}, TimecodeFormat::ndf}}));
+    EXPECT_NE((Cut{7205, 2, p25}), (Cut{7205, 3, p25}));
+}
+
 // Shifting relabels each cut from its frame, drop-frame labels included, and moves the layout's
 // cuts the same; a shift before frame 0 changes nothing.
 TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
