@@ -12,6 +12,7 @@
 // queries do not reach those cuts.
 //
 //   bench_reader [cuts...]      ZV_XMLLINT names xmllint when it is not on PATH
+//   bench_reader --write recorder|editor CUTS FILE   writes one file, for a profiler
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -141,12 +142,11 @@ int read_once(const fs::path& folder) {
     dup2(null, 1);
     const long before = peak_kilobytes();
     const auto started = std::chrono::steady_clock::now();
-    transfer.parse_fcpxml(folder);
+    const std::size_t cuts = transfer.parse_fcpxml(folder).cuts.size();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const long after = peak_kilobytes();
     std::cout.flush();
     dup2(console, 1);
-    const std::size_t cuts = transfer.cut_list ? transfer.cut_list->size() : 0;
     std::printf("%.6f %ld %zu\n", seconds, after - before, cuts);
     return 0;
 }
@@ -294,6 +294,12 @@ void compare(const char* form, void (*write)(const fs::path&, long), const std::
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--read") return read_once(argv[2]);
+    // A file to profile: --write recorder|editor cuts file
+    if (argc == 5 && std::string(argv[1]) == "--write") {
+        (std::string(argv[2]) == "editor" ? write_editor_file : write_recorder_file)(argv[4],
+                                                                                     std::stol(argv[3]));
+        return 0;
+    }
     std::vector<long> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::stol(argv[i]));
     if (counts.empty()) counts = {1000, 10000, 100000, 1000000};

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     fuzz::check(reading.frame.num > 0 && reading.frame.den > 0, "a frame duration that is not positive");
     for (const zelvane::Cut& cut : reading.cuts) {
         fuzz::check(cut.camera >= 1 && cut.camera <= 9, "a camera the keypad cannot switch");
-        fuzz::check(std::regex_match(cut.tc, timecode), "a cut's timecode is not HH:MM:SS:FF");
-        fuzz::check(cut.seconds >= 0, "a negative cut time");
+        fuzz::check(std::regex_match(cut.tc(), timecode), "a cut's timecode is not HH:MM:SS:FF");
+        fuzz::check(cut.seconds() >= 0, "a negative cut time");
     }
     fuzz::check(std::regex_match(reading.prompt.timecode_start, timecode), "a start that is not HH:MM:SS:FF");
     for (const zelvane::AngleLine& line : reading.prompt.angles)

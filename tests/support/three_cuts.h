@@ -11,11 +11,15 @@ namespace rehearsal_tests {
 /// The fixture's name under the fixtures' fcpxml folder.
 inline constexpr const char* kThreeCutsFixture = "three_cuts_25p.fcpxml";
 
-/// Its cuts at 25 frames per second; 7205/25 s is 288.2 s.
+/// 25 frames per second, non-drop.
+inline const zelvane::FrameClock k25p{{1, 25}, zelvane::TimecodeFormat::ndf};
+
+/// Its cuts at 25 frames per second: 00:00:00:00, 00:04:48:05 (7205/25 s is 288.2 s) and
+/// 01:00:01:00.
 inline const std::vector<zelvane::Cut> kThreeCuts = {
-    {"00:00:00:00", 1, 0.0, 25.0},
-    {"00:04:48:05", 2, 288.2, 25.0},
-    {"01:00:01:00", 3, 3601.0, 25.0},
+    {0, 1, k25p},
+    {7205, 2, k25p},
+    {90025, 3, k25p},
 };
 
 }  // namespace rehearsal_tests

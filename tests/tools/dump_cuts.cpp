@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         const zelvane::MulticamReading reading =
             zelvane::read_candidate(facts, static_cast<std::size_t>(number - 1));
         if (!parts)
-            for (const zelvane::Cut& cut : reading.cuts) std::cout << cut.tc << " " << cut.camera << "\n";
+            for (const zelvane::Cut& cut : reading.cuts) std::cout << cut.tc() << " " << cut.camera << "\n";
         const zelvane::TimelineLayout& layout = reading.prompt.layout;
         for (const zelvane::CutPart& part :
              parts ? zelvane::cut_parts(layout) : std::vector<zelvane::CutPart>{}) {

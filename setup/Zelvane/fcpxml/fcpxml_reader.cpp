@@ -44,16 +44,6 @@ RationalTime time_value(const AttributeRecord& record, std::string_view attribut
     }
 }
 
-std::string timecode_at(const AttributeRecord& record, std::string_view attribute, std::string_view where,
-                        FrameDuration frame, TimecodeFormat format) {
-    RationalTime time = time_value(record, attribute, where);
-    try {
-        return timecode_of(time, frame, format);
-    } catch (const TimeValueError& failure) {
-        throw time_problem(*record.find(attribute), where, failure);
-    }
-}
-
 std::string value_or_empty(const AttributeRecord& record, std::string_view name) {
     return std::string(record.find(name).value_or(""));
 }
@@ -131,6 +121,13 @@ UnusableFile cut_problem(std::size_t number, const std::optional<std::string>& t
     return UnusableFile(text, "cut " + std::to_string(number) + ": " + detail);
 }
 
+// An angle of the file by its name: its position across the file, 1-based, and its facts. A name
+// that occurs twice keeps the later.
+struct NamedAngle {
+    int position = 0;
+    const AngleFacts* angle = nullptr;
+};
+
 // Everything one reading works with.
 struct Reading {
     const FcpxmlFacts& facts;
@@ -139,10 +136,18 @@ struct Reading {
     MulticamReading result;
     const AttributeRecord* format = nullptr;
     const MulticamFacts* multicam = nullptr;  ///< the cuts' multicam, in the editor's form
-    std::map<std::string, const AngleFacts*> angle_named;
+    std::map<std::string, NamedAngle, std::less<>> angle_named;
     std::set<int> cameras;
     std::map<const AngleFacts*, bool> has_video;  ///< angle_has_video, worked out once an angle
+    std::optional<RationalTime> start;            ///< the start timecode's time, read once
 };
+
+// The angle named `name`; the recorder's form names every cut after one.
+const AngleFacts& angle_named(const Reading& r, std::string_view name) {
+    const auto found = r.angle_named.find(name);
+    if (found == r.angle_named.end()) throw ProgramFault("no angle named " + std::string(name));
+    return *found->second.angle;
+}
 
 bool has_video(Reading& r, const AngleFacts& angle) {
     const auto [known, added] = r.has_video.try_emplace(&angle, false);
@@ -234,92 +239,149 @@ void choose_format(Reading& r) {
         r.result.timecode_format = TimecodeFormat::df;
 }
 
-// Angles numbered across the file, in document order; a repeated name keeps the later number.
-// The form follows: the recorder names every cut after an angle.
-void number_angles(Reading& r) {
+// Angles by name across the file, in document order; a repeated name keeps the later.
+// Gives how many angles the file has.
+int name_angles(Reading& r) {
     int position = 0;
     for (const MulticamFacts& multicam : r.facts.multicams)
         for (const AngleFacts& angle : multicam.angles) {
             ++position;
-            if (const auto name = angle.record.find("name")) {
-                r.result.numbering[std::string(*name)] = position;
-                r.angle_named[std::string(*name)] = &angle;
-            }
+            if (const auto name = angle.record.find("name"))
+                r.angle_named.insert_or_assign(std::string(*name), NamedAngle{position, &angle});
         }
+    return position;
+}
+
+// The camera numbering, made once for the form: the recorder's angles are numbered across the
+// file, those of the editor's multicam within it.
+void number_cameras(Reading& r) {
+    AngleNumbers& numbering = r.result.numbering;
+    if (r.result.editors_form && r.multicam) {
+        for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
+            numbering[value_or_empty(r.multicam->angles[a].record, "name")] = static_cast<int>(a + 1);
+    } else if (!r.result.editors_form) {
+        for (const auto& [name, named] : r.angle_named)
+            numbering.emplace_hint(numbering.end(), name, named.position);
+    }
+}
+
+// The form follows from the angles: the recorder names every cut after an angle.
+void number_angles(Reading& r) {
+    const int all = name_angles(r);
     r.result.editors_form = std::any_of(r.cuts.begin(), r.cuts.end(), [&](const FlatCut& cut) {
         const auto name = cut.clip->record.find("name");
-        return !name || r.result.numbering.count(std::string(*name)) == 0;
+        return !name || !r.angle_named.contains(*name);
     });
     const auto first_ref = r.cuts.front().clip->record.find("ref");
     if (r.result.editors_form && first_ref) r.multicam = multicam_of(r.facts, *first_ref);
-    const std::size_t angles = r.multicam ? r.multicam->angles.size() : static_cast<std::size_t>(position);
+    const std::size_t angles = r.multicam ? r.multicam->angles.size() : static_cast<std::size_t>(all);
     if (angles > max_angles)
         throw UnusableFile(
             fill_positional("Its multicam clip has %s angles, more than the %s that Final Cut Pro "
                             "allows.",
                             {std::to_string(angles), std::to_string(max_angles)}),
             "too many angles");
+    number_cameras(r);
 }
 
 // The camera of an editor's cut: the angle of its live video source.
-int editors_camera(const Reading& r, const FlatCut& cut, const std::string& tc) {
+int editors_camera(const Reading& r, const FlatCut& cut, const Cut& keyed) {
     const auto first_ref = r.cuts.front().clip->record.find("ref");
     if (!r.multicam)
-        throw cut_problem(cut.number, tc,
+        throw cut_problem(cut.number, keyed.tc(),
                           fill_positional("its multicam clip %s is not in the file.",
                                           {std::string(first_ref.value_or("-"))}),
                           "no multicam for ref");
     if (!cut.clip->has_video_source)
-        throw cut_problem(cut.number, tc, _("it has no video angle."), "no mc-source with video");
+        throw cut_problem(cut.number, keyed.tc(), _("it has no video angle."), "no mc-source with video");
     if (cut.clip->video_angle == no_angle)
-        throw cut_problem(cut.number, tc, _("it has no video angle."), "its video source has no angleID");
+        throw cut_problem(cut.number, keyed.tc(), _("it has no video angle."),
+                          "its video source has no angleID");
     // Only an angleID given on both sides matches.
     for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
         if (r.multicam->angles[a].record.find("angleID") == r.facts.angle_ids[cut.clip->video_angle])
             return static_cast<int>(a + 1);
     throw cut_problem(
-        cut.number, tc,
+        cut.number, keyed.tc(),
         fill_positional("its video angle %s is not an angle of its multicam clip.",
                         {"\"" + text::shortened(r.facts.angle_ids[cut.clip->video_angle]) + "\""}),
         "unknown angleID");
+}
+
+// The frame a cut starts on: the editor's where the timeline shows its mc-clip, the recorder's its
+// mc-clip's own start as the pass read it (a missing one is 0s).
+std::int64_t cut_frame(const Reading& r, const FlatCut& cut) {
+    if (r.result.editors_form) return cut.at.frame(r.result.frame);
+    const StoryTime& start = cut.clip->start;
+    // An unreadable start is read again from its text, which says what is wrong with it.
+    if (start.unreadable()) time_value(cut.clip->record, "start", "start");
+    return start.absent() ? 0 : start.value.frame(r.result.frame);
+}
+
+// Cut `i`'s frame, or the reason it has none.
+std::int64_t checked_frame(const Reading& r, std::size_t i) {
+    const char* attribute = r.result.editors_form ? "offset" : "start";
+    try {
+        return cut_frame(r, r.cuts[i]);
+    } catch (const UnusableFile& problem) {
+        throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
+    } catch (const TimeValueError& failure) {
+        const UnusableFile problem =
+            time_problem(r.cuts[i].clip->record.find(attribute).value_or(""), attribute, failure);
+        throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
+    }
 }
 
 // Time, multicam and camera of one cut, as the keying needs them.
 Cut check_cut(Reading& r, std::size_t i) {
     const FlatCut& cut = r.cuts[i];
     const AttributeRecord& record = cut.clip->record;
-    const char* attribute = r.result.editors_form ? "offset" : "start";
-    RationalTime time;
-    std::string tc;
-    try {
-        time = r.result.editors_form ? RationalTime{cut.at.num, cut.at.den}
-                                     : time_value(record, attribute, attribute);
-        tc = timecode_of(time, r.result.frame, r.result.timecode_format);
-    } catch (const UnusableFile& problem) {
-        throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
-    } catch (const TimeValueError& failure) {
-        const UnusableFile problem = time_problem(record.find(attribute).value_or(""), attribute, failure);
-        throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
-    }
+    Cut keyed{checked_frame(r, i), 0, {r.result.frame, r.result.timecode_format}};
     const auto first_ref = r.cuts.front().clip->record.find("ref");
     const auto ref = record.find("ref");
     if (ref.has_value() != first_ref.has_value() || (ref && *ref != *first_ref))
         throw cut_problem(
-            i + 1, tc,
+            i + 1, keyed.tc(),
             fill_positional("it comes from the multicam clip %s, but cut 1 comes from %s: all cuts of the "
                             "timeline must come from one multicam clip.",
                             {std::string(ref.value_or("-")), std::string(first_ref.value_or("-"))}),
             "a second multicam");
-    const int camera =
-        r.result.editors_form ? editors_camera(r, cut, tc) : r.result.numbering.at(record.at("name"));
-    if (camera > 9)
+    keyed.camera = r.result.editors_form ? editors_camera(r, cut, keyed)
+                                         : r.angle_named.find(*record.find("name"))->second.position;
+    if (keyed.camera > 9)
         throw cut_problem(
-            i + 1, tc,
+            i + 1, keyed.tc(),
             fill_positional("it is on camera %s, but EDIUS switches only cameras 1 to 9 from the keypad.",
-                            {std::to_string(camera)}),
-            "camera " + std::to_string(camera));
-    r.cameras.insert(camera);
-    return {std::move(tc), camera, time.seconds()};
+                            {std::to_string(keyed.camera)}),
+            "camera " + std::to_string(keyed.camera));
+    r.cameras.insert(keyed.camera);
+    return keyed;
+}
+
+// The first cut, in the file's order, whose label cannot be made, as an unusable file.
+[[noreturn]] void refuse_label(const Reading& r) {
+    const char* attribute = r.result.editors_form ? "offset" : "start";
+    for (std::size_t i = 0; i < r.result.cuts.size(); ++i) try {
+            r.result.cuts[i].tc();
+        } catch (const TimeValueError& failure) {
+            const UnusableFile problem =
+                time_problem(r.cuts[i].clip->record.find(attribute).value_or(""), attribute, failure);
+            throw cut_problem(i + 1, std::nullopt, problem.text, problem.what());
+        }
+    throw ProgramFault("a cut's label failed once only");
+}
+
+// Every cut's label can be made: labels grow with the frame, so the latest cut's tells.
+void check_labels(const Reading& r) {
+    const std::vector<Cut>& cuts = r.result.cuts;
+    const auto latest = std::max_element(cuts.begin(), cuts.end(),
+                                         [](const Cut& a, const Cut& b) { return a.frame < b.frame; });
+    if (latest == cuts.end()) return;
+    try {
+        latest->tc();
+    } catch (const TimeValueError&) {
+        refuse_label(r);
+    }
 }
 
 // The mc-clips the cuts come from, each once (an excerpt may show one again), in address order.
@@ -332,6 +394,49 @@ std::vector<const StoryElement*> distinct_clips(const std::vector<FlatCut>& cuts
     return clips;
 }
 
+// The time of the start timecode, read once: the editor's sequence's tcStart, the recorder's first
+// asset's start (0 without assets).
+RationalTime start_time(Reading& r) {
+    if (!r.start) {
+        if (r.result.editors_form)
+            r.start = time_value(r.sequence.sequence, "tcStart", "tcStart");
+        else
+            r.start = r.facts.assets.empty() ? RationalTime{}
+                                             : time_value(r.facts.assets.front().record, "start", "start");
+    }
+    return *r.start;
+}
+
+// The start timecode's label.
+std::string start_label(Reading& r) {
+    const RationalTime start = start_time(r);
+    try {
+        return timecode_of(start, r.result.frame, r.result.timecode_format);
+    } catch (const TimeValueError& failure) {
+        const bool editors = r.result.editors_form;
+        if (!editors && r.facts.assets.empty()) throw;
+        const AttributeRecord& record = editors ? r.sequence.sequence : r.facts.assets.front().record;
+        const char* attribute = editors ? "tcStart" : "start";
+        throw time_problem(*record.find(attribute), attribute, failure);
+    }
+}
+
+// One line per angle: the editor's multicam's in its order, the recorder's by camera.
+void list_angles(Reading& r, PreparationFacts& prompt) {
+    if (r.result.editors_form) {
+        for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
+            prompt.angles.push_back({static_cast<int>(a + 1),
+                                     value_or_empty(r.multicam->angles[a].record, "name"),
+                                     angle_clip(r.facts, r.multicam->angles[a])});
+        return;
+    }
+    for (const auto& [name, named] : r.angle_named)
+        prompt.angles.push_back({named.position, name, angle_clip(r.facts, *named.angle)});
+    // The angles are kept by name; the user lays the tracks out by camera.
+    std::stable_sort(prompt.angles.begin(), prompt.angles.end(),
+                     [](const AngleLine& a, const AngleLine& b) { return a.camera < b.camera; });
+}
+
 // The prompt's summary and angle lines, as before the layout existed.
 void fill_prompt(Reading& r) {
     MulticamReading& reading = r.result;
@@ -340,68 +445,59 @@ void fill_prompt(Reading& r) {
     prompt.timeline = r.sequence.name;
     prompt.frame = reading.frame;
     prompt.timecode_format = reading.timecode_format;
-    if (reading.editors_form) {
-        prompt.timecode_start =
-            timecode_at(r.sequence.sequence, "tcStart", "tcStart", reading.frame, reading.timecode_format);
-        for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
-            prompt.angles.push_back({static_cast<int>(a + 1),
-                                     value_or_empty(r.multicam->angles[a].record, "name"),
-                                     angle_clip(r.facts, r.multicam->angles[a])});
-        // Angles of one multicam are numbered within it.
-        reading.numbering.clear();
-        for (const AngleLine& line : prompt.angles) reading.numbering[line.angle] = line.camera;
-    } else {
-        prompt.timecode_start = r.facts.assets.empty()
-                                    ? frame_label(0, reading.frame.nominal_rate(), reading.timecode_format)
-                                    : timecode_at(r.facts.assets.front().record, "start", "start",
-                                                  reading.frame, reading.timecode_format);
-        for (const auto& [name, camera] : reading.numbering)
-            prompt.angles.push_back({camera, name, angle_clip(r.facts, *r.angle_named.at(name))});
-        // The numbering is keyed by name; the user lays the tracks out by camera.
-        std::stable_sort(prompt.angles.begin(), prompt.angles.end(),
-                         [](const AngleLine& a, const AngleLine& b) { return a.camera < b.camera; });
-    }
+    prompt.timecode_start = start_label(r);
+    list_angles(r, prompt);
     prompt.cut_count = reading.cuts.size();
-    prompt.first_cut = reading.cuts.front().tc;
-    prompt.last_cut = reading.cuts.back().tc;
+    prompt.first_cut = reading.cuts.front().tc();
+    prompt.last_cut = reading.cuts.back().tc();
     prompt.cameras.assign(r.cameras.begin(), r.cameras.end());
     prompt.not_transferred = r.facts.mc_clips - distinct_clips(r.cuts).size();
 }
 
-// The cuts as the layout keeps them, each with the multicam time it shows.
+// The camera whose angle has the angleID at `place` of the facts' list (the last such), if any: of
+// the editor's multicam, or of the recorder's angles across the file.
+std::optional<int> camera_of_angle(const Reading& r, std::uint32_t place) {
+    std::optional<int> camera;
+    if (place == no_angle) return camera;
+    if (r.result.editors_form) {
+        for (std::size_t a = 0; a < r.multicam->angles.size(); ++a)
+            if (r.multicam->angles[a].record.find("angleID") == r.facts.angle_ids[place])
+                camera = static_cast<int>(a + 1);
+        return camera;
+    }
+    // The recorder's sound: the angle of the mc-source that enables audio ("all" or "audio").
+    for (const auto& [name, named] : r.angle_named)
+        if (named.angle->record.find("angleID") == r.facts.angle_ids[place]) camera = named.position;
+    return camera;
+}
+
+// Cut `i` as the layout keeps it, with the multicam time it shows.
+TimelineCut laid_out_cut(Reading& r, std::size_t i, const TimelineLayout& layout) {
+    const FlatCut& flat = r.cuts[i];
+    TimelineCut cut;
+    cut.camera = r.result.cuts[i].camera;
+    cut.frame = r.result.cuts[i].frame;
+    if (r.result.editors_form) {
+        cut.end_frame = flat.end.frame(layout.clock.frame);
+        cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
+        cut.excerpt = flat.excerpt;
+        cut.has_video = has_video(r, r.multicam->angles[static_cast<std::size_t>(cut.camera - 1)]);
+    } else {
+        // The recorder's cuts follow each other; its times are its clips' own.
+        const Moment start = flat.clip->start.absent() ? Moment{} : flat.clip->start.value;
+        cut.multicam_frame = cut.frame;
+        cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
+        cut.has_video = has_video(r, angle_named(r, *flat.clip->record.find("name")));
+    }
+    cut.audio_camera = camera_of_angle(r, flat.clip->audio_angle);
+    cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
+    return cut;
+}
+
+// The cuts as the layout keeps them.
 void lay_out_cuts(Reading& r, TimelineLayout& layout) {
     layout.cuts.reserve(r.cuts.size());
-    for (std::size_t i = 0; i < r.cuts.size(); ++i) {
-        const FlatCut& flat = r.cuts[i];
-        TimelineCut cut;
-        cut.camera = r.result.cuts[i].camera;
-        if (r.result.editors_form) {
-            const AngleFacts& angle = r.multicam->angles[static_cast<std::size_t>(cut.camera - 1)];
-            cut.frame = flat.at.frame(layout.clock.frame);
-            cut.end_frame = flat.end.frame(layout.clock.frame);
-            cut.multicam_frame = flat.multicam_at.frame(layout.clock.frame);
-            cut.excerpt = flat.excerpt;
-            cut.has_video = has_video(r, angle);
-            for (std::size_t a = 0; a < r.multicam->angles.size() && flat.clip->audio_angle != no_angle; ++a)
-                if (r.multicam->angles[a].record.find("angleID") == r.facts.angle_ids[flat.clip->audio_angle])
-                    cut.audio_camera = static_cast<int>(a + 1);
-        } else {
-            // The recorder's cuts follow each other; its times are its clips' own.
-            // Its start was read when the cut was checked; a missing one is 0s.
-            const Moment start = flat.clip->start.absent() ? Moment{} : flat.clip->start.value;
-            cut.frame = cut.multicam_frame = start.frame(layout.clock.frame);
-            cut.end_frame = (start + (flat.end - flat.at)).frame(layout.clock.frame);
-            cut.has_video = has_video(r, *r.angle_named.at(flat.clip->record.at("name")));
-            // Its sound: the angle of the mc-source that enables audio ("all" or "audio").
-            if (flat.clip->audio_angle != no_angle)
-                for (const auto& [name, camera] : r.result.numbering)
-                    if (r.angle_named.at(name)->record.find("angleID") ==
-                        r.facts.angle_ids[flat.clip->audio_angle])
-                        cut.audio_camera = camera;
-        }
-        cut.angle = layout.angles.at(static_cast<std::size_t>(cut.camera - 1));
-        layout.cuts.push_back(std::move(cut));
-    }
+    for (std::size_t i = 0; i < r.cuts.size(); ++i) layout.cuts.push_back(laid_out_cut(r, i, layout));
     // Each cut lasts at most to the next in time, as EDIUS shows them after the keying: the
     // recorder's cuts follow each other, and of two at one frame the later keyed wins.
     const std::vector<std::size_t> order = time_order(layout.cuts);
@@ -423,6 +519,21 @@ int pixels(const AttributeRecord& format, std::string_view attribute) {
     return value > 0 ? value : 0;
 }
 
+// The angle of each camera, in camera order (nullptr: none).
+std::vector<const AngleFacts*> camera_angles(const Reading& r) {
+    std::vector<const AngleFacts*> cameras;
+    if (r.result.editors_form) {
+        for (const AngleFacts& angle : r.multicam->angles) cameras.push_back(&angle);
+        return cameras;
+    }
+    for (const auto& [name, named] : r.angle_named) {
+        if (cameras.size() < static_cast<std::size_t>(named.position))
+            cameras.resize(static_cast<std::size_t>(named.position));
+        cameras[static_cast<std::size_t>(named.position - 1)] = named.angle;
+    }
+    return cameras;
+}
+
 // Every cut and camera clip where the timeline shows it.
 TimelineLayout lay_out(Reading& r) {
     TimelineLayout layout;
@@ -430,30 +541,13 @@ TimelineLayout lay_out(Reading& r) {
     layout.clock = {r.result.frame, r.result.timecode_format};
     layout.width = pixels(*r.format, "width");
     layout.height = pixels(*r.format, "height");
-    std::vector<const AngleFacts*> cameras;
-    if (r.result.editors_form) {
-        for (const AngleFacts& angle : r.multicam->angles) cameras.push_back(&angle);
-    } else {
-        for (const auto& [name, camera] : r.result.numbering) {
-            if (cameras.size() < static_cast<std::size_t>(camera))
-                cameras.resize(static_cast<std::size_t>(camera));
-            cameras[static_cast<std::size_t>(camera - 1)] = r.angle_named.at(name);
-        }
-    }
+    const std::vector<const AngleFacts*> cameras = camera_angles(r);
     for (const AngleFacts* angle : cameras)
         layout.angles.push_back(angle ? value_or_empty(angle->record, "name") : "");
     lay_out_cuts(r, layout);
-    if (r.result.editors_form) {
-        layout.start_frame =
-            Moment::of(time_value(r.sequence.sequence, "tcStart", "tcStart")).frame(layout.clock.frame);
-        layout.instances = lay_out_angles(r.facts, *r.multicam, layout.cuts, layout.clock);
-    } else {
-        layout.start_frame = r.facts.assets.empty()
-                                 ? 0
-                                 : Moment::of(time_value(r.facts.assets.front().record, "start", "start"))
-                                       .frame(layout.clock.frame);
-        layout.instances = lay_out_recordings(r.facts, cameras, layout.clock);
-    }
+    layout.start_frame = Moment::of(start_time(r)).frame(layout.clock.frame);
+    layout.instances = r.result.editors_form ? lay_out_angles(r.facts, *r.multicam, layout.cuts, layout.clock)
+                                             : lay_out_recordings(r.facts, cameras, layout.clock);
     const auto duration = r.sequence.sequence.find("duration");
     layout.end_frame =
         duration ? layout.start_frame + Moment::of(time_value(r.sequence.sequence, "duration", "duration"))
@@ -480,14 +574,63 @@ std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts) {
 
 namespace {
 
-// read_candidate; with `owned` (the same facts, which the caller gives up), the cut records are
-// moved out of them instead of copied where each mc-clip is cut once.
-MulticamReading read_timeline(const FcpxmlFacts& facts, const Storyline& storyline, FcpxmlFacts* owned) {
-    Reading r{facts, *storyline.sequence, flattened(facts, storyline), {}, nullptr, nullptr, {}, {}, {}};
+// The mc-clips of every storyline of `facts` that are among `wanted` (sorted), in address order.
+std::vector<StoryElement*> owned_clips(FcpxmlFacts& facts, const std::vector<const StoryElement*>& wanted) {
+    std::vector<StoryElement*> found;
+    found.reserve(wanted.size());
+    std::vector<StoryElement*> open;
+    open.reserve(facts.projects.size() + facts.compounds.size());
+    for (SequenceFacts& project : facts.projects) open.push_back(&project.spine);
+    for (SequenceFacts& compound : facts.compounds) open.push_back(&compound.spine);
+    while (!open.empty()) {
+        StoryElement& element = *open.back();
+        open.pop_back();
+        for (StoryElement& child : element.children) {
+            if (child.kind == StoryKind::mc_clip && std::binary_search(wanted.begin(), wanted.end(), &child))
+                found.push_back(&child);
+            open.push_back(&child);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The cuts' mc-clip records in the cuts' order: moved out of `owned` (the facts read, which the
+// caller gives up) where each mc-clip makes one cut, else copied. The flattening's room goes first.
+std::vector<AttributeRecord> cut_records(std::vector<FlatCut> cuts, FcpxmlFacts* owned) {
+    std::vector<const StoryElement*> clips;
+    clips.reserve(cuts.size());
+    for (const FlatCut& cut : cuts) clips.push_back(cut.clip);
+    std::vector<FlatCut>().swap(cuts);
+    std::vector<const StoryElement*> wanted = clips;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const std::vector<StoryElement*> found =
+        owned && wanted.size() == clips.size() ? owned_clips(*owned, wanted) : std::vector<StoryElement*>{};
+    std::vector<AttributeRecord> records;
+    records.reserve(clips.size());
+    for (const StoryElement* clip : clips) {
+        if (found.size() != wanted.size()) {
+            records.push_back(clip->record);
+            continue;
+        }
+        const auto at = std::lower_bound(wanted.begin(), wanted.end(), clip) - wanted.begin();
+        records.push_back(std::move(found[static_cast<std::size_t>(at)]->record));
+    }
+    return records;
+}
+
+// Reads the flattened cuts `flat` of `storyline`; with `owned` (the same facts, which the caller
+// gives up), the cut records are moved out of them.
+MulticamReading read_timeline(const FcpxmlFacts& facts, const Storyline& storyline, std::vector<FlatCut> flat,
+                              FcpxmlFacts* owned) {
+    if (flat.empty()) flat = flattened(facts, storyline);
+    Reading r{facts, *storyline.sequence, std::move(flat), {}, nullptr, nullptr, {}, {}, {}, {}};
     choose_format(r);
     number_angles(r);
     r.result.cuts.reserve(r.cuts.size());
     for (std::size_t i = 0; i < r.cuts.size(); ++i) r.result.cuts.push_back(check_cut(r, i));
+    check_labels(r);
     fill_prompt(r);
     try {
         r.result.prompt.layout = lay_out(r);
@@ -496,30 +639,23 @@ MulticamReading read_timeline(const FcpxmlFacts& facts, const Storyline& storyli
     }
     r.result.prompt.warnings = prompt_warnings(r.result.prompt.layout);
     r.result.cuts_path = storyline.sequence->path + "/mc-clip";
-    // The flattening is done with: only its clips are needed, and its room goes before the records.
-    std::vector<StoryElement*> clips;
-    clips.reserve(r.cuts.size());
-    for (const FlatCut& cut : r.cuts) clips.push_back(const_cast<StoryElement*>(cut.clip));
-    const bool movable = owned && distinct_clips(r.cuts).size() == clips.size();
-    std::vector<FlatCut>().swap(r.cuts);
-    r.result.cut_records.reserve(clips.size());
-    for (StoryElement* clip : clips)
-        r.result.cut_records.push_back(movable ? std::move(clip->record) : clip->record);
+    r.result.cut_records = cut_records(std::move(r.cuts), owned);
     return std::move(r.result);
 }
 
 }  // namespace
 
 MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index) {
-    return read_timeline(facts, candidates(facts).at(index).storyline, nullptr);
+    TimelineCandidate candidate = std::move(candidates(facts).at(index));
+    return read_timeline(facts, candidate.storyline, std::move(candidate.flat), nullptr);
 }
 
 MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index) {
-    return read_timeline(facts, candidates(facts).at(index).storyline, &facts);
+    return read_candidate(std::move(facts), std::move(candidates(facts).at(index)));
 }
 
-MulticamReading read_candidate(FcpxmlFacts&& facts, const TimelineCandidate& candidate) {
-    return read_timeline(facts, candidate.storyline, &facts);
+MulticamReading read_candidate(FcpxmlFacts&& facts, TimelineCandidate&& candidate) {
+    return read_timeline(facts, candidate.storyline, std::move(candidate.flat), &facts);
 }
 
 MulticamReading read_multicam(const FcpxmlFacts& facts) {

@@ -52,8 +52,8 @@ std::vector<TimelineCandidate> candidates(const FcpxmlFacts& facts);
 MulticamReading read_candidate(const FcpxmlFacts& facts, std::size_t index);
 /// The same for facts the caller has no further use for: the cut records are moved out of them.
 MulticamReading read_candidate(FcpxmlFacts&& facts, std::size_t index);
-/// The same for `candidate`, one of candidates(facts), without working them out again.
-MulticamReading read_candidate(FcpxmlFacts&& facts, const TimelineCandidate& candidate);
+/// The same for `candidate`, one of candidates(facts), without flattening it again.
+MulticamReading read_candidate(FcpxmlFacts&& facts, TimelineCandidate&& candidate);
 
 /// read_candidate(facts, 0): the first timeline, for a caller that leaves no choice.
 MulticamReading read_multicam(const FcpxmlFacts& facts);

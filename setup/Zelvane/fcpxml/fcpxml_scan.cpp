@@ -574,10 +574,8 @@ void index_facts(FcpxmlFacts& facts) {
     });
 }
 
-// Feeds the parser from `next` (which returns the next chunk, empty at the end). Every chunk
-// passes the start-tag watch before libxml2 sees it.
-template <class Next>
-FcpxmlFacts scan(Next next) {
+// The callbacks of the pass.
+xmlSAXHandler scan_handler() {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     handler.initialized = XML_SAX2_MAGIC;
@@ -585,27 +583,26 @@ FcpxmlFacts scan(Next next) {
     handler.endElementNs = on_end;
     handler.entityDecl = on_entity;
     handler.serror = on_error;
+    return handler;
+}
 
-    xml::RefuseExternalEntities guard;
-    StartTagLimits limits;
-    // Asked before the pass, not from inside one of its callbacks.
-    ampersands_escaped();
-
-    Scanner scanner;
-    // The first bytes go in at creation, where the encoding is detected from them.
+// The first chunk of `next`, topped up in `head` when short: the encoding is judged on the first
+// bytes together.
+template <class Next>
+std::string_view first_chunk(Next& next, std::string& head) {
     std::string_view chunk = next();
-    // The encoding is judged on the first bytes together: a short first read is topped up.
-    std::string head;
-    if (!chunk.empty() && chunk.size() < xml::encoding_check_bytes) {
-        head.assign(chunk);
-        while (head.size() < xml::encoding_check_bytes) {
-            const std::string_view more = next();
-            if (more.empty()) break;
-            head.append(more);
-        }
-        chunk = head;
+    if (chunk.empty() || chunk.size() >= xml::encoding_check_bytes) return chunk;
+    head.assign(chunk);
+    while (head.size() < xml::encoding_check_bytes) {
+        const std::string_view more = next();
+        if (more.empty()) break;
+        head.append(more);
     }
-    bool last = chunk.empty();
+    return head;
+}
+
+// Refuses a document whose first bytes the parser must not see.
+void check_head(std::string_view chunk, StartTagLimits& limits) {
     if (const auto declared = encoding_against_bom(chunk))
         throw XmlRefused(
             XmlRefused::Reason::encoding_against_bom,
@@ -615,59 +612,87 @@ FcpxmlFacts scan(Next next) {
                             {text::shortened(*declared)}));
     if (const auto encoding = xml::foreign_encoding(chunk)) throw foreign(*encoding);
     if (const auto found = limits.feed(chunk)) throw too_large(*found);
-    std::unique_ptr<xmlParserCtxt, decltype(&free_context)> context(
-        xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),
-                                static_cast<int>(chunk.size()), nullptr),
-        free_context);
-    if (!context) throw std::bad_alloc();
-    scanner.context = context.get();
-    xmlCtxtUseOptions(context.get(), xml::safe_parse_options);
+}
 
+using ParserContext = std::unique_ptr<xmlParserCtxt, decltype(&free_context)>;
+
+// How the parse ended: stopped by an error, and whether the document was still fine when its last
+// byte went in (an error that only the end brings means it stops in the middle of something).
+struct ParseEnd {
+    bool stopped = false;
+    bool cut_short = false;
+};
+
+// Feeds the parser the chunks of `next` after the first until the end or an error; each passes
+// the start-tag watch first.
+template <class Next>
+ParseEnd parse_rest(xmlParserCtxtPtr context, const Scanner& scanner, StartTagLimits& limits, Next& next,
+                    bool last) {
     const auto stopped_now = [&] {
         return scanner.failure || scanner.entities || context->disableSAX || !context->wellFormed;
     };
-    bool stopped = false;
-    // Whether the document was still fine when its last byte went in: an error that only the end
-    // brings means it stops in the middle of something.
-    bool cut_short = false;
-    xmlParseChunk(context.get(), nullptr, 0, 0);
+    xmlParseChunk(context, nullptr, 0, 0);
     for (;;) {
-        if (stopped_now()) {
-            stopped = true;
-            break;
-        }
+        if (stopped_now()) return {true, false};
         if (last) {
             // The end stops the parser; where it stood is known only before.
             const xmlParserInputState state = context->instate;
-            xmlParseChunk(context.get(), nullptr, 0, 1);
-            cut_short = stopped_now() && !scanner.failure && !scanner.entities && state != XML_PARSER_START &&
-                        state != XML_PARSER_EPILOG;
-            stopped = stopped_now();
-            break;
+            xmlParseChunk(context, nullptr, 0, 1);
+            return {stopped_now(), stopped_now() && !scanner.failure && !scanner.entities &&
+                                       state != XML_PARSER_START && state != XML_PARSER_EPILOG};
         }
-        chunk = next();
+        const std::string_view chunk = next();
         last = chunk.empty();
         if (const auto found = limits.feed(chunk)) throw too_large(*found);
-        if (!last) xmlParseChunk(context.get(), chunk.data(), static_cast<int>(chunk.size()), 0);
+        if (!last) xmlParseChunk(context, chunk.data(), static_cast<int>(chunk.size()), 0);
     }
+}
+
+// Throws what the pass found wrong with the document, if anything.
+void judge(const Scanner& scanner, xmlParserCtxtPtr context, ParseEnd end) {
     if (scanner.failure) std::rethrow_exception(scanner.failure);
     if (scanner.entities)
         throw XmlRefused(XmlRefused::Reason::entities, "refused: the XML document declares entities");
     const std::string detail =
         "not a well-formed XML document: " +
         (scanner.first_error.empty() ? std::string("unknown error") : scanner.first_error);
-    if (cut_short && context->nameNr > 0 && context->name) {
+    if (end.cut_short && context->nameNr > 0 && context->name) {
         const std::string open(reinterpret_cast<const char*>(context->name));
         throw XmlRefused(XmlRefused::Reason::cut_short, detail,
                          fill_positional("The file ends in the middle of the element %s: it is cut short, "
                                          "perhaps by a copy or an export that did not finish.",
                                          {"\"" + text::shortened(open) + "\""}));
     }
-    if (cut_short)
+    if (end.cut_short)
         throw XmlRefused(XmlRefused::Reason::cut_short, detail,
                          _("The file ends in the middle of its XML: it is cut short, perhaps by a copy or an "
                            "export that did not finish."));
-    if (stopped || !context->wellFormed) throw XmlRefused(XmlRefused::Reason::not_well_formed, detail);
+    if (end.stopped || !context->wellFormed) throw XmlRefused(XmlRefused::Reason::not_well_formed, detail);
+}
+
+// Feeds the parser from `next` (which returns the next chunk, empty at the end). Every chunk
+// passes the start-tag watch before libxml2 sees it.
+template <class Next>
+FcpxmlFacts scan(Next next) {
+    xmlSAXHandler handler = scan_handler();
+    xml::RefuseExternalEntities guard;
+    StartTagLimits limits;
+    // Asked before the pass, not from inside one of its callbacks.
+    ampersands_escaped();
+
+    Scanner scanner;
+    std::string head;
+    // The first bytes go in at creation, where the encoding is detected from them.
+    const std::string_view chunk = first_chunk(next, head);
+    const bool last = chunk.empty();
+    check_head(chunk, limits);
+    ParserContext context(xmlCreatePushParserCtxt(&handler, &scanner, last ? nullptr : chunk.data(),
+                                                  static_cast<int>(chunk.size()), nullptr),
+                          free_context);
+    if (!context) throw std::bad_alloc();
+    scanner.context = context.get();
+    xmlCtxtUseOptions(context.get(), xml::safe_parse_options);
+    judge(scanner, context.get(), parse_rest(context.get(), scanner, limits, next, last));
     index_facts(scanner.facts);
     return std::move(scanner.facts);
 }

@@ -15,24 +15,27 @@ bool is_quote(std::uint32_t c) {
 
 }  // namespace
 
+// The code unit width from the first four bytes: a byte order mark, or '<' in UTF-16/32.
+void StartTagLimits::learn_width(const unsigned char (&b)[4]) {
+    width_ = 1;
+    if ((b[0] == 0xff && b[1] == 0xfe && b[2] == 0 && b[3] == 0) || (b[0] == '<' && !b[1] && !b[2] && !b[3]))
+        width_ = 4;
+    else if ((!b[0] && !b[1] && b[2] == 0xfe && b[3] == 0xff) || (!b[0] && !b[1] && !b[2] && b[3] == '<'))
+        width_ = 4, big_endian_ = true;
+    else if ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == '<' && !b[1] && b[2] == '?' && !b[3]))
+        width_ = 2;
+    else if ((b[0] == 0xfe && b[1] == 0xff) || (!b[0] && b[1] == '<' && !b[2] && b[3] == '?'))
+        width_ = 2, big_endian_ = true;
+}
+
 std::optional<TagTooLarge> StartTagLimits::feed(std::string_view bytes) {
     std::size_t at = 0;
-    // The code unit width comes from the first four bytes: a byte order mark, or '<' in UTF-16/32.
     while (width_ == 0 && at < bytes.size()) {
         pending_[pending_size_++] = static_cast<unsigned char>(bytes[at++]);
         if (pending_size_ < 4) continue;
         unsigned char b[4];
         std::memcpy(b, pending_, sizeof b);
-        width_ = 1;
-        if ((b[0] == 0xff && b[1] == 0xfe && b[2] == 0 && b[3] == 0) ||
-            (b[0] == '<' && !b[1] && !b[2] && !b[3]))
-            width_ = 4;
-        else if ((!b[0] && !b[1] && b[2] == 0xfe && b[3] == 0xff) || (!b[0] && !b[1] && !b[2] && b[3] == '<'))
-            width_ = 4, big_endian_ = true;
-        else if ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == '<' && !b[1] && b[2] == '?' && !b[3]))
-            width_ = 2;
-        else if ((b[0] == 0xfe && b[1] == 0xff) || (!b[0] && b[1] == '<' && !b[2] && b[3] == '?'))
-            width_ = 2, big_endian_ = true;
+        learn_width(b);
         // The four bytes go through as whole units.
         const std::size_t held = pending_size_;
         pending_size_ = 0;
@@ -40,25 +43,36 @@ std::optional<TagTooLarge> StartTagLimits::feed(std::string_view bytes) {
             feed(std::string_view(reinterpret_cast<const char*>(b), held));
         if (found) return found;
     }
+    if (width_ == 1)
+        feed_bytes(bytes, at);
+    else
+        feed_units(bytes, at);
+    return found_;
+}
 
+// The bytes from `at` on, one a unit.
+void StartTagLimits::feed_bytes(std::string_view bytes, std::size_t at) {
     while (at < bytes.size() && !found_) {
-        if (width_ == 1) {
-            // Plain text is most of a document: skip to the next '<' at once.
-            if (state_ == State::text) {
-                const char* from = bytes.data() + at;
-                const void* next = std::memchr(from, '<', bytes.size() - at);
-                const char* to = next ? static_cast<const char*>(next) : bytes.data() + bytes.size();
-                line_ += static_cast<std::uint64_t>(std::count(from, to, '\n'));
-                at = static_cast<std::size_t>(to - bytes.data());
-                if (!next) break;
-            }
-            if (state_ == State::quoted || state_ == State::start_tag) {
-                at = skip_in_tag(bytes, at);
-                if (found_ || at == bytes.size()) break;
-            }
-            unit(static_cast<unsigned char>(bytes[at++]));
-            continue;
+        // Plain text is most of a document: skip to the next '<' at once.
+        if (state_ == State::text) {
+            const char* from = bytes.data() + at;
+            const void* next = std::memchr(from, '<', bytes.size() - at);
+            const char* to = next ? static_cast<const char*>(next) : bytes.data() + bytes.size();
+            line_ += static_cast<std::uint64_t>(std::count(from, to, '\n'));
+            at = static_cast<std::size_t>(to - bytes.data());
+            if (!next) break;
         }
+        if (state_ == State::quoted || state_ == State::start_tag) {
+            at = skip_in_tag(bytes, at);
+            if (found_ || at == bytes.size()) break;
+        }
+        unit(static_cast<unsigned char>(bytes[at++]));
+    }
+}
+
+// The bytes from `at` on in units of width_ bytes, a unit that a chunk splits held until it is whole.
+void StartTagLimits::feed_units(std::string_view bytes, std::size_t at) {
+    while (at < bytes.size() && !found_) {
         pending_[pending_size_++] = static_cast<unsigned char>(bytes[at++]);
         if (pending_size_ < width_) continue;
         std::uint32_t c = 0;
@@ -67,7 +81,6 @@ std::optional<TagTooLarge> StartTagLimits::feed(std::string_view bytes) {
         pending_size_ = 0;
         unit(c);
     }
-    return found_;
 }
 
 // Inside a start tag, in bytes: jumps over what changes nothing but the length and the line (a
@@ -104,20 +117,7 @@ void StartTagLimits::unit(std::uint32_t c) {
             }
             break;
         case State::open:
-            if (c == '/') {
-                state_ = State::end_tag;
-            } else if (c == '!') {
-                state_ = State::bang;
-                run_ = 0;
-                bang_dash_ = false;
-            } else if (c == '?') {
-                state_ = State::instruction;
-                previous_ = 0;
-            } else {
-                state_ = State::start_tag;
-                attributes_ = 0;
-                start_unit(c);
-            }
+            open_unit(c);
             break;
         case State::start_tag:
         case State::quoted:
@@ -127,24 +127,7 @@ void StartTagLimits::unit(std::uint32_t c) {
             if (c == '>') state_ = State::text;
             break;
         case State::bang:
-            // "<!--" opens a comment, "<![CDATA[" a CDATA section, anything else a declaration.
-            if (run_ == 0 && c == '-' && !bang_dash_) {
-                bang_dash_ = true;
-            } else if (bang_dash_) {
-                if (c == '-') {
-                    state_ = State::comment;
-                    run_ = 0;
-                } else {
-                    begin_declaration(c);
-                }
-            } else if (c == static_cast<unsigned char>(cdata_open[run_])) {
-                if (++run_ == cdata_open.size()) {
-                    state_ = State::cdata;
-                    run_ = 0;
-                }
-            } else {
-                begin_declaration(c);
-            }
+            bang_unit(c);
             break;
         case State::comment:
             if (c == '>' && run_ >= 2) state_ = State::text;
@@ -161,6 +144,45 @@ void StartTagLimits::unit(std::uint32_t c) {
         case State::declaration:
             declaration_unit(c);
             break;
+    }
+}
+
+// The unit after '<'.
+void StartTagLimits::open_unit(std::uint32_t c) {
+    if (c == '/') {
+        state_ = State::end_tag;
+    } else if (c == '!') {
+        state_ = State::bang;
+        run_ = 0;
+        bang_dash_ = false;
+    } else if (c == '?') {
+        state_ = State::instruction;
+        previous_ = 0;
+    } else {
+        state_ = State::start_tag;
+        attributes_ = 0;
+        start_unit(c);
+    }
+}
+
+// After "<!": "<!--" opens a comment, "<![CDATA[" a CDATA section, anything else a declaration.
+void StartTagLimits::bang_unit(std::uint32_t c) {
+    if (run_ == 0 && c == '-' && !bang_dash_) {
+        bang_dash_ = true;
+    } else if (bang_dash_) {
+        if (c == '-') {
+            state_ = State::comment;
+            run_ = 0;
+        } else {
+            begin_declaration(c);
+        }
+    } else if (c == static_cast<unsigned char>(cdata_open[run_])) {
+        if (++run_ == cdata_open.size()) {
+            state_ = State::cdata;
+            run_ = 0;
+        }
+    } else {
+        begin_declaration(c);
     }
 }
 

@@ -43,7 +43,12 @@ private:
         instruction,  // a processing instruction or the XML declaration
         declaration,  // <!DOCTYPE ...> and its internal subset
     };
+    void learn_width(const unsigned char (&first)[4]);
+    void feed_bytes(std::string_view bytes, std::size_t at);
+    void feed_units(std::string_view bytes, std::size_t at);
     void unit(std::uint32_t c);
+    void open_unit(std::uint32_t c);
+    void bang_unit(std::uint32_t c);
     std::size_t skip_in_tag(std::string_view bytes, std::size_t at);
     void start_unit(std::uint32_t c);
     void declaration_unit(std::uint32_t c);

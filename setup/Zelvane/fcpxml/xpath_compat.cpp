@@ -22,8 +22,9 @@ std::string attribute_name(const xmlAttr* attribute) {
     return name;
 }
 
-std::string attribute_value(const xmlDoc* doc, const xmlAttr* attribute) {
-    xmlChar* value = xmlNodeListGetString(const_cast<xmlDoc*>(doc), attribute->children, 1);
+// The attribute's value, its entities and character references resolved in its own document.
+std::string attribute_value(const xmlAttr* attribute) {
+    xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
     std::string text = xml_text(value);
     xmlFree(value);
     return text;
@@ -61,7 +62,7 @@ std::vector<AttributeRecord> _xml_getDict_by_xpath(const xml::SafeDocument& tree
             if (node->type != XML_ELEMENT_NODE) continue;
             AttributeRecord record;
             for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
-                record.add(attribute_name(attribute), attribute_value(tree.get(), attribute));
+                record.add(attribute_name(attribute), attribute_value(attribute));
             records.push_back(std::move(record));
         }
     }

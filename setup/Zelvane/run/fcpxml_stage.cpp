@@ -148,7 +148,6 @@ Preparation prepared(MulticamReading reading, const std::filesystem::path& file,
                      std::uint64_t run, const std::optional<ResumeOffer>& continuing,
                      const desktop::PromptAnswer& answer) {
     const int shift = continuing ? continuing->shift : answer.shift_frames;
-    for (Cut& cut : reading.cuts) cut.fps = reading.frame.rate();
     shift_cuts(reading.cuts, reading.prompt.layout, shift);
     Preparation preparation;
     preparation.file = file;
@@ -162,56 +161,82 @@ Preparation prepared(MulticamReading reading, const std::filesystem::path& file,
     return preparation;
 }
 
-}  // namespace
-
-Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
-    // What the error box names: the folder, and the file once one is chosen.
-    std::string shown = text::path_utf8(folder);
+// What the folder's file holds, as far as the chooser needs it.
+struct ScannedFile {
     std::optional<std::filesystem::path> file;
     std::optional<FcpxmlFacts> facts;
     std::vector<TimelineCandidate> found;
     std::vector<TimelineOption> options;
     FileIdentity identity;
+};
+
+// Scans the folder's file, if it has one, into `scanned` (its facts also on the console);
+// `shown` names the file once it is found.
+void scan_folder(const std::filesystem::path& folder, std::string& shown, ScannedFile& scanned) {
+    scanned.file = find_fcpxml(folder);
+    if (!scanned.file) return;
+    shown = text::path_utf8(*scanned.file);
+    scanned.facts = scan_fcpxml(*scanned.file, max_fcpxml_bytes, &scanned.identity);
+    report_facts(*scanned.facts);
+    scanned.found = candidates(*scanned.facts);
+    scanned.options = timeline_options(*scanned.facts, scanned.found);
+}
+
+// What the prompt offers besides OK: where a stopped transfer may go on, and the layout file for
+// the shift set (the cuts move, the camera clips stay where they are).
+PromptOffer prompt_offer(const MulticamReading& reading, const std::optional<ResumeOffer>& resume,
+                         const std::filesystem::path& file, desktop::Desktop& desktop,
+                         std::shared_ptr<const RunFolders> folders) {
+    PromptOffer offer{resume ? resume_point(reading.prompt.layout, *resume, file) : std::nullopt, true, {}};
+    offer.write_layout = [&desktop, &reading, folders = std::move(folders)](int shift) {
+        if (std::optional<std::string> refused = shift_refusal(reading.prompt.layout, shift)) return *refused;
+        TimelineLayout layout = reading.prompt.layout;
+        std::vector<Cut> keyed;  // only the layout's cuts are written
+        shift_cuts(keyed, layout, shift);
+        return write_layout_files(desktop, layout, *folders);
+    };
+    return offer;
+}
+
+// The chosen timeline read; the other timelines' cuts and the facts go, before the prompt's view
+// takes its room.
+MulticamReading read_chosen(ScannedFile& scanned, std::size_t chosen) {
+    MulticamReading reading = read_candidate(std::move(*scanned.facts), std::move(scanned.found.at(chosen)));
+    std::vector<TimelineCandidate>().swap(scanned.found);
+    scanned.facts.reset();
+    found_in_xml(reading.cuts.size(), reading.cuts_path);
+    return reading;
+}
+
+}  // namespace
+
+Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
+    // What the error box names: the folder, and the file once one is chosen.
+    std::string shown = text::path_utf8(folder);
+    ScannedFile scanned;
     try {
-        file = find_fcpxml(folder);
-        if (file) {
-            shown = text::path_utf8(*file);
-            facts = scan_fcpxml(*file, max_fcpxml_bytes, &identity);
-            report_facts(*facts);
-            found = candidates(*facts);
-            options = timeline_options(*facts, found);
-        }
+        scan_folder(folder, shown, scanned);
     } catch (...) {
         // Nothing here stops the run by itself, so whatever arrives is a failure.
         refuse_file(shown);
     }
-    if (!facts) {
+    if (!scanned.facts) {
         message_box_error(fill_positional("No FCPXML file found in %s", {shown}));
         throw QuietStop{exit_status::no_fcpxml};
     }
-    const std::size_t chosen = chosen_timeline(desktop_.dialogs, options);
+    const std::size_t chosen = chosen_timeline(desktop_.dialogs, scanned.options);
     std::optional<MulticamReading> reading;
     try {
-        reading = read_candidate(std::move(*facts), found.at(chosen));
-        found_in_xml(reading->cuts.size(), reading->cuts_path);
+        reading = read_chosen(scanned, chosen);
     } catch (...) {
         refuse_file(shown);
     }
     num = reading->frame.num;
     den = reading->frame.den;
-    const FoundResume records = find_resume_record(*run_folders(), identity);
+    const FoundResume records = find_resume_record(*run_folders(), scanned.identity);
     const std::optional<ResumeOffer> resume =
-        resume_offer(records.last, identity, reading->prompt.timeline, reading->cuts.size());
-    PromptOffer offer{resume ? resume_point(reading->prompt.layout, *resume, *file) : std::nullopt, true, {}};
-    // The layout file for the shift set: the cuts move, the camera clips stay where they are.
-    offer.write_layout = [this, &reading](int shift) {
-        if (std::optional<std::string> refused = shift_refusal(reading->prompt.layout, shift))
-            return *refused;
-        std::vector<Cut> cuts = reading->cuts;
-        TimelineLayout layout = reading->prompt.layout;
-        shift_cuts(cuts, layout, shift);
-        return write_layout_files(desktop_, layout, *run_folders());
-    };
+        resume_offer(records.last, scanned.identity, reading->prompt.timeline, reading->cuts.size());
+    const PromptOffer offer = prompt_offer(*reading, resume, *scanned.file, desktop_, run_folders());
     desktop::PromptAnswer answer;
     try {
         answer = preparation_prompt(desktop_.dialogs, desktop_.editor, reading->prompt, offer);
@@ -220,14 +245,10 @@ Preparation EDIUS_SHOGUN::parse_fcpxml(const std::filesystem::path& folder) {
         message_box_error(with_report(catalogue_fault_message(fault), false));
         throw QuietStop{exit_status::startup_failed};
     }
-
     mc_clip_list = std::move(reading->cut_records);
     mc_angle_dict = std::move(reading->numbering);
-    Preparation preparation =
-        prepared(std::move(*reading), *file, identity, records.next_run,
-                 offer.resume && answer.continue_chosen ? resume : std::nullopt, answer);
-    cut_list = preparation.cuts;
-    return preparation;
+    return prepared(std::move(*reading), *scanned.file, scanned.identity, records.next_run,
+                    offer.resume && answer.continue_chosen ? resume : std::nullopt, answer);
 }
 
 // Tells the user why the file `shown` cannot be used, for the failure being handled, and ends

@@ -7,11 +7,9 @@
 
 namespace zelvane {
 
-/// Moves every cut `frames` frames (negative: earlier) at the timeline's rate: the layout's cut
-/// frames, and each cut's timecode label (drop-frame labels where the clock drops) and seconds.
-/// `cuts` and `layout.cuts` are the same cuts in the same order. Nothing changes for a shift of 0.
-/// Throws TimeValueError when a cut would start before frame 0, ProgramFault when the two
-/// lists differ in length.
+/// Moves every cut of `cuts` and of `layout.cuts` `frames` frames (negative: earlier); the labels
+/// follow from the frames. Nothing changes for a shift of 0. Throws TimeValueError, changing
+/// nothing, when a cut would start before frame 0.
 void shift_cuts(std::vector<Cut>& cuts, TimelineLayout& layout, int frames);
 
 }  // namespace zelvane

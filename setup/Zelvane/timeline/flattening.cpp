@@ -242,10 +242,10 @@ std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storylin
     return Flattener(facts, false).run(*storyline.sequence);
 }
 
-CutCount count_cuts(const FcpxmlFacts& facts, const Storyline& storyline) {
-    Flattener counted(facts, true);
-    counted.run(*storyline.sequence);
-    return {counted.count(), counted.last_end()};
+CutCount count_cuts(const FcpxmlFacts& facts, const Storyline& storyline, bool keep) {
+    Flattener counted(facts, !keep);
+    std::vector<FlatCut> kept = counted.run(*storyline.sequence);
+    return {counted.count(), counted.last_end(), std::move(kept)};
 }
 
 }  // namespace zelvane

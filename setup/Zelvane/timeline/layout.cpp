@@ -181,6 +181,9 @@ Moment frames_as_time(std::int64_t frames, const FrameDuration& frame) {
 std::vector<std::size_t> time_order(const std::vector<TimelineCut>& cuts) {
     std::vector<std::size_t> order(cuts.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The recorder's cuts, and most edits', come in time order already.
+    const auto later = [](const TimelineCut& a, const TimelineCut& b) { return a.frame < b.frame; };
+    if (std::is_sorted(cuts.begin(), cuts.end(), later)) return order;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return cuts[a].frame < cuts[b].frame; });
     return order;

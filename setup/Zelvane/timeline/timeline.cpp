@@ -65,24 +65,26 @@ const MulticamFacts* multicam_of(const FcpxmlFacts& facts, std::string_view id) 
     return found.empty() ? nullptr : &facts.multicams[found.front()];
 }
 
-std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
-    std::vector<Storyline> result;
-    CompoundGraph graph(facts);
-    // What the projects reach, through any number of compound clips.
-    std::vector<bool> used_by_projects(facts.compounds.size(), false);
+namespace {
+
+// Which compound clips the projects reach, through any number of compound clips.
+std::vector<bool> used_by_projects(const FcpxmlFacts& facts, CompoundGraph& graph) {
+    std::vector<bool> used(facts.compounds.size(), false);
     std::vector<std::size_t> open;
-    for (const SequenceFacts& project : facts.projects) {
-        result.push_back({Storyline::Kind::project, &project});
+    for (const SequenceFacts& project : facts.projects)
         for (std::size_t compound : graph.named_by(project.spine)) open.push_back(compound);
-    }
     while (!open.empty()) {
         const std::size_t compound = open.back();
         open.pop_back();
-        if (used_by_projects[compound]) continue;
-        used_by_projects[compound] = true;
+        if (used[compound]) continue;
+        used[compound] = true;
         for (std::size_t next : graph.next(compound)) open.push_back(next);
     }
-    // The compound clips the events list, each once, in the events' order.
+    return used;
+}
+
+// The compound clips the events list, each once, in the events' order.
+std::vector<std::size_t> listed_compounds(const FcpxmlFacts& facts) {
     std::vector<std::size_t> listed;
     std::vector<bool> is_listed(facts.compounds.size(), false);
     for (const EventClip& clip : facts.event_clips)
@@ -93,25 +95,45 @@ std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
                 listed.push_back(at);
             }
         }
-    // A listed clip is used by another when one of the others reaches it. Each compound keeps up to
-    // two of the listed clips that reach it: two distinct ones settle it for every listed clip, so
-    // each is visited at most twice.
-    constexpr std::size_t nobody = static_cast<std::size_t>(-1);
-    std::vector<std::array<std::size_t, 2>> reached_by(facts.compounds.size(), {nobody, nobody});
+    return listed;
+}
+
+constexpr std::size_t nobody = static_cast<std::size_t>(-1);
+
+// For each compound clip, up to two of the `listed` clips that reach it: two distinct ones
+// settle it for every listed clip, so each is visited at most twice.
+std::vector<std::array<std::size_t, 2>> reached_by(const FcpxmlFacts& facts, CompoundGraph& graph,
+                                                   const std::vector<std::size_t>& listed) {
+    std::vector<std::array<std::size_t, 2>> by_whom(facts.compounds.size(), {nobody, nobody});
     std::vector<std::pair<std::size_t, std::size_t>> reach;  // (compound, listed clip reaching it)
     for (std::size_t source : listed)
         for (std::size_t next : graph.next(source)) reach.emplace_back(next, source);
     while (!reach.empty()) {
         const auto [compound, source] = reach.back();
         reach.pop_back();
-        std::array<std::size_t, 2>& by = reached_by[compound];
+        std::array<std::size_t, 2>& by = by_whom[compound];
         if (by[0] == source || by[1] == source || by[1] != nobody) continue;
         (by[0] == nobody ? by[0] : by[1]) = source;
         for (std::size_t next : graph.next(compound)) reach.emplace_back(next, source);
     }
+    return by_whom;
+}
+
+}  // namespace
+
+std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
+    std::vector<Storyline> result;
+    result.reserve(facts.projects.size());
+    for (const SequenceFacts& project : facts.projects)
+        result.push_back({Storyline::Kind::project, &project});
+    CompoundGraph graph(facts);
+    const std::vector<bool> used_by_project = used_by_projects(facts, graph);
+    const std::vector<std::size_t> listed = listed_compounds(facts);
+    // A listed clip is used by another when one of the others reaches it.
+    const std::vector<std::array<std::size_t, 2>> by_whom = reached_by(facts, graph, listed);
     for (std::size_t compound : listed) {
-        const std::array<std::size_t, 2>& by = reached_by[compound];
-        const bool used = used_by_projects[compound] || (by[0] != nobody && by[0] != compound) ||
+        const std::array<std::size_t, 2>& by = by_whom[compound];
+        const bool used = used_by_project[compound] || (by[0] != nobody && by[0] != compound) ||
                           (by[1] != nobody && by[1] != compound);
         if (!used) result.push_back({Storyline::Kind::compound, &facts.compounds[compound]});
     }
@@ -121,13 +143,14 @@ std::vector<Storyline> storylines(const FcpxmlFacts& facts) {
 std::vector<TimelineCandidate> timeline_candidates(const FcpxmlFacts& facts) {
     std::vector<TimelineCandidate> result;
     for (const Storyline& storyline : storylines(facts)) {
-        // Counted only: the chosen one is flattened when it is read.
-        const CutCount counted = count_cuts(facts, storyline);
+        // The first is the one preselected: its cuts are kept for the reading. The others are
+        // counted only, so that a file of many timelines does not hold the cuts of all.
+        CutCount counted = count_cuts(facts, storyline, result.empty());
         if (counted.cuts == 0) continue;
         const AttributeRecord& sequence = storyline.sequence->sequence;
         const Moment fallback = max(Moment{}, counted.last_end - time_of(sequence, "tcStart", {}, 0));
         result.push_back({storyline.kind, storyline.sequence->name, counted.cuts,
-                          time_of(sequence, "duration", fallback, 0), storyline});
+                          time_of(sequence, "duration", fallback, 0), storyline, std::move(counted.kept)});
     }
     return result;
 }

@@ -73,14 +73,17 @@ std::vector<Storyline> storylines(const FcpxmlFacts& facts);
 /// TooManyCuts (TooManyExcerpts among them), or TimeValueError for times whose sums leave 64 bits.
 std::vector<FlatCut> flatten(const FcpxmlFacts& facts, const Storyline& storyline);
 
-/// How many cuts a storyline flattens to, and where the last one ends on the timeline.
+/// How many cuts a storyline flattens to, where the last one ends on the timeline, and the cuts
+/// themselves when they were asked for.
 struct CutCount {
     std::size_t cuts = 0;
     Moment last_end;
+    std::vector<FlatCut> kept;
 };
 
-/// The cuts of `storyline` counted as flatten() lists them, with the same failures, without the list.
-CutCount count_cuts(const FcpxmlFacts& facts, const Storyline& storyline);
+/// The cuts of `storyline` counted as flatten() lists them, with the same failures; the list is
+/// kept only with `keep`.
+CutCount count_cuts(const FcpxmlFacts& facts, const Storyline& storyline, bool keep = false);
 
 /// The time `attribute` of `record`, or `absent` when it has none. Throws StoryTimeError (for cut
 /// `cut`, 0: no mc-clip's) for a value that is no time.
@@ -93,6 +96,9 @@ struct TimelineCandidate {
     std::size_t cuts = 0;
     Moment length;  ///< its sequence's duration; absent, up to the end of its last cut
     Storyline storyline;
+    /// Its cuts, kept from the count for the reading: the first candidate's only (the one a chooser
+    /// preselects); empty for the others, which the reading flattens.
+    std::vector<FlatCut> flat;
 };
 
 /// The storylines that yield at least one cut, in the order of storylines().

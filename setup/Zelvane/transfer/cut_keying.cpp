@@ -135,7 +135,7 @@ public:
           keys_(camera_keys(cuts, first)),
           record_(desktop.clock, transfer.run_folders()),
           progress_(desktop.progress) {
-        if (first_ > 0 && first_ < cuts_.size()) record_.continues({first_ + 1, cuts_[first_].tc});
+        if (first_ > 0 && first_ < cuts_.size()) record_.continues({first_ + 1, cuts_[first_].tc()});
         if (resume) {
             // Counted from cut 1: the cuts before `first` reached the editor in the run this
             // one continues.
@@ -221,7 +221,7 @@ private:
             console_line("self.stopp", flag_text(stop));
             if (stop) return false;
             shown = progress_at(index);
-            console_line("_timecode start,fps:", cut.tc, decimal(cut.seconds), decimal(cut.fps));
+            console_line("_timecode start,fps:", cut.tc(), decimal(cut.seconds()), decimal(cut.fps()));
             return true;
         });
         if (stop) {
@@ -240,14 +240,14 @@ private:
             sender_.send_key(window_, "{VK_CONTROL up}", delay_tc);
         }
         // Repainted in the pause after the cut's first key, so that it costs no time.
-        sender_.jump_to_tc(window_, cut.tc, [&] { progress_.show(shown); });
+        sender_.jump_to_tc(window_, cut.tc(), [&] { progress_.show(shown); });
         sender_.send_key(window_, "{F5}", delay_mc);
         sender_.send_key(window_, "{v down}", delay_tc);
         release_v(delay_tc);
         sender_.send_key(window_, "{F8}", delay_mc);
         // Logged the moment its last key is out, so that a run that dies during the pause still
         // names this cut.
-        sender_.send_key(window_, "^" + keys_[index - first_], delay_mc, [&] { record_.add(cut.tc); });
+        sender_.send_key(window_, "^" + keys_[index - first_], delay_mc, [&] { record_.add(cut.tc()); });
         return true;
     }
 
@@ -280,7 +280,7 @@ private:
     }
 
     // Cut `index`'s timecode as the user reads it: ";" before the frames where frames are dropped.
-    std::string shown(std::size_t index) const { return shown_timecode(cuts_[index].tc, drop_frame_); }
+    std::string shown(std::size_t index) const { return shown_timecode(cuts_[index].tc(), drop_frame_); }
 
     // Takes the progress window off the screen and waits out the last key's pause.
     void stop_keying() {

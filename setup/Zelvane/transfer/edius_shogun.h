@@ -5,6 +5,7 @@
 // run/, the editor and the keying in transfer/, the time values in time_values.cpp.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -129,9 +130,7 @@ public:
     static std::string EDIUS_get_timeline_hints(const std::vector<AttributeRecord>& list_);
     // The end of the published interface.
 
-    // The program's own views and ways in, beside the published interface.
-    std::optional<std::vector<Cut>> cut_list;  ///< the checked cuts
-
+    // The program's own ways in, beside the published interface.
     /// Keys the preparation's cuts from its first on, keeps its resume record beside the log as
     /// the cuts go, and has `exports` (if any) write the cut list files beside the log, of the
     /// log's second.

@@ -147,9 +147,10 @@ protected:
     fakes::TempWorkingDir cwd;
     fakes::FakeDesktop fake;
     EDIUS_SHOGUN shogun{fake.view()};
-    // Three cuts at 25 frames per second, as the reader checks them.
-    std::vector<Cut> cuts{
-        {"01:00:00:00", 1, 3600.0, 25.0}, {"00:04:48:05", 3, 288.2, 25.0}, {"01:02:03:12", 2, 3723.48, 25.0}};
+    // Three cuts at 25 frames per second, as the reader checks them: 01:00:00:00, 00:04:48:05 and
+    // 01:02:03:12.
+    static constexpr FrameClock p25{{1, 25}, TimecodeFormat::ndf};
+    std::vector<Cut> cuts{{90000, 1, p25}, {7205, 3, p25}, {93087, 2, p25}};
     desktop::WindowHandle window = fake.editor.window;
     std::size_t first = 0;
 
@@ -239,8 +240,11 @@ TEST_F(CutKeying, EscDuringACutCompletesItAndStartsNoOther) {
 TEST_F(CutKeying, DropFrameTimecodesAreShownWithASemicolonAndTheStopSaysHowToGoOn) {
     Catalogue catalogue(Texts{{"PROGRESS_MSG", "%(cut)s %(timecode)s"}});
     zelvane::Preparation preparation;
-    preparation.cuts = cuts;
     preparation.layout.clock = {{1001, 30000}, zelvane::TimecodeFormat::df};
+    // 01:00:00;00, 00:04:48;05 and 01:02:03;12 at 29.97 frames a second, drop frame.
+    preparation.cuts = {{107892, 1, preparation.layout.clock},
+                        {8637, 3, preparation.layout.clock},
+                        {111590, 2, preparation.layout.clock}};
     preparation.resume = zelvane::ResumeRecord{
         {"/shoot/Concert.fcpxml", 10, 20}, "Concert", 3, 0, 0, false, 0, "", std::nullopt};
     _edius_tc = &shogun;
@@ -394,8 +398,7 @@ TEST_F(CutKeying, ProgressOfALongShootEstimatesFromThePauses) {
         Texts{{"PROGRESS_MSG", "Cut %(cut)s of %(count)s, camera %(camera)s, %(left)s s left"}});
     cuts.clear();
     for (int i = 0; i < 40; ++i) {
-        const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
-        cuts.push_back({"00:00:" + second + ":00", i % 2 ? 2 : 1, static_cast<double>(i), 25.0});
+        cuts.push_back({25 * i, i % 2 ? 2 : 1, p25});  // 00:00:ii:00
     }
     send();
 
@@ -520,12 +523,11 @@ TEST_F(CutKeying, WithNoLogAnywhereTheFinishBoxStillComesWithCountReasonAndStatu
         << "the record in progress is all that is left, so it stays";
 }
 
-// The keys come from the cuts handed over, whatever the object's views hold.
-TEST_F(KeyingStage, TheCutsHandedOverAreKeyedWhateverTheViewsHold) {
-    shogun.cut_list = cuts;
+// The keys come from the cuts handed over, whatever the object's data model holds.
+TEST_F(KeyingStage, TheCutsHandedOverAreKeyedWhateverTheDataModelHolds) {
     shogun.mc_angle_dict = AngleNumbers{{"Cam A", 1}};
     shogun.mc_clip_list = std::vector<AttributeRecord>{{{{"name", "Cam A"}, {"start", "0s"}}}};
-    cuts = {{"00:00:01:00", 2, 1.0, 25.0}};
+    cuts = {{25, 2, p25}};  // 00:00:01:00
     send();
 
     EXPECT_EQ(fake.protocol.entries, concat({kReleases, kOneSecondOnCamera2}));

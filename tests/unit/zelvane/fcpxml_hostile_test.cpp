@@ -683,6 +683,7 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
     const std::multiset<std::string> descriptors = open_descriptors();
     fakes::ConsoleCapture captured;
     std::optional<int> status;
+    std::optional<zelvane::Preparation> prepared;
     {
         Watchdog watchdog(row.name);
         {
@@ -692,7 +693,7 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
         }
         watch::recording = true;
         try {
-            transfer.parse_fcpxml(at.folder);
+            prepared = transfer.parse_fcpxml(at.folder);
         } catch (const QuietStop& stop) {
             status = stop.status;
         }
@@ -720,10 +721,10 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
 
     if (!row.problem) {
         EXPECT_EQ(status, std::nullopt);
-        ASSERT_TRUE(transfer.cut_list.has_value()) << shown;
-        ASSERT_EQ(transfer.cut_list->size(), 3u);
-        EXPECT_EQ(transfer.cut_list->at(0).tc, "10:00:00:00");
-        EXPECT_EQ(transfer.cut_list->at(2).camera, 2);
+        ASSERT_TRUE(prepared.has_value()) << shown;
+        ASSERT_EQ(prepared->cuts.size(), 3u);
+        EXPECT_EQ(prepared->cuts.at(0).tc(), "10:00:00:00");
+        EXPECT_EQ(prepared->cuts.at(2).camera, 2);
         ASSERT_EQ(fake.dialogs.shown.size(), 1u);
         EXPECT_EQ(fake.dialogs.shown[0].box.title, "Please read carefully");
         return;
@@ -735,7 +736,7 @@ TEST_P(HostileInput, EndsAsTheRowSaysOpeningNothingElseInBoundedTime) {
     EXPECT_EQ(box.icon, desktop::Icon::error);
     const std::string head = "The multicam file " + at.file().string() + " cannot be used:\n\n";
     EXPECT_EQ(box.text.rfind(head + *row.problem, 0), 0u) << box.text;
-    EXPECT_FALSE(transfer.cut_list.has_value());
+    EXPECT_FALSE(prepared.has_value());
     EXPECT_FALSE(transfer.mc_clip_list.has_value());
 }
 

@@ -68,7 +68,11 @@ protected:
     void add_fixture(const std::string& fixture, const std::string& as) {
         fs::copy_file(fixtures / fixture, folder() / as);
     }
-    void parse() { transfer.parse_fcpxml(folder()); }
+    // Runs the stage and keeps what it hands on.
+    void parse() {
+        prepared.reset();
+        prepared = transfer.parse_fcpxml(folder());
+    }
     // Runs the stage with the console captured; the status of the QuietStop it ended with, if any.
     std::optional<int> parse_until_stopped(std::string& console) {
         fakes::ConsoleCapture captured;
@@ -96,6 +100,7 @@ protected:
     fakes::TempWorkingDir workdir;
     fakes::FakeDesktop fake;
     EDIUS_SHOGUN transfer{fake.view()};
+    std::optional<zelvane::Preparation> prepared;  ///< what the last parse() handed on, if it ended
 };
 
 TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
@@ -125,9 +130,9 @@ TEST_F(Reader, ReadsFormatAssetsAnglesAndCuts) {
               "start=10:00:00:00\n\n"
               "import by Write layout file, set 3 cameras");
     // The recorder's form: camera by name, time from start.
-    ASSERT_TRUE(transfer.cut_list.has_value());
+    ASSERT_TRUE(prepared.has_value());
     std::vector<std::pair<std::string, int>> cuts;
-    for (const auto& cut : *transfer.cut_list) cuts.emplace_back(cut.tc, cut.camera);
+    for (const auto& cut : prepared->cuts) cuts.emplace_back(cut.tc(), cut.camera);
     EXPECT_EQ(cuts, (std::vector<std::pair<std::string, int>>{
                         {"10:00:00:00", 2}, {"10:00:02:22", 1}, {"10:00:03:22", 3}}));
     EXPECT_NE(console.find("found in XML count: 3 //fcpxml/resources/asset\n"), std::string::npos) << console;
@@ -147,7 +152,6 @@ TEST_F(Reader, TheThreeCutFixtureReadsToItsWrittenOutTable) {
     const std::vector<zelvane::Cut> cuts = transfer.parse_fcpxml(folder()).cuts;
 
     EXPECT_EQ(cuts, rehearsal_tests::kThreeCuts);
-    EXPECT_EQ(transfer.cut_list, rehearsal_tests::kThreeCuts) << "the view holds the same cuts";
 }
 
 // Several timelines: the chooser lists each with its kind, name, cuts and length at its own rate,
@@ -167,10 +171,10 @@ TEST_F(Reader, AsksWhichTimelineWhenSeveralHaveCutsAndReadsTheChosenOne) {
     EXPECT_EQ(choice.table.rows,
               (std::vector<std::vector<std::string>>{{"project", "Rough Cut", "3", "00:00:10:00"},
                                                      {"compound clip", "Backup Edit", "1", "00:00:07:00"}}));
-    ASSERT_TRUE(transfer.cut_list.has_value());
-    ASSERT_EQ(transfer.cut_list->size(), 1u);
-    EXPECT_EQ(transfer.cut_list->front().tc, "00:00:02:00");
-    EXPECT_EQ(transfer.cut_list->front().camera, 2);
+    ASSERT_TRUE(prepared.has_value());
+    ASSERT_EQ(prepared->cuts.size(), 1u);
+    EXPECT_EQ(prepared->cuts.front().tc(), "00:00:02:00");
+    EXPECT_EQ(prepared->cuts.front().camera, 2);
     EXPECT_NE(prompt_text().find("Backup Edit at 25"), std::string::npos) << prompt_text();
     EXPECT_NE(console.find("timeline_chosen 2 of 2: compound clip \"Backup Edit\"\n"), std::string::npos)
         << console;
@@ -283,7 +287,7 @@ TEST_P(ReaderForms, ChoosesTheFormAndChecksEveryCut) {
         zelvane::read_multicam(zelvane::scan_fcpxml(fixtures / c.fixture, zelvane::max_fcpxml_bytes));
     EXPECT_EQ(reading.editors_form, c.editors_form);
     std::vector<std::pair<std::string, int>> cuts;
-    for (const auto& cut : reading.cuts) cuts.emplace_back(cut.tc, cut.camera);
+    for (const auto& cut : reading.cuts) cuts.emplace_back(cut.tc(), cut.camera);
     EXPECT_EQ(cuts, c.cuts);
     EXPECT_EQ(reading.cut_records.size(), c.cuts.size());
     EXPECT_EQ(reading.prompt.timecode_start, c.start);
@@ -401,7 +405,7 @@ TEST_P(ReaderFailure, ShowsTheProblemAndStopsWithStatus5) {
             EXPECT_EQ(box.text, expected);
         }
         EXPECT_FALSE(transfer.mc_clip_list.has_value());
-        EXPECT_FALSE(transfer.cut_list.has_value());
+        EXPECT_FALSE(prepared.has_value());
     }
 }
 
@@ -582,7 +586,7 @@ TEST_P(BrokenPromptTextIsReported, AsACatalogueFaultWithStatus7) {
         EXPECT_EQ(box.text.find("cannot be used"), std::string::npos) << box.text;
         EXPECT_EQ(box.text.find("Traceback: ") != std::string::npos, debug) << box.text;
         EXPECT_NE(console.find(box.text + "\n"), std::string::npos) << console;
-        EXPECT_FALSE(transfer.cut_list.has_value());
+        EXPECT_FALSE(prepared.has_value());
     }
 }
 
@@ -689,7 +693,7 @@ TEST_F(Reader, OpensOnlyRegularFilesOfBoundedSize) {
     add_fixture("shoot_25p.fcpxml", "real.xml");
     fs::create_symlink(folder() / "real.xml", folder() / "Shoot.fcpxml");
     parse();
-    EXPECT_EQ(transfer.cut_list.value().size(), 3u);
+    EXPECT_EQ(prepared.value().cuts.size(), 3u);
 }
 
 // The longest value a start tag can hold (the limit is 64 KB a tag) is read whole.

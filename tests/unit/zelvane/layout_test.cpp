@@ -62,7 +62,7 @@ TEST(Layout, LaysOutEveryCameraClipPerSegment) {
     EXPECT_EQ(layout.instances[1].media, "C:\\Clips\\K\xc3\xb6ln B.mov");
     // The keyed cuts are those of the flattening.
     std::vector<std::string> keyed;
-    for (const auto& cut : reading.cuts) keyed.push_back(cut.tc);
+    for (const auto& cut : reading.cuts) keyed.push_back(cut.tc());
     EXPECT_EQ(keyed, (std::vector<std::string>{"00:00:00:00", "00:00:02:00", "00:00:05:00", "00:00:08:00"}));
     EXPECT_EQ(reading.prompt.not_transferred, 0u);
     EXPECT_EQ(
@@ -94,7 +94,7 @@ TEST(Layout, PlacesTheRecordersClipsAtTheirOwnStart) {
 // The keyed cuts as "timecode camera".
 std::vector<std::string> keyed(const zelvane::MulticamReading& reading) {
     std::vector<std::string> result;
-    for (const auto& cut : reading.cuts) result.push_back(cut.tc + " " + std::to_string(cut.camera));
+    for (const auto& cut : reading.cuts) result.push_back(cut.tc() + " " + std::to_string(cut.camera));
     return result;
 }
 

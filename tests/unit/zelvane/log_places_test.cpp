@@ -91,7 +91,8 @@ private:
 
 class LogPlaces : public testing::Test {
 protected:
-    const std::vector<Cut> cuts{{"01:00:00:00", 1, 3600.0, 25.0}, {"00:04:48:05", 2, 288.2, 25.0}};
+    const std::vector<Cut> cuts{{90000, 1, {{1, 25}, TimecodeFormat::ndf}},
+                                {7205, 2, {{1, 25}, TimecodeFormat::ndf}}};
 
     std::optional<int> send() {
         fakes::ConsoleCapture captured;

@@ -382,6 +382,33 @@ TEST_F(ResumeRun, TheShiftControlSpansAHundredFramesEachWay) {
     EXPECT_EQ(run.status, 0);
 }
 
+// A cut's label, time and rate come from its frame and clock; cuts are equal on equal frame
+// durations however they are written.
+TEST(CutLabels, ComeFromTheFrameAndTheClock) {
+    struct Case {
+        FrameClock clock;
+        std::int64_t frame;
+        const char* label;
+        double seconds;
+    };
+    const FrameClock df{FrameDuration{1001, 30000}, TimecodeFormat::df};
+    const FrameClock ndf30{FrameDuration{1001, 30000}, TimecodeFormat::ndf};
+    const FrameClock p25{FrameDuration{100, 2500}, TimecodeFormat::ndf};
+    for (const Case& c : std::vector<Case>{{p25, 7205, "00:04:48:05", 288.2},
+                                           {df, 1800, "00:01:00:02", 1800 * 1001 / 30000.0},
+                                           {ndf30, 1800, "00:01:00:00", 1800 * 1001 / 30000.0},
+                                           {df, 107892, "01:00:00:00", 107892 * 1001 / 30000.0}}) {
+        const Cut cut{c.frame, 1, c.clock};
+        EXPECT_EQ(cut.tc(), c.label) << c.frame;
+        EXPECT_DOUBLE_EQ(cut.seconds(), c.seconds) << c.frame;
+        EXPECT_DOUBLE_EQ(cut.fps(), c.clock.frame.rate());
+    }
+    EXPECT_EQ((Cut{7205, 2, p25}), (Cut{7205, 2, {FrameDuration{1, 25}, TimecodeFormat::ndf}}));
+    EXPECT_NE((Cut{1800, 2, df}), (Cut{1800, 2, ndf30})) << "the labels differ";
+    EXPECT_NE((Cut{1800, 2, ndf30}), (Cut{1800, 2, {FrameDuration{1, 30}, TimecodeFormat::ndf}}));
+    EXPECT_NE((Cut{7205, 2, p25}), (Cut{7205, 3, p25}));
+}
+
 // Shifting relabels each cut from its frame, drop-frame labels included, and moves the layout's
 // cuts the same; a shift before frame 0 changes nothing.
 TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
@@ -399,7 +426,7 @@ TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
         {"DF on into a minute", df, {1799, 17982}, 1, {"00:01:00:02", "00:10:00:01"}},
         {"25p carries seconds", p25, {24, 90000}, 3, {"00:00:01:02", "01:00:00:03"}},
         {"25p down to frame 0", p25, {5, 30}, -5, {"00:00:00:00", "00:00:01:00"}},
-        {"none", p25, {7}, 0, {"original 0"}},
+        {"none", p25, {7}, 0, {"00:00:00:07"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,14 +437,16 @@ TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
             layout.cuts.push_back({});
             layout.cuts.back().frame = c.frames[i];
             layout.cuts.back().end_frame = c.frames[i] + 10;
-            cuts.push_back({"original " + std::to_string(i), 1, 1.0, c.clock.frame.rate()});
+            cuts.push_back({c.frames[i], 1, c.clock});
         }
         shift_cuts(cuts, layout, c.shift);
         for (std::size_t i = 0; i < c.labels.size(); ++i) {
-            EXPECT_EQ(cuts[i].tc, c.labels[i]);
+            EXPECT_EQ(cuts[i].tc(), c.labels[i]);
+            EXPECT_EQ(cuts[i].frame, c.frames[i] + c.shift);
             EXPECT_EQ(layout.cuts[i].frame, c.frames[i] + c.shift);
             EXPECT_EQ(layout.cuts[i].end_frame, c.frames[i] + 10 + c.shift);
-            EXPECT_NEAR(cuts[i].seconds, 1.0 + c.shift / c.clock.frame.rate(), 1e-9);
+            EXPECT_NEAR(cuts[i].seconds(), static_cast<double>(c.frames[i] + c.shift) / c.clock.frame.rate(),
+                        1e-9);
         }
     }
 
@@ -425,10 +454,10 @@ TEST(ShiftCuts, RelabelsEveryCutAndMovesTheLayout) {
     layout.cuts.resize(2);
     layout.cuts[0].frame = 4;
     layout.cuts[1].frame = 40;
-    std::vector<Cut> cuts{{"a", 1, 0.0, 25.0}, {"b", 1, 0.0, 25.0}};
+    std::vector<Cut> cuts{{4, 1, layout.clock}, {40, 1, layout.clock}};
     EXPECT_THROW(shift_cuts(cuts, layout, -5), TimeValueError);
-    EXPECT_EQ(cuts[0].tc, "a");
-    EXPECT_EQ(cuts[1].tc, "b");
+    EXPECT_EQ(cuts[0].tc(), "00:00:00:04");
+    EXPECT_EQ(cuts[1].tc(), "00:00:01:15");
     EXPECT_EQ(layout.cuts[0].frame, 4);
 }
 

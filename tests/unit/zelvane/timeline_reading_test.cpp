@@ -22,7 +22,7 @@ zelvane::FcpxmlFacts scanned(const std::string& fixture) {
 // "timecode camera" of every keyed cut.
 std::vector<std::string> keyed(const zelvane::MulticamReading& reading) {
     std::vector<std::string> result;
-    for (const auto& cut : reading.cuts) result.push_back(cut.tc + " " + std::to_string(cut.camera));
+    for (const auto& cut : reading.cuts) result.push_back(cut.tc() + " " + std::to_string(cut.camera));
     return result;
 }
 
