@@ -167,15 +167,43 @@ std::string frame_rate_text(FrameDuration frame) {
     return text;
 }
 
-std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames) {
-    if (layout.cuts.empty()) return std::nullopt;
-    const auto first =
+namespace {
+
+// What a shift is checked against: cut 1 and the earliest cut. The prompt's check keeps only
+// these, not a copy of the whole layout.
+struct ShiftBounds {
+    FrameClock clock;
+    bool has_cuts = false;
+    std::int64_t first_frame = 0;     // cut 1's
+    std::int64_t earliest_frame = 0;  // the earliest cut's
+    std::size_t earliest_cut = 0;     // its number, 1-based
+};
+
+ShiftBounds bounds_of(const TimelineLayout& layout) {
+    ShiftBounds bounds;
+    bounds.clock = layout.clock;
+    if (layout.cuts.empty()) return bounds;
+    const auto earliest =
         std::min_element(layout.cuts.begin(), layout.cuts.end(),
                          [](const TimelineCut& a, const TimelineCut& b) { return a.frame < b.frame; });
-    if (first->frame + frames >= 0) return std::nullopt;
+    bounds.has_cuts = true;
+    bounds.first_frame = layout.cuts.front().frame;
+    bounds.earliest_frame = earliest->frame;
+    bounds.earliest_cut = static_cast<std::size_t>(earliest - layout.cuts.begin()) + 1;
+    return bounds;
+}
+
+std::optional<std::string> refusal_of(const ShiftBounds& bounds, int frames) {
+    if (!bounds.has_cuts || bounds.earliest_frame + frames >= 0) return std::nullopt;
     return fill_positional("Shifted by %s frames, cut %s (%s) would start before 00:00:00:00.",
-                           {std::to_string(frames), std::to_string(first - layout.cuts.begin() + 1),
-                            label_of(first->frame, layout.clock)});
+                           {std::to_string(frames), std::to_string(bounds.earliest_cut),
+                            label_of(bounds.earliest_frame, bounds.clock)});
+}
+
+}  // namespace
+
+std::optional<std::string> shift_refusal(const TimelineLayout& layout, int frames) {
+    return refusal_of(bounds_of(layout), frames);
 }
 
 std::string edius_track(int camera) {
@@ -257,8 +285,9 @@ std::string shift_range_text(int least, int most) {
                            {std::to_string(least), "+" + std::to_string(most)});
 }
 
-desktop::ShiftVerdict shift_verdict(const TimelineLayout& layout, std::string_view text, int least,
-                                    int most) {
+namespace {
+
+desktop::ShiftVerdict verdict_of(const ShiftBounds& bounds, std::string_view text, int least, int most) {
     std::string_view trimmed = text;
     while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
@@ -282,20 +311,27 @@ desktop::ShiftVerdict shift_verdict(const TimelineLayout& layout, std::string_vi
         return verdict;
     }
     const int frames = static_cast<int>(*number);
-    if (std::optional<std::string> refused = shift_refusal(layout, frames)) {
+    if (std::optional<std::string> refused = refusal_of(bounds, frames)) {
         verdict.refusal = std::move(*refused);
         return verdict;
     }
     verdict.frames = frames;
-    if (layout.cuts.empty()) return verdict;
-    const std::int64_t first = layout.cuts.front().frame;
-    const std::string now = label_of(first, layout.clock), then = label_of(first + frames, layout.clock);
+    if (!bounds.has_cuts) return verdict;
+    const std::int64_t first = bounds.first_frame;
+    const std::string now = label_of(first, bounds.clock), then = label_of(first + frames, bounds.clock);
     verdict.effect = frames == 0  ? fill_positional("No shift: cut 1 starts at %s.", {now})
                      : frames > 0 ? fill_positional("%s frames later: cut 1 starts at %s instead of %s.",
                                                     {std::to_string(frames), then, now})
                                   : fill_positional("%s frames earlier: cut 1 starts at %s instead of %s.",
                                                     {std::to_string(-frames), then, now});
     return verdict;
+}
+
+}  // namespace
+
+desktop::ShiftVerdict shift_verdict(const TimelineLayout& layout, std::string_view text, int least,
+                                    int most) {
+    return verdict_of(bounds_of(layout), text, least, most);
 }
 
 std::string preparation_prompt_text(const PreparationFacts& facts) {
@@ -350,8 +386,8 @@ desktop::PromptView preparation_view(const PreparationFacts& facts, const Prompt
     view.shift_label = _("Shift all cuts by");
     view.shift_unit = _("frames");
     view.shift_range = shift_range_text(view.shift_min, view.shift_max);
-    view.check_shift = [layout = facts.layout, least = view.shift_min, most = view.shift_max](
-                           const std::string& text) { return shift_verdict(layout, text, least, most); };
+    view.check_shift = [bounds = bounds_of(facts.layout), least = view.shift_min, most = view.shift_max](
+                           const std::string& text) { return verdict_of(bounds, text, least, most); };
     if (offer.resume) {
         view.resume = resume_choice(facts, *offer.resume);
         view.shift_value = offer.resume->shift;
