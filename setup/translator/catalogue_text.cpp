@@ -104,11 +104,6 @@ std::string quoted_list(const std::vector<std::string>& texts) {
     return result + "]";
 }
 
-std::string file_name_of(std::string_view path) {
-    std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::string iso_date_utc(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
     auto micros = floor<microseconds>(when);

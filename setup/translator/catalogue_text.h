@@ -21,9 +21,6 @@ std::string quoted_text(std::string_view text);
 /// The quoted texts as a list: ['a', 'b'].
 std::string quoted_list(const std::vector<std::string>& texts);
 
-/// The last component of a source path, whichever separator it uses.
-std::string file_name_of(std::string_view path);
-
 /// The time in UTC as ISO 8601 with microseconds and the offset "+00:00"
 /// (2019-04-02T09:15:07.123456+00:00); the fraction is left out when it is exactly 0.
 std::string iso_date_utc(std::chrono::system_clock::time_point when);

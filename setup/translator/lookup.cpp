@@ -1,6 +1,7 @@
 // Construction and the lookups: gettext, ngettext, lazy_gettext, is_linked
 // and getmeta. Every lookup reads the files it needs again, so edits show at once.
 #include "text/ascii_case.h"
+#include "text/file_name.h"
 #include "text/flag_text.h"
 #include "text/utf8_path.h"
 #include "translator/catalogue_log.h"
@@ -35,7 +36,7 @@ std::filesystem::path absolute_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 CallerLocation CallerLocation::from(const std::source_location& where) {
-    return {file_name_of(where.file_name()), static_cast<unsigned>(where.line())};
+    return {std::string(text::file_name_of(where.file_name())), static_cast<unsigned>(where.line())};
 }
 
 Translator::Translator(Options options, std::source_location where)

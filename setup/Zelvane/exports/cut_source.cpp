@@ -57,9 +57,4 @@ std::string edit_label(std::int64_t frame, const FrameClock& clock) {
     return shown_frame_label(frame, clock.frame.nominal_rate(), clock.format);
 }
 
-std::string_view file_name_of(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace zelvane::exports

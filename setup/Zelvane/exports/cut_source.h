@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Zelvane/timeline/layout.h"
+#include "text/file_name.h"
 
 namespace zelvane::exports {
 
@@ -24,7 +25,6 @@ std::string edit_label(std::int64_t frame, const FrameClock& clock);
 /// Whether `clock` labels its frames in drop frame.
 bool is_drop_frame(const FrameClock& clock);
 
-/// The last component of a path, with "/" and "\" both taken as separators.
-std::string_view file_name_of(std::string_view path);
+using text::file_name_of;
 
 }  // namespace zelvane::exports
