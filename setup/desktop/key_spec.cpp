@@ -72,8 +72,8 @@ std::optional<Key> named_key(std::string_view name) {
 
 enum class Action { press, down, up };
 
-// One key of the spec at `i`, a character or "{NAME}" / "{NAME down}" / "{NAME up}", moving `i`
-// past it.
+// The key written at `i` of the key text: a character or "{NAME}" / "{NAME down}" /
+// "{NAME up}"; moves `i` past it.
 std::pair<Key, Action> next_key(std::string_view spec, std::size_t& i) {
     const char c = spec[i];
     if (c != '{') {
